@@ -1,0 +1,1 @@
+/* The stub has no sources of its own: everything comes from the archives. */

@@ -1,0 +1,35 @@
+# Thin front end over the bootstrap, CMake and ctest. See docs/build.md.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all bootstrap configure build test demo bench fuzz clean
+
+all: build
+
+bootstrap:
+	@bash tools/bootstrap.sh
+
+configure: bootstrap
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 600
+
+demo: build
+	bash tools/demo.sh $(BUILD)
+
+bench: build
+	bash bench/run.sh $(BUILD)
+
+FUZZ_SECONDS ?= 60
+fuzz: bootstrap
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -G Ninja -DQARN_FUZZ=ON -DQARN_WITH_WINDOWS=OFF
+	cmake --build $(BUILD)-fuzz -j $(JOBS)
+	bash tools/run-fuzzers.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-fuzz

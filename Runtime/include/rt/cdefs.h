@@ -1,0 +1,29 @@
+/* Basic definitions shared by every runtime and installer unit. */
+#ifndef RT_CDEFS_H
+#define RT_CDEFS_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdarg.h>
+
+#if defined(_WIN32)
+# define RT_OS_WINDOWS 1
+#else
+# define RT_OS_POSIX 1
+#endif
+
+/* Number of elements of a fixed-size array. */
+#define RT_ELEMENTS(a) (sizeof(a) / sizeof((a)[0]))
+
+/* A pointer within 4 KiB of address zero, on either side, is never valid. */
+#define RT_VALID_PTR(p) ((uintptr_t)(p) + 0x1000U >= 0x2000U)
+
+/* Status code helpers: 0 success, > 0 success with information, < 0 failure. */
+#define RT_SUCCESS(rc) ((int)(rc) >= 0)
+#define RT_SUCCESS_NP(rc) ((int)(rc) >= 0)
+#define RT_FAILURE(rc) ((int)(rc) < 0)
+
+/* Size of every path buffer in the system, terminating NUL included. */
+#define RTPATH_MAX 4100
+
+#endif

@@ -1,0 +1,52 @@
+# Windows target, cross-compiled with i686-w64-mingw32: the installer stub without the
+# toolchain's run-time, the runtime library, and the Windows test programs run under Wine.
+find_program(QARN_OBJDUMP NAMES ${QARN_MINGW_PREFIX}-objdump REQUIRED)
+find_program(QARN_WINDRES NAMES ${QARN_MINGW_PREFIX}-windres REQUIRED)
+
+# Flags of the product code: no exceptions, no RTTI, no run-time library, no unwind tables.
+set(QARN_NOCRT_CXX_FLAGS ${QARN_RUNTIME_CXX_FLAGS} -ffreestanding -fno-asynchronous-unwind-tables
+  -fno-stack-protector -fno-ident -ffunction-sections -fdata-sections)
+
+add_library(qarnrt STATIC ${QARN_PORTABLE_SOURCES} ${QARN_WINDOWS_SOURCES})
+target_include_directories(qarnrt PUBLIC ${QARN_INCLUDE_DIRS})
+target_compile_definitions(qarnrt PUBLIC ${QARN_VERSION_DEFINES} UNICODE _UNICODE WIN32_LEAN_AND_MEAN
+  _WIN32_WINNT=0x0601)
+target_compile_options(qarnrt PRIVATE ${QARN_NOCRT_CXX_FLAGS})
+
+# The run-time replacement (entry, memory and string primitives, termination callbacks):
+# only the product links it; test programs keep the toolchain's run-time.
+add_library(qarnnocrt STATIC ${QARN_NOCRT_SOURCES})
+target_link_libraries(qarnnocrt PUBLIC qarnrt)
+target_compile_options(qarnnocrt PRIVATE ${QARN_NOCRT_CXX_FLAGS})
+
+# The installer stub without payload. The builder (tools/qarn-build) links the same
+# objects again together with the payload resources.
+add_library(qarnstub STATIC ${QARN_STUB_SOURCES})
+target_link_libraries(qarnstub PUBLIC qarnnocrt qarnrt)
+target_compile_options(qarnstub PRIVATE ${QARN_NOCRT_CXX_FLAGS})
+
+set(QARN_STUB_LINK_OPTIONS -nostdlib -nostartfiles -static -Wl,-e,_rtNoCrtEntry@0
+  -Wl,--subsystem,windows -Wl,--gc-sections -Wl,--dynamicbase -Wl,--nxcompat -s)
+set(QARN_STUB_LINK_LIBS -Wl,--whole-archive qarnstub -Wl,--no-whole-archive qarnnocrt qarnrt
+  kernel32 ntdll gcc)
+
+add_executable(QarnStub ${PROJECT_SOURCE_DIR}/Installer/win/res/empty.c)
+set_target_properties(QarnStub PROPERTIES LINKER_LANGUAGE CXX)
+target_link_options(QarnStub PRIVATE ${QARN_STUB_LINK_OPTIONS} -Wl,-Map,${CMAKE_BINARY_DIR}/QarnStub.map)
+target_link_libraries(QarnStub PRIVATE ${QARN_STUB_LINK_LIBS})
+
+# GoogleTest built from Debian's sources with the cross compiler.
+set(QARN_GTEST_SRC /usr/src/googletest/googletest)
+add_library(qarn_gtest STATIC ${QARN_GTEST_SRC}/src/gtest-all.cc ${QARN_GTEST_SRC}/src/gtest_main.cc)
+target_include_directories(qarn_gtest SYSTEM PUBLIC ${QARN_GTEST_SRC}/include PRIVATE ${QARN_GTEST_SRC})
+target_compile_definitions(qarn_gtest PUBLIC GTEST_HAS_PTHREAD=0)
+
+# Test programs use the toolchain's run-time and must be static to start under Wine.
+function(qarn_add_windows_test_exe name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE qarnrt qarn_gtest)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_options(${name} PRIVATE -static)
+endfunction()
+
+include(cmake/WineBed.cmake)

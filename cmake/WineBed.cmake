@@ -1,0 +1,1 @@
+# Wine test bed: prefixes, launcher, message-box probe and the Windows tests.
