@@ -30,10 +30,12 @@ set(QARN_STUB_LINK_OPTIONS -nostdlib -nostartfiles -static -Wl,-e,_rtNoCrtEntry@
 set(QARN_STUB_LINK_LIBS -Wl,--whole-archive qarnstub -Wl,--no-whole-archive qarnnocrt qarnrt
   kernel32 ntdll gcc)
 
-add_executable(QarnStub ${PROJECT_SOURCE_DIR}/Installer/win/res/empty.c)
+add_executable(QarnStub ${PROJECT_SOURCE_DIR}/Installer/win/res/stub-defaults.cpp)
 set_target_properties(QarnStub PROPERTIES LINKER_LANGUAGE CXX)
 target_link_options(QarnStub PRIVATE ${QARN_STUB_LINK_OPTIONS} -Wl,-Map,${CMAKE_BINARY_DIR}/QarnStub.map)
 target_link_libraries(QarnStub PRIVATE ${QARN_STUB_LINK_LIBS})
+target_compile_options(QarnStub PRIVATE ${QARN_NOCRT_CXX_FLAGS})
+include(cmake/Builder.cmake)
 
 # GoogleTest built from Debian's sources with the cross compiler.
 set(QARN_GTEST_SRC /usr/src/googletest/googletest)

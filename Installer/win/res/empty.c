@@ -1,1 +1,0 @@
-/* The stub has no sources of its own: everything comes from the archives. */
