@@ -12,6 +12,8 @@ target_include_directories(qarnrt PUBLIC ${QARN_INCLUDE_DIRS})
 target_compile_definitions(qarnrt PUBLIC ${QARN_VERSION_DEFINES} UNICODE _UNICODE WIN32_LEAN_AND_MEAN
   _WIN32_WINNT=0x0601)
 target_compile_options(qarnrt PRIVATE ${QARN_NOCRT_CXX_FLAGS})
+# The runtime calls the NT native interfaces directly; test programs need ntdll as well.
+target_link_libraries(qarnrt PUBLIC ntdll)
 
 # The run-time replacement (entry, memory and string primitives, termination callbacks):
 # only the product links it; test programs keep the toolchain's run-time.
@@ -51,4 +53,12 @@ function(qarn_add_windows_test_exe name)
   target_link_options(${name} PRIVATE -static)
 endfunction()
 
+if(QARN_COMMON_TEST_SOURCES)
+  qarn_add_windows_test_exe(qarn-common-tests-win ${QARN_COMMON_TEST_SOURCES})
+endif()
+if(QARN_WIN_TEST_SOURCES)
+  qarn_add_windows_test_exe(qarn-win-tests ${QARN_WIN_TEST_SOURCES})
+endif()
+
+# Registers the test programs above under Wine, with the test bed's fixture.
 include(cmake/WineBed.cmake)

@@ -1,0 +1,361 @@
+/* Absolute paths: against a base path or the current directory, resolving "." and "..". */
+#include "path-internal.h"
+
+#include <rt/err.h>
+#include <rt/mem.h>
+#include <string.h>
+
+namespace {
+
+/* Size of the temporary buffer for a current directory or drive that the caller's buffer
+   cannot hold. */
+constexpr size_t kcbTmpDir = 65536;
+
+/* Slots a UNC root protects from "..": the share name cannot be climbed over. */
+size_t rtPathProtectedSlots(const RTPATHPIECES *pPieces)
+{
+    if ((pPieces->fProps & (RTPATHPC_UNC | RTPATHPC_DEVICE_PREFIX)) == RTPATHPC_UNC && pPieces->cComps >= 2)
+        return 2;
+    return 1;
+}
+
+/* Nearest non-empty slot before iBefore and at or after iFirst, or SIZE_MAX. */
+size_t rtPathPrevNonEmpty(const RTPATHPIECES *pPieces, size_t iFirst, size_t iBefore)
+{
+    for (size_t i = iBefore; i-- > iFirst;)
+        if (pPieces->aComps[i].cch)
+            return i;
+    return SIZE_MAX;
+}
+
+bool rtPathHasNonEmptyFrom(const RTPATHPIECES *pPieces, size_t iFirst)
+{
+    for (size_t i = iFirst; i < pPieces->cComps; i++)
+        if (pPieces->aComps[i].cch)
+            return true;
+    return false;
+}
+
+void rtPathUpperDriveLetter(char *psz)
+{
+    if (psz[0] >= 'a' && psz[0] <= 'z' && psz[1] == ':')
+        psz[0] = (char)(psz[0] - 0x20);
+}
+
+/* Absolute paths only lose their "." components. */
+int rtPathAbsAbsolute(const char *pszPath, RTPATHPIECES *pPieces, uint32_t fFlags, char *pszAbsPath, size_t *pcbAbsPath)
+{
+    const uint32_t fStyle = fFlags & RTPATHSTYLE_MASK;
+    for (size_t i = 1; i < pPieces->cComps; i++)
+        if (rtPathPieceIsDot(pszPath, pPieces->aComps[i]))
+            pPieces->aComps[i].cch = 0;
+    if ((fFlags & RTPATHMKABS_ADD_SLASH) && pPieces->cComps > 1)
+        pPieces->fProps |= RTPATHPC_ENDS_IN_SEP;
+    int rc = RTPathBuildFromParsed(pszPath, pPieces, fStyle, pszAbsPath, *pcbAbsPath);
+    *pcbAbsPath = pPieces->cchPath + (rc == RTERR_BUFFER_OVERFLOW ? 1 : 0);
+    if (RT_SUCCESS(rc) && (pPieces->fProps & RTPATHPC_DRIVE))
+        rtPathUpperDriveLetter(pszAbsPath);
+    return rc;
+}
+
+/* Writes the drive or share that a rooted-relative path ('\x') goes under into the output.
+   *pcchPrefix receives its length. On RTERR_BUFFER_OVERFLOW *pcbAbsPath holds the estimate. */
+int rtPathAbsRootPrefix(const char *pszBase, const char *pszPath, char *pszAbsPath, size_t *pcbAbsPath, size_t *pcchPrefix)
+{
+    const size_t cbAbsPath = *pcbAbsPath;
+    const size_t cchPath = rtPathStrLen(pszPath);
+    if (pszBase)
+    {
+        union
+        {
+            RTPATHPIECES Hdr;
+            uint8_t      ab[RTPATHPIECES_SIZE(2)];
+        } Base;
+        int rc = RTPathParseComponents(pszBase, &Base.Hdr, sizeof(Base), RTPATHSTYLE_DOS);
+        if (RT_FAILURE(rc) && rc != RTERR_BUFFER_OVERFLOW)
+            return rc;
+        char   szPrefix[2];
+        const char *pchPrefix = NULL;
+        size_t cchRoot = 0, cchShare = 0, offShare = 0;
+        if (Base.Hdr.fProps & RTPATHPC_DRIVE)
+        {
+            szPrefix[0] = rtPathUpperAscii(pszBase[0]);
+            szPrefix[1] = ':';
+            pchPrefix = szPrefix;
+            cchRoot = 2;
+        }
+        else if (Base.Hdr.fProps & RTPATHPC_UNC)
+        {
+            pchPrefix = pszBase;
+            cchRoot = Base.Hdr.aComps[0].cch;
+            if (Base.Hdr.cComps < 2 || (Base.Hdr.fProps & RTPATHPC_DEVICE_PREFIX))
+            {
+                if (Base.Hdr.fProps & RTPATHPC_ROOT_SEP)
+                    cchRoot--;
+            }
+            else
+            {
+                offShare = Base.Hdr.aComps[1].off;
+                cchShare = Base.Hdr.aComps[1].cch;
+            }
+        }
+        if (pchPrefix)
+        {
+            const size_t cchPrefix = cchRoot + cchShare;
+            if (cchPrefix >= cbAbsPath)
+            {
+                *pcbAbsPath = cchPrefix + cchPath + 1;
+                return RTERR_BUFFER_OVERFLOW;
+            }
+            memmove(pszAbsPath, pchPrefix, cchRoot);
+            memmove(pszAbsPath + cchRoot, pszBase + offShare, cchShare);
+            for (size_t i = 0; i < cchPrefix; i++)
+                if (pszAbsPath[i] == '/')
+                    pszAbsPath[i] = '\\';
+            pszAbsPath[cchPrefix] = '\0';
+            *pcchPrefix = cchPrefix;
+            return 0;
+        }
+        /* Any other base says nothing about the drive: fall back to the current one. */
+    }
+
+    int rc = RTPathGetCurrentDrive(pszAbsPath, cbAbsPath);
+    if (rc == RTERR_BUFFER_OVERFLOW)
+    {
+        char *pszTmp = (char *)RTMemAlloc(kcbTmpDir);
+        if (!pszTmp)
+            return RTERR_NO_TMP_MEMORY;
+        rc = RTPathGetCurrentDrive(pszTmp, kcbTmpDir);
+        if (RT_SUCCESS(rc))
+            *pcbAbsPath = rtPathStrLen(pszTmp) + cchPath + 1;
+        else
+        {
+            const size_t cbTwice = cbAbsPath * 2;
+            const size_t cbLarge = cchPath + 0x30001;
+            *pcbAbsPath = cbTwice > cbLarge ? cbTwice : cbLarge;
+        }
+        RTMemFree(pszTmp);
+        return RTERR_BUFFER_OVERFLOW;
+    }
+    if (RT_FAILURE(rc))
+        return rc;
+    *pcchPrefix = rtPathStrLen(pszAbsPath);
+    return 0;
+}
+
+/* Rooted but relative paths ('\x', and rooted paths with ".."). */
+int rtPathAbsRooted(const char *pszBase, const char *pszPath, RTPATHPIECES *pPieces, uint32_t fFlags,
+                    char *pszAbsPath, size_t *pcbAbsPath)
+{
+    const uint32_t fStyle = fFlags & RTPATHSTYLE_MASK;
+    const size_t   cProtected = rtPathProtectedSlots(pPieces);
+    for (size_t i = cProtected; i < pPieces->cComps; i++)
+    {
+        RTPATHPIECE &Piece = pPieces->aComps[i];
+        if (rtPathPieceIsDot(pszPath, Piece))
+            Piece.cch = 0;
+        else if (rtPathPieceIsDotDot(pszPath, Piece))
+        {
+            Piece.cch = 0;
+            size_t iPrev = rtPathPrevNonEmpty(pPieces, cProtected, i);
+            if (iPrev != SIZE_MAX)
+                pPieces->aComps[iPrev].cch = 0;
+        }
+    }
+    if ((fFlags & RTPATHMKABS_ADD_SLASH) && rtPathHasNonEmptyFrom(pPieces, 1))
+        pPieces->fProps |= RTPATHPC_ENDS_IN_SEP;
+
+    size_t cchPrefix = 0;
+    if (fStyle == RTPATHSTYLE_DOS && !(pPieces->fProps & (RTPATHPC_DRIVE | RTPATHPC_UNC)))
+    {
+        int rc = rtPathAbsRootPrefix(pszBase, pszPath, pszAbsPath, pcbAbsPath, &cchPrefix);
+        if (RT_FAILURE(rc))
+            return rc;
+    }
+
+    int rc = RTPathBuildFromParsed(pszPath, pPieces, fStyle, pszAbsPath + cchPrefix, *pcbAbsPath - cchPrefix);
+    *pcbAbsPath = cchPrefix + pPieces->cchPath + (rc == RTERR_BUFFER_OVERFLOW ? 1 : 0);
+    return rc;
+}
+
+/* Relative paths ('x', '..\x', 'C:x'): joined to the base or the current directory. */
+int rtPathAbsJoin(const char *pszBase, const char *pszPath, RTPATHPIECES *pPieces, uint32_t fFlags,
+                  char *pszAbsPath, size_t *pcbAbsPath)
+{
+    const uint32_t fStyle = fFlags & RTPATHSTYLE_MASK;
+    const size_t   cbAbsPath = *pcbAbsPath;
+    const bool     fPathDrive = fStyle == RTPATHSTYLE_DOS && (pPieces->fProps & RTPATHPC_DRIVE);
+    bool fUseCwd = !pszBase;
+    if (!fUseCwd && fPathDrive
+        && !(rtPathUpperAscii(pszBase[0]) == rtPathUpperAscii(pszPath[0]) && pszBase[0] != '\0' && pszBase[1] == ':'))
+        fUseCwd = true;
+
+    /* B: the text to join to, and its parsed record. */
+    const char  *pszB = NULL;
+    char        *pszCwdTmp = NULL;
+    RTPATHPARSED B;
+    B.pPieces = NULL;
+    int rc;
+    if (!fUseCwd)
+    {
+        rc = rtPathParseAlloc(&B, pszBase, fStyle);
+        if (RT_FAILURE(rc))
+        {
+            rtPathParsedFree(&B);
+            return rc;
+        }
+        const uint32_t fProps = B.pPieces->fProps;
+        if ((fProps & RTPATHPC_ABSOLUTE) && !(fProps & (RTPATHPC_DOUBLED_SEPS | RTPATHPC_HAS_DOT | RTPATHPC_HAS_DOTDOT)))
+            pszB = pszBase;
+        else
+        {
+            rtPathParsedFree(&B);
+            size_t cbBase = cbAbsPath;
+            rc = RTPathAbsEx(NULL, pszBase, fFlags, pszAbsPath, &cbBase);
+            if (RT_FAILURE(rc))
+            {
+                if (rc == RTERR_BUFFER_OVERFLOW)
+                    *pcbAbsPath = cbBase + pPieces->cchPath + 2;
+                return rc;
+            }
+            pszB = pszAbsPath;
+        }
+    }
+    else
+    {
+        const bool fOnDrive = fPathDrive && !(pPieces->fProps & RTPATHPC_ROOT_SEP);
+        char *pszCwd = pszAbsPath;
+        size_t cbCwd = cbAbsPath;
+        rc = fOnDrive ? RTPathQueryCurrentDirOnDrive(pszPath[0], pszCwd, cbCwd) : RTPathQueryCurrentDir(pszCwd, cbCwd);
+        if (rc == RTERR_BUFFER_OVERFLOW)
+        {
+            cbCwd = cbAbsPath * 4 > kcbTmpDir ? cbAbsPath * 4 : kcbTmpDir;
+            pszCwdTmp = (char *)RTMemAlloc(cbCwd);
+            if (!pszCwdTmp)
+            {
+                *pcbAbsPath = rtPathStrLen(pszPath) + cbCwd + 2;
+                return RTERR_BUFFER_OVERFLOW;
+            }
+            pszCwd = pszCwdTmp;
+            rc = fOnDrive ? RTPathQueryCurrentDirOnDrive(pszPath[0], pszCwd, cbCwd) : RTPathQueryCurrentDir(pszCwd, cbCwd);
+            if (rc == RTERR_BUFFER_OVERFLOW)
+                rc = RTERR_FILENAME_TOO_LONG;
+        }
+        if (RT_FAILURE(rc))
+        {
+            RTMemFree(pszCwdTmp);
+            return rc;
+        }
+        pszB = pszCwd;
+    }
+    if (!B.pPieces)
+    {
+        rc = rtPathParseAlloc(&B, pszB, fStyle);
+        if (RT_FAILURE(rc))
+        {
+            rtPathParsedFree(&B);
+            RTMemFree(pszCwdTmp);
+            return rc;
+        }
+    }
+    RTPATHPIECES *pB = B.pPieces;
+    const bool fKeepB = fUseCwd ? (fFlags & RTPATHMKABS_KEEP_CWD) != 0 : (fFlags & RTPATHMKABS_KEEP_BASE) != 0;
+
+    /* Walk R: "." vanishes, ".." removes the previous component of R, else of B. */
+    const size_t cProtectedB = rtPathProtectedSlots(pB);
+    size_t iFirstR = 0;
+    if (pPieces->fProps & RTPATHPC_DRIVE)
+    {
+        pPieces->aComps[0].cch = 0;
+        iFirstR = 1;
+    }
+    for (size_t i = iFirstR; i < pPieces->cComps; i++)
+    {
+        RTPATHPIECE &Piece = pPieces->aComps[i];
+        if (rtPathPieceIsDot(pszPath, Piece))
+            Piece.cch = 0;
+        else if (rtPathPieceIsDotDot(pszPath, Piece))
+        {
+            Piece.cch = 0;
+            size_t iPrev = rtPathPrevNonEmpty(pPieces, iFirstR, i);
+            if (iPrev != SIZE_MAX)
+                pPieces->aComps[iPrev].cch = 0;
+            else if (!fKeepB)
+            {
+                iPrev = rtPathPrevNonEmpty(pB, cProtectedB, pB->cComps);
+                if (iPrev != SIZE_MAX)
+                    pB->aComps[iPrev].cch = 0;
+            }
+        }
+    }
+    const bool fRContributes = rtPathHasNonEmptyFrom(pPieces, 0);
+
+    /* A bare root without separator ('C:', '\\server') cannot take a relative part. */
+    const bool fBHasRoot = (pB->fProps & RTPATHPC_HAS_ROOT_MASK) != 0;
+    if (fBHasRoot && pB->cComps == 1 && !(pB->fProps & RTPATHPC_ROOT_SEP))
+        rc = RTERR_BASE_NOT_JOINABLE;
+    else
+    {
+        if (pB->cComps > (fBHasRoot ? 1U : 0U))
+        {
+            if (fRContributes || (pPieces->fProps & RTPATHPC_ENDS_IN_SEP) || (fFlags & RTPATHMKABS_ADD_SLASH))
+                pB->fProps |= RTPATHPC_ENDS_IN_SEP;
+            else
+                pB->fProps &= ~RTPATHPC_ENDS_IN_SEP;
+        }
+        if (fRContributes && (fFlags & RTPATHMKABS_ADD_SLASH))
+            pPieces->fProps |= RTPATHPC_ENDS_IN_SEP;
+
+        rc = RTPathBuildFromParsed(pszB, pB, fStyle, pszAbsPath, cbAbsPath);
+        size_t cchB = pB->cchPath;
+        if (RT_SUCCESS(rc))
+        {
+            if (pB->fProps & RTPATHPC_DRIVE)
+                rtPathUpperDriveLetter(pszAbsPath);
+            if (fRContributes)
+                rc = RTPathBuildFromParsed(pszPath, pPieces, fStyle, pszAbsPath + cchB, cbAbsPath - cchB);
+        }
+        size_t cch = cchB + (fRContributes ? rtPathPiecesRebuiltLength(pPieces) : 0);
+        *pcbAbsPath = cch + (rc == RTERR_BUFFER_OVERFLOW ? 1 : 0);
+    }
+
+    rtPathParsedFree(&B);
+    RTMemFree(pszCwdTmp);
+    return rc;
+}
+
+} /* namespace */
+
+int RTPathAbsEx(const char *pszBase, const char *pszPath, uint32_t fFlags, char *pszAbsPath, size_t *pcbAbsPath)
+{
+    if (!RT_VALID_PTR(pszPath) || (pszBase && !RT_VALID_PTR(pszBase)) || !RT_VALID_PTR(pszAbsPath)
+        || !RT_VALID_PTR(pcbAbsPath))
+        return RTERR_INVALID_POINTER;
+    if (!*pszPath)
+        return RTERR_EMPTY_PATH;
+    if ((fFlags & ~RTPATHMKABS_VALID_MASK) || (fFlags & RTPATHSTYLE_MASK) == RTPATHSTYLE_MASK)
+        return RTERR_INVALID_FLAGS;
+    if ((fFlags & RTPATHSTYLE_MASK) == RTPATHSTYLE_HOST)
+        fFlags |= RTPATHSTYLE_DOS;
+
+    RTPATHPARSED Path;
+    int rc = rtPathParseAlloc(&Path, pszPath, fFlags & RTPATHSTYLE_MASK);
+    if (RT_SUCCESS(rc))
+    {
+        const uint32_t fProps = Path.pPieces->fProps;
+        if (fProps & RTPATHPC_ABSOLUTE)
+            rc = rtPathAbsAbsolute(pszPath, Path.pPieces, fFlags, pszAbsPath, pcbAbsPath);
+        else if (fProps & RTPATHPC_ROOT_SEP)
+            rc = rtPathAbsRooted(pszBase, pszPath, Path.pPieces, fFlags, pszAbsPath, pcbAbsPath);
+        else
+            rc = rtPathAbsJoin(pszBase, pszPath, Path.pPieces, fFlags, pszAbsPath, pcbAbsPath);
+    }
+    rtPathParsedFree(&Path);
+    return rc;
+}
+
+int RTPathMakeAbsolute(const char *pszPath, char *pszAbsPath, size_t cbAbsPath)
+{
+    size_t cb = cbAbsPath;
+    return RTPathAbsEx(NULL, pszPath, RTPATHSTYLE_HOST, pszAbsPath, &cb);
+}

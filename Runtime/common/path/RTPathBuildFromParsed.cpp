@@ -1,0 +1,79 @@
+/* Rebuilding a path text from a parsed record, with one separator style. */
+#include "path-internal.h"
+
+#include <rt/err.h>
+#include <string.h>
+
+size_t rtPathPiecesRebuiltLength(const RTPATHPIECES *pPieces)
+{
+    size_t iComp = 0, cch = 0;
+    if (pPieces->fProps & RTPATHPC_HAS_ROOT_MASK)
+    {
+        cch = pPieces->aComps[0].cch;
+        iComp = 1;
+    }
+    size_t cNonEmpty = 0;
+    for (; iComp < pPieces->cComps; iComp++)
+        if (pPieces->aComps[iComp].cch)
+        {
+            cch += pPieces->aComps[iComp].cch + (cNonEmpty ? 1 : 0);
+            cNonEmpty++;
+        }
+    if ((pPieces->fProps & RTPATHPC_ENDS_IN_SEP) && cNonEmpty)
+        cch++;
+    return cch;
+}
+
+int RTPathBuildFromParsed(const char *pszSrcPath, RTPATHPIECES *pPieces, uint32_t fFlags, char *pszDstPath, size_t cbDstPath)
+{
+    if (!RT_VALID_PTR(pszSrcPath) || !RT_VALID_PTR(pPieces))
+        return RTERR_INVALID_POINTER;
+    if (pPieces->cComps == 0)
+        return RTERR_INVALID_PARAMETER;
+    if ((fFlags & ~RTPATHSTYLE_MASK) || (fFlags & RTPATHSTYLE_MASK) == RTPATHSTYLE_MASK)
+        return RTERR_INVALID_FLAGS;
+    if (!RT_VALID_PTR(pszDstPath))
+        return RTERR_INVALID_POINTER;
+    const uint32_t fStyle = rtPathResolveStyle(fFlags);
+
+    const size_t cchTotal = rtPathPiecesRebuiltLength(pPieces);
+    pPieces->cchPath = (uint16_t)cchTotal;
+    if (cchTotal >= cbDstPath)
+    {
+        if (cbDstPath)
+            pszDstPath[0] = '\0';
+        return RTERR_BUFFER_OVERFLOW;
+    }
+
+    /* Every piece lands at or before its place in the source, so copying front to back
+       with memmove works even when the destination is the source itself. */
+    const char chSep = fStyle == RTPATHSTYLE_UNIX ? '/' : '\\';
+    const char chOther = fStyle == RTPATHSTYLE_UNIX ? '\\' : '/';
+    size_t offDst = 0, iComp = 0;
+    if (pPieces->fProps & RTPATHPC_HAS_ROOT_MASK)
+    {
+        const RTPATHPIECE &Root = pPieces->aComps[0];
+        memmove(pszDstPath, pszSrcPath + Root.off, Root.cch);
+        for (size_t i = 0; i < Root.cch; i++)
+            if (pszDstPath[i] == chOther)
+                pszDstPath[i] = chSep;
+        offDst = Root.cch;
+        iComp = 1;
+    }
+    bool fFirst = true;
+    for (; iComp < pPieces->cComps; iComp++)
+    {
+        const RTPATHPIECE &Piece = pPieces->aComps[iComp];
+        if (!Piece.cch)
+            continue;
+        if (!fFirst)
+            pszDstPath[offDst++] = chSep;
+        memmove(pszDstPath + offDst, pszSrcPath + Piece.off, Piece.cch);
+        offDst += Piece.cch;
+        fFirst = false;
+    }
+    if ((pPieces->fProps & RTPATHPC_ENDS_IN_SEP) && !fFirst)
+        pszDstPath[offDst++] = chSep;
+    pszDstPath[offDst] = '\0';
+    return 0;
+}

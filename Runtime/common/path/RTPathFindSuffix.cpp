@@ -1,0 +1,63 @@
+/* Small text operations: root test, file name, suffix, separators. */
+#include "path-internal.h"
+
+bool RTPathStartsWithRoot(const char *pszPath)
+{
+    return rtPathIsDosSep(pszPath[0]) || (rtPathIsAsciiLetter(pszPath[0]) && pszPath[1] == ':');
+}
+
+const char *RTPathFindFilename(const char *pszPath)
+{
+    const char *pszName = pszPath;
+    for (const char *psz = pszPath; *psz; psz++)
+        if (*psz == '/' || *psz == '\\' || *psz == ':')
+            pszName = psz + 1;
+    return *pszName ? pszName : NULL;
+}
+
+const char *RTPathFindSuffix(const char *pszPath)
+{
+    const char *pszDot = NULL;
+    const char *psz = pszPath;
+    for (; *psz; psz++)
+    {
+        if (*psz == '.')
+            pszDot = psz;
+        else if (*psz == '/' || *psz == '\\' || *psz == ':')
+            pszDot = NULL;
+    }
+    /* '.profile' and 'a.' have no suffix. */
+    if (!pszDot || pszDot == pszPath || pszDot + 1 == psz)
+        return NULL;
+    return pszDot;
+}
+
+char *RTPathToBackslashes(char *pszPath)
+{
+    for (char *psz = pszPath; *psz; psz++)
+        if (*psz == '/')
+            *psz = '\\';
+    return pszPath;
+}
+
+size_t RTPathAddTrailingSeparator(char *pszPath, size_t cbPath)
+{
+    const size_t cchPath = rtPathStrLen(pszPath);
+    if (!cchPath)
+    {
+        if (cbPath < 3)
+            return 0;
+        pszPath[0] = '.';
+        pszPath[1] = '\\';
+        pszPath[2] = '\0';
+        return 2;
+    }
+    const char chLast = pszPath[cchPath - 1];
+    if (chLast == '/' || chLast == '\\' || chLast == ':')
+        return cchPath;
+    if (cbPath < cchPath + 2)
+        return 0;
+    pszPath[cchPath] = '\\';
+    pszPath[cchPath + 1] = '\0';
+    return cchPath + 1;
+}
