@@ -1,0 +1,122 @@
+/* Creating directories and files under unique names made from a template: a run of 'X'
+   in the name is filled from a 36-character alphabet until a name is free. */
+#include <rt/dir.h>
+#include <rt/err.h>
+#include <rt/file.h>
+#include <rt/rand.h>
+
+namespace {
+
+size_t rtDirStrLen(const char *psz)
+{
+    size_t cch = 0;
+    while (psz[cch])
+        cch++;
+    return cch;
+}
+
+/* Where the run of 'X' to replace lies; false when the text holds no template. */
+bool rtDirFindTemplateRun(const char *pszTemplate, size_t *poffRun, size_t *pcchRun)
+{
+    size_t cch = rtDirStrLen(pszTemplate);
+    if (cch > 0 && pszTemplate[cch - 1] == 'X')
+    {
+        size_t off = cch;
+        while (off > 0 && pszTemplate[off - 1] == 'X')
+            off--;
+        *poffRun = off;
+        *pcchRun = cch - off;
+        return true;
+    }
+
+    size_t offName = cch;
+    while (offName > 0 && pszTemplate[offName - 1] != '/' && pszTemplate[offName - 1] != '\\' && pszTemplate[offName - 1] != ':')
+        offName--;
+    if (cch - offName <= 3)
+        return false;
+
+    /* The rightmost run of at least three 'X' inside the file name. */
+    size_t offEnd = cch;
+    while (offEnd > offName)
+    {
+        if (pszTemplate[offEnd - 1] != 'X')
+        {
+            offEnd--;
+            continue;
+        }
+        size_t offStart = offEnd;
+        while (offStart > offName && pszTemplate[offStart - 1] == 'X')
+            offStart--;
+        if (offEnd - offStart >= 3)
+        {
+            *poffRun = offStart;
+            *pcchRun = offEnd - offStart;
+            return true;
+        }
+        offEnd = offStart;
+    }
+    return false;
+}
+
+constexpr char kTemplateAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+static_assert(sizeof(kTemplateAlphabet) - 1 == 36, "template alphabet");
+constexpr unsigned kTemplateAttempts = 10000;
+
+void rtDirFillTemplateRun(char *pszRun, size_t cchRun)
+{
+    for (size_t i = cchRun; i-- > 0;)
+        pszRun[i] = kTemplateAlphabet[RTRandDrawInRange(0, sizeof(kTemplateAlphabet) - 2)];
+}
+
+/* Tries names until one can be created; the buffer is emptied on failure. */
+template<typename TryName>
+int rtDirCreateFromTemplate(char *pszTemplate, TryName tryName)
+{
+    size_t offRun = 0;
+    size_t cchRun = 0;
+    if (!rtDirFindTemplateRun(pszTemplate, &offRun, &cchRun))
+    {
+        *pszTemplate = '\0';
+        return RTERR_INVALID_PARAMETER;
+    }
+    /* Never fill names from a generator that is not there. */
+    int rc = RTRandPrepare();
+    if (RT_FAILURE(rc))
+    {
+        *pszTemplate = '\0';
+        return rc;
+    }
+    for (unsigned iAttempt = 0; iAttempt < kTemplateAttempts; iAttempt++)
+    {
+        rtDirFillTemplateRun(pszTemplate + offRun, cchRun);
+        rc = tryName(pszTemplate);
+        if (RT_SUCCESS(rc))
+            return rc;
+        if (rc != RTERR_ALREADY_EXISTS)
+            break;
+    }
+    *pszTemplate = '\0';
+    return rc;
+}
+
+} // namespace
+
+int RTDirCreateFromTemplate(char *pszTemplate, uint32_t fMode)
+{
+    if (!RT_VALID_PTR(pszTemplate))
+        return RTERR_INVALID_POINTER;
+    return rtDirCreateFromTemplate(pszTemplate, [fMode](const char *pszName) { return RTDirMake(pszName, fMode, 0); });
+}
+
+int RTFileCreateFromTemplate(RTFILE *phFile, char *pszTemplate, uint64_t fOpen)
+{
+    if (!RT_VALID_PTR(phFile) || !RT_VALID_PTR(pszTemplate))
+        return RTERR_INVALID_POINTER;
+    *phFile = NIL_RTFILE;
+    if ((fOpen & RTFOPEN_ACTION_MASK) != RTFOPEN_CREATE_NEW)
+    {
+        *pszTemplate = '\0';
+        return RTERR_INVALID_FLAGS;
+    }
+    return rtDirCreateFromTemplate(pszTemplate, [phFile, fOpen](const char *pszName) { return RTFileOpenPath(phFile, pszName, fOpen); });
+}

@@ -1,0 +1,69 @@
+/* Creating, removing and testing directories through Win32. */
+#include <windows.h>
+
+#include <rt/dir.h>
+#include <rt/err.h>
+#include <rt/nt-path.h>
+
+#include "fs-win.h"
+
+namespace {
+
+/* Modes that cannot describe a directory. */
+bool rtDirIsValidMode(uint32_t fMode)
+{
+    /* Attribute bits only, with the reparse-point attribute: would read as a link to a directory. */
+    if ((fMode & UINT32_C(0xFFFF)) == 0 && (fMode & RTFS_DOS_NT_REPARSE_POINT))
+        return false;
+    /* A type other than directory together with the directory attribute. */
+    const uint32_t fType = fMode & RTFS_TYPE_MASK;
+    if (fType != 0 && fType != RTFS_TYPE_DIRECTORY && (fMode & RTFS_DOS_DIRECTORY))
+        return false;
+    return true;
+}
+
+} // namespace
+
+int RTDirMake(const char *pszPath, uint32_t fMode, uint32_t fCreate)
+{
+    if (!RT_VALID_PTR(pszPath))
+        return RTERR_INVALID_POINTER;
+    if (!rtDirIsValidMode(fMode))
+        return RTERR_INVALID_MODE;
+    /* The mode's permissions are not applied: the directory gets the platform's default security. */
+
+    RTUTF16 *pwszPath = NULL;
+    int rc = RTPathToPlatformUtf16(&pwszPath, pszPath);
+    if (RT_FAILURE(rc))
+        return rc;
+    if (!CreateDirectoryW((LPCWSTR)pwszPath, NULL))
+        rc = RTErrConvertFromWin32(GetLastError());
+    else if (!(fCreate & RTDIRMAKE_KEEP_INDEXED))
+    {
+        if (!SetFileAttributesW((LPCWSTR)pwszPath, FILE_ATTRIBUTE_NOT_CONTENT_INDEXED) && !(fCreate & RTDIRMAKE_INDEX_OPTIONAL))
+            rc = RTErrConvertFromWin32(GetLastError());
+    }
+    RTPathFreePlatformUtf16(pwszPath);
+    return rc;
+}
+
+int RTDirDelete(const char *pszPath)
+{
+    if (!RT_VALID_PTR(pszPath))
+        return RTERR_INVALID_POINTER;
+    RTUTF16 *pwszPath = NULL;
+    int rc = RTPathToPlatformUtf16(&pwszPath, pszPath);
+    if (RT_FAILURE(rc))
+        return rc;
+    if (!RemoveDirectoryW((LPCWSTR)pwszPath))
+        rc = RTErrConvertFromWin32(GetLastError());
+    RTPathFreePlatformUtf16(pwszPath);
+    return rc;
+}
+
+bool RTDirExists(const char *pszPath)
+{
+    RTFSOBJDESC ObjInfo;
+    int rc = RTPathQueryObjInfo(pszPath, &ObjInfo, RTFSOBJEXTRA_NONE, RTPATHQUERY_FOLLOW_LINK);
+    return RT_SUCCESS(rc) && (ObjInfo.fMode & RTFS_TYPE_MASK) == RTFS_TYPE_DIRECTORY;
+}

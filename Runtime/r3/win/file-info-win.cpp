@@ -1,0 +1,105 @@
+/* Describing an open file: FileAllInformation, with console handles described as devices. */
+#include <windows.h>
+#include <winternl.h>
+
+#include <rt/err.h>
+#include <rt/file.h>
+
+#include "fs-win.h"
+#include "../nt/internal-nt.h"
+
+namespace {
+
+typedef BOOL (WINAPI *PFNVERIFYCONSOLEIOHANDLE)(HANDLE hHandle);
+
+/* The NT query rejects console handles on older platforms; tell them from bad handles. */
+bool rtFileIsConsoleOrUnknownHandle(HANDLE hFile)
+{
+    PFNVERIFYCONSOLEIOHANDLE pfnVerify = (PFNVERIFYCONSOLEIOHANDLE)rtFsGetVerifyConsoleIoHandle();
+    if (pfnVerify)
+        return pfnVerify(hFile) != FALSE;
+    SetLastError(NO_ERROR);
+    if (GetFileType(hFile) == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR)
+        return false;
+    return true;
+}
+
+uint32_t rtFileVolumeSerial(HANDLE hFile)
+{
+    union
+    {
+        FILE_FS_VOLUME_INFORMATION Info;
+        uint8_t abBuf[168];
+    } u;
+    IO_STATUS_BLOCK Ios = {};
+    NTSTATUS rcNt = NtQueryVolumeInformationFile(hFile, &Ios, &u, sizeof(u), FileFsVolumeInformation);
+    if (NT_SUCCESS(rcNt) || rcNt == rtnt::kStatusBufferOverflow)
+        return u.Info.VolumeSerialNumber;
+    return 0;
+}
+
+} // namespace
+
+/* Shared with the path query: the common fields from FileAllInformation. */
+void rtFsObjFromAllInfo(RTFSOBJDESC *pObjInfo, const FILE_ALL_INFORMATION *pAll, const char *pszName,
+                        uint32_t uReparseTag, RTFSOBJEXTRA enmExtra)
+{
+    pObjInfo->cbObject         = pAll->StandardInformation.EndOfFile.QuadPart;
+    pObjInfo->cbAllocated      = pAll->StandardInformation.AllocationSize.QuadPart;
+    pObjInfo->AccessTime       = rtFsTimeFromNt(pAll->BasicInformation.LastAccessTime.QuadPart);
+    pObjInfo->ModificationTime = rtFsTimeFromNt(pAll->BasicInformation.LastWriteTime.QuadPart);
+    pObjInfo->ChangeTime       = rtFsTimeFromNt(pAll->BasicInformation.ChangeTime.QuadPart);
+    pObjInfo->BirthTime        = rtFsTimeFromNt(pAll->BasicInformation.CreationTime.QuadPart);
+    pObjInfo->fMode = rtFsModeFromDos((pAll->BasicInformation.FileAttributes & 0x7FFFU) << RTFS_DOS_SHIFT,
+                                      pszName, RTFS_NAME_LEN_UNKNOWN, uReparseTag, 0);
+    rtFsObjSetDefaultExtra(pObjInfo, enmExtra);
+}
+
+/* Shared with the path query: the Unix-style additional attributes of an open object. */
+void rtFsObjSetUnixFromAllInfo(RTFSOBJDESC *pObjInfo, const FILE_ALL_INFORMATION *pAll, HANDLE hFile)
+{
+    uint32_t cLinks = pAll->StandardInformation.NumberOfLinks;
+    pObjInfo->u.Unix.cHardlinks    = cLinks ? cLinks : 1;
+    pObjInfo->u.Unix.INodeId       = (uint64_t)pAll->InternalInformation.IndexNumber.QuadPart;
+    pObjInfo->u.Unix.INodeIdDevice = rtFileVolumeSerial(hFile);
+}
+
+int RTFileQueryInfo(RTFILE hFile, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra)
+{
+    if (hFile == NIL_RTFILE || !pObjInfo || enmExtra < RTFSOBJEXTRA_NONE || enmExtra > RTFSOBJEXTRA_EASIZE)
+        return RTERR_INVALID_PARAMETER;
+    if (!RT_VALID_PTR(pObjInfo))
+        return RTERR_INVALID_POINTER;
+
+    union
+    {
+        FILE_ALL_INFORMATION Info;
+        uint8_t abBuf[sizeof(FILE_ALL_INFORMATION)];
+    } u = {};
+    IO_STATUS_BLOCK Ios = {};
+    NTSTATUS rcNt = NtQueryInformationFile((HANDLE)hFile, &Ios, &u, sizeof(u), FileAllInformation);
+    if (NT_SUCCESS(rcNt) || rcNt == rtnt::kStatusBufferOverflow)
+    {
+        rtFsObjFromAllInfo(pObjInfo, &u.Info, NULL, 0, enmExtra);
+        if (enmExtra == RTFSOBJEXTRA_UNIX)
+            rtFsObjSetUnixFromAllInfo(pObjInfo, &u.Info, (HANDLE)hFile);
+        return RTINF_SUCCESS;
+    }
+
+    int rc = RTErrConvertFromNtStatus(rcNt);
+    if (rc == RTERR_INVALID_HANDLE || rc == RTERR_ACCESS_DENIED || rc == RTERR_OBJECT_TYPE_MISMATCH)
+    {
+        if (!rtFileIsConsoleOrUnknownHandle((HANDLE)hFile))
+            return RTERR_INVALID_HANDLE;
+    }
+    else if (rc != RTERR_INVALID_FUNCTION && rc != RTERR_DEV_INVALID_REQUEST)
+        return rc;
+
+    /* A console or other device the file query does not describe. */
+    uint8_t *pb = (uint8_t *)pObjInfo;
+    for (size_t i = 0; i < sizeof(*pObjInfo); i++)
+        pb[i] = 0;
+    pObjInfo->enmExtra = enmExtra;
+    pObjInfo->fMode = rtFsModeFromDos(RTFS_DOS_NT_DEVICE, "", 0, 0, 0);
+    return RTINF_SUCCESS;
+}

@@ -1,0 +1,142 @@
+/* Describing names in the NT object namespace: the root, or an entry of an object
+   directory, described by its type. */
+#include <windows.h>
+#include <winternl.h>
+
+#include <rt/err.h>
+#include <rt/mem.h>
+
+#include "fs-win.h"
+#include "../nt/internal-nt.h"
+
+namespace {
+
+constexpr size_t kListBufSize = 8312;
+
+bool rtFsNtNameEquals(const UNICODE_STRING *p1, const UNICODE_STRING *p2)
+{
+    if (p1->Length != p2->Length)
+        return false;
+    for (size_t i = 0; i < p1->Length / sizeof(WCHAR); i++)
+        if (p1->Buffer[i] != p2->Buffer[i])
+            return false;
+    return true;
+}
+
+bool rtFsNtNameIsAscii(const UNICODE_STRING *pName, const char *pszAscii)
+{
+    size_t cwc = pName->Length / sizeof(WCHAR);
+    size_t i = 0;
+    for (; i < cwc && pszAscii[i]; i++)
+        if (pName->Buffer[i] != (WCHAR)(unsigned char)pszAscii[i])
+            return false;
+    return i == cwc && !pszAscii[i];
+}
+
+/* Mode words of objects in the NT object namespace. */
+constexpr uint32_t kModeObjDirectory = RTFS_DOS_DIRECTORY | RTFS_TYPE_DIRECTORY | 0777;       /* 0x1041FF */
+constexpr uint32_t kModeObjSymlink   = RTFS_DOS_NT_REPARSE_POINT | RTFS_TYPE_SYMLINK | 0777; /* 0x400A1FF */
+constexpr uint32_t kModeObjDevice    = RTFS_DOS_NT_DEVICE | RTFS_TYPE_DEV_CHAR | 0666;       /* 0x4021B6 */
+constexpr uint32_t kModeObjOther     = RTFS_DOS_NT_NORMAL | RTFS_TYPE_FILE | 0666;           /* 0x8081B6 */
+static_assert(kModeObjDirectory == 0x1041FF && kModeObjSymlink == 0x400A1FF, "object modes");
+static_assert(kModeObjDevice == 0x4021B6 && kModeObjOther == 0x8081B6, "object modes");
+
+void rtFsObjSetObjDirMode(RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra, uint32_t fMode)
+{
+    uint8_t *pb = (uint8_t *)pObjInfo;
+    for (size_t i = 0; i < sizeof(*pObjInfo); i++)
+        pb[i] = 0;
+    pObjInfo->fMode = fMode;
+    rtFsObjSetDefaultExtra(pObjInfo, enmExtra);
+}
+
+} // namespace
+
+int rtFsQueryNtObjectDir(const UNICODE_STRING *pName, HANDLE hRootDir, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra)
+{
+    if (pName->Length == sizeof(WCHAR) && pName->Buffer[0] == L'\\')
+    {
+        rtFsObjSetObjDirMode(pObjInfo, enmExtra, kModeObjDirectory);
+        return RTINF_SUCCESS;
+    }
+
+    UNICODE_STRING Parent, Final;
+    rtFsSplitNtName(pName, &Parent, &Final);
+    OBJECT_ATTRIBUTES ObjAttr;
+    rtNtInitObjAttr(&ObjAttr, &Parent, OBJ_CASE_INSENSITIVE, hRootDir);
+    HANDLE hObjDir = NULL;
+    NTSTATUS rcNt = NtOpenDirectoryObject(&hObjDir, DIRECTORY_QUERY | DIRECTORY_TRAVERSE, &ObjAttr);
+    if (!NT_SUCCESS(rcNt))
+        return RTErrConvertFromNtStatus(rcNt);
+
+    uint8_t *pbBuf = (uint8_t *)RTMemAlloc(kListBufSize);
+    if (!pbBuf)
+    {
+        NtClose(hObjDir);
+        return RTERR_NO_MEMORY;
+    }
+    int rc = RTERR_FILE_NOT_FOUND;
+    ULONG uContext = 0;
+    BOOLEAN fRestart = TRUE;
+    for (;;)
+    {
+        ULONG cbReturned = 0;
+        rcNt = NtQueryDirectoryObject(hObjDir, pbBuf, kListBufSize, TRUE, fRestart, &uContext, &cbReturned);
+        fRestart = FALSE;
+        if (!NT_SUCCESS(rcNt))
+        {
+            /* The listing ended without a match, or failed. */
+            if (   rcNt == rtnt::kStatusNoMoreFiles
+                || rcNt == rtnt::kStatusNoMoreEntries
+                || rcNt == rtnt::kStatusNoSuchFile)
+                rc = RTERR_FILE_NOT_FOUND;
+            else
+                rc = RTErrConvertFromNtStatus(rcNt);
+            break;
+        }
+        const OBJECT_DIRECTORY_INFORMATION *pEntry = (const OBJECT_DIRECTORY_INFORMATION *)pbBuf;
+        if (!pEntry->Name.Buffer || !rtFsNtNameEquals(&pEntry->Name, &Final))
+            continue;
+        uint32_t fMode = kModeObjOther;
+        if (rtFsNtNameIsAscii(&pEntry->TypeName, "Directory"))
+            fMode = kModeObjDirectory;
+        else if (rtFsNtNameIsAscii(&pEntry->TypeName, "SymbolicLink"))
+            fMode = kModeObjSymlink;
+        else if (rtFsNtNameIsAscii(&pEntry->TypeName, "Device"))
+            fMode = kModeObjDevice;
+        rtFsObjSetObjDirMode(pObjInfo, enmExtra, fMode);
+        rc = RTINF_SUCCESS;
+        break;
+    }
+    RTMemFree(pbBuf);
+    NtClose(hObjDir);
+    return rc;
+}
+
+/* Splits an NT name at its last separator (one trailing '\' ignored). */
+void rtFsSplitNtName(const UNICODE_STRING *pName, UNICODE_STRING *pParent, UNICODE_STRING *pFinal)
+{
+    size_t cwc = pName->Length / sizeof(WCHAR);
+    const WCHAR *pwc = pName->Buffer;
+    if (cwc > 1 && pwc[cwc - 1] == L'\\')
+        cwc--;
+    size_t offSep = cwc;
+    while (offSep > 0 && pwc[offSep - 1] != L'\\')
+        offSep--;
+    pFinal->Buffer = (PWSTR)&pwc[offSep];
+    pFinal->Length = pFinal->MaximumLength = (USHORT)((cwc - offSep) * sizeof(WCHAR));
+    if (offSep == 0)
+    {
+        static WCHAR s_wszDot[] = L".";
+        pParent->Buffer = s_wszDot;
+        pParent->Length = sizeof(WCHAR);
+        pParent->MaximumLength = sizeof(s_wszDot);
+        return;
+    }
+    size_t cwcParent = offSep - 1;          /* without the separator */
+    if (cwcParent == 0)
+        cwcParent = 1;                      /* the root '\' itself */
+    pParent->Buffer = (PWSTR)pwc;
+    pParent->Length = pParent->MaximumLength = (USHORT)(cwcParent * sizeof(WCHAR));
+}
+

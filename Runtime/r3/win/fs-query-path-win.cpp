@@ -1,0 +1,289 @@
+/* Describing the object at a path (RTPathQueryObjInfo) over the NT interface: the
+   single-call attribute query first, then an open handle, then the parent directory's
+   entry; names in the NT object namespace go to the object-directory lookup. */
+#include <windows.h>
+#include <winternl.h>
+
+#include <rt/dir.h>
+#include <rt/err.h>
+#include <rt/mem.h>
+#include <rt/nt-path.h>
+
+#include "fs-win.h"
+#include "../nt/internal-nt.h"
+
+namespace {
+
+/* Whether the platform takes FILE_OPEN_REPARSE_POINT here; only ever moves to unsupported. */
+enum QueryReparseSupport : int32_t { kQueryReparseUndecided = 0, kQueryReparseUnsupported = -1 };
+volatile int32_t g_enmQueryReparseSupport = kQueryReparseUndecided;
+
+constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr size_t kListBufSize = 8312;
+
+/* Outcome of one step: done with a status, or which lookup decides next. */
+enum class Next { Done, HandlePath, ParentLookup, ObjDirLookup };
+
+struct QueryCtx
+{
+    const char    *pszPath;   /* caller's UTF-8 path: the name for execute permission */
+    UNICODE_STRING NtName;
+    HANDLE         hRootDir;
+    RTFSOBJDESC   *pObjInfo;
+    RTFSOBJEXTRA   enmExtra;
+    uint32_t       fFlags;
+    int            rc;
+};
+
+void rtFsFillTimes(RTFSOBJDESC *pObjInfo, int64_t cbEof, int64_t cbAlloc, int64_t tsCreate, int64_t tsAccess,
+                   int64_t tsWrite, int64_t tsChange)
+{
+    pObjInfo->cbObject         = cbEof;
+    pObjInfo->cbAllocated      = cbAlloc;
+    pObjInfo->AccessTime       = rtFsTimeFromNt(tsAccess);
+    pObjInfo->ModificationTime = rtFsTimeFromNt(tsWrite);
+    pObjInfo->ChangeTime       = rtFsTimeFromNt(tsChange);
+    pObjInfo->BirthTime        = rtFsTimeFromNt(tsCreate);
+}
+
+uint32_t rtFsVolumeSerialLarge(HANDLE hFile)
+{
+    union
+    {
+        FILE_FS_VOLUME_INFORMATION Info;
+        uint8_t abBuf[2048];
+    } u;
+    IO_STATUS_BLOCK Ios = {};
+    NTSTATUS rcNt = NtQueryVolumeInformationFile(hFile, &Ios, &u, sizeof(u), FileFsVolumeInformation);
+    if (NT_SUCCESS(rcNt) || rcNt == rtnt::kStatusBufferOverflow)
+        return u.Info.VolumeSerialNumber;
+    return 0;
+}
+
+/* Step 2: NtQueryFullAttributesFile. */
+Next rtFsQueryFast(QueryCtx *pCtx)
+{
+    if (pCtx->enmExtra == RTFSOBJEXTRA_UNIX)
+        return Next::HandlePath; /* no file index from this query */
+    PFNNTQUERYFULLATTRIBUTESFILE pfn = (PFNNTQUERYFULLATTRIBUTESFILE)rtFsGetNtQueryFullAttributesFile();
+    if (!pfn)
+        return Next::HandlePath;
+
+    OBJECT_ATTRIBUTES ObjAttr;
+    rtNtInitObjAttr(&ObjAttr, &pCtx->NtName, OBJ_CASE_INSENSITIVE, pCtx->hRootDir);
+    FILE_NETWORK_OPEN_INFORMATION Info = {};
+    NTSTATUS rcNt = pfn(&ObjAttr, &Info);
+    if (NT_SUCCESS(rcNt))
+    {
+        if (Info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            return Next::HandlePath;
+        rtFsFillTimes(pCtx->pObjInfo, Info.EndOfFile.QuadPart, Info.AllocationSize.QuadPart, Info.CreationTime.QuadPart,
+                      Info.LastAccessTime.QuadPart, Info.LastWriteTime.QuadPart, Info.ChangeTime.QuadPart);
+        pCtx->pObjInfo->fMode = rtFsModeFromDos((Info.FileAttributes & 0x7FFFU) << RTFS_DOS_SHIFT, pCtx->pszPath,
+                                                RTFS_NAME_LEN_UNKNOWN, 0, 0);
+        rtFsObjSetDefaultExtra(pCtx->pObjInfo, pCtx->enmExtra);
+        pCtx->rc = RTINF_SUCCESS;
+        return Next::Done;
+    }
+    if (rcNt == rtnt::kStatusAccessDenied || rcNt == rtnt::kStatusSharingViolation)
+        return Next::HandlePath;
+    if (   rcNt == rtnt::kStatusObjectTypeMismatch
+        || rcNt == rtnt::kStatusObjectNameInvalid
+        || rcNt == rtnt::kStatusInvalidParameter)
+        return Next::ObjDirLookup;
+    pCtx->rc = RTErrConvertFromNtStatus(rcNt);
+    return Next::Done;
+}
+
+NTSTATUS rtFsOpenForQuery(QueryCtx *pCtx, ULONG fOptions, HANDLE *phFile)
+{
+    OBJECT_ATTRIBUTES ObjAttr;
+    rtNtInitObjAttr(&ObjAttr, &pCtx->NtName, OBJ_CASE_INSENSITIVE, pCtx->hRootDir);
+    IO_STATUS_BLOCK Ios = {};
+    *phFile = INVALID_HANDLE_VALUE;
+    return NtCreateFile(phFile, SYNCHRONIZE | FILE_READ_ATTRIBUTES, &ObjAttr, &Ios, NULL, FILE_ATTRIBUTE_NORMAL,
+                        kShareAll, FILE_OPEN, fOptions, NULL, 0);
+}
+
+/* Step 3: open the object and ask for everything. */
+Next rtFsQueryByHandle(QueryCtx *pCtx)
+{
+    constexpr ULONG kOptions = FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT; /* 0x4020 */
+    ULONG fOptions = kOptions;
+    if (g_enmQueryReparseSupport != kQueryReparseUnsupported && !(pCtx->fFlags & RTPATHQUERY_FOLLOW_LINK))
+        fOptions |= FILE_OPEN_REPARSE_POINT;
+
+    HANDLE hFile;
+    NTSTATUS rcNt = rtFsOpenForQuery(pCtx, fOptions, &hFile);
+    if (   (rcNt == rtnt::kStatusInvalidParameter || rcNt == rtnt::kStatusInvalidParameterMix)
+        && (fOptions & FILE_OPEN_REPARSE_POINT)
+        && g_enmQueryReparseSupport == kQueryReparseUndecided)
+    {
+        fOptions = kOptions;
+        rcNt = rtFsOpenForQuery(pCtx, fOptions, &hFile);
+        if (rcNt != rtnt::kStatusInvalidParameter)
+            g_enmQueryReparseSupport = kQueryReparseUnsupported;
+    }
+    if (!NT_SUCCESS(rcNt))
+    {
+        if (rcNt == rtnt::kStatusObjectTypeMismatch || rcNt == rtnt::kStatusObjectNameInvalid)
+            return Next::ObjDirLookup;
+        if (rcNt == rtnt::kStatusAccessDenied || rcNt == rtnt::kStatusSharingViolation)
+            return Next::ParentLookup;
+        pCtx->rc = RTErrConvertFromNtStatus(rcNt);
+        return Next::Done;
+    }
+
+    IO_STATUS_BLOCK Ios = {};
+    FILE_ATTRIBUTE_TAG_INFORMATION TagInfo = {};
+    if (!NT_SUCCESS(NtQueryInformationFile(hFile, &Ios, &TagInfo, sizeof(TagInfo), FileAttributeTagInformation)))
+        TagInfo.FileAttributes = TagInfo.ReparseTag = 0;
+    const uint32_t uReparseTag = (TagInfo.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? TagInfo.ReparseTag : 0;
+    if (   (TagInfo.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        && TagInfo.ReparseTag != IO_REPARSE_TAG_SYMLINK
+        && (fOptions & FILE_OPEN_REPARSE_POINT))
+    {
+        /* A junction or mount point is described by what it points to. */
+        HANDLE hTarget;
+        if (NT_SUCCESS(rtFsOpenForQuery(pCtx, kOptions, &hTarget)))
+        {
+            NtClose(hFile);
+            hFile = hTarget;
+        }
+    }
+
+    union
+    {
+        FILE_ALL_INFORMATION Info;
+        uint8_t abBuf[sizeof(FILE_ALL_INFORMATION)];
+    } u = {};
+    Ios = IO_STATUS_BLOCK();
+    rcNt = NtQueryInformationFile(hFile, &Ios, &u, sizeof(u), FileAllInformation);
+    if (!NT_SUCCESS(rcNt) && rcNt != rtnt::kStatusBufferOverflow)
+    {
+        NtClose(hFile);
+        return Next::ParentLookup;
+    }
+    rtFsObjFromAllInfo(pCtx->pObjInfo, &u.Info, pCtx->pszPath, uReparseTag, pCtx->enmExtra);
+    if (pCtx->enmExtra == RTFSOBJEXTRA_UNIX)
+    {
+        uint32_t cLinks = u.Info.StandardInformation.NumberOfLinks;
+        pCtx->pObjInfo->u.Unix.cHardlinks    = cLinks ? cLinks : 1;
+        pCtx->pObjInfo->u.Unix.INodeId       = (uint64_t)u.Info.InternalInformation.IndexNumber.QuadPart;
+        pCtx->pObjInfo->u.Unix.INodeIdDevice = rtFsVolumeSerialLarge(hFile);
+    }
+    NtClose(hFile);
+    pCtx->rc = RTINF_SUCCESS;
+    return Next::Done;
+}
+
+/* Step 4: the entry for the final name in its parent directory. */
+Next rtFsQueryByParent(QueryCtx *pCtx)
+{
+    UNICODE_STRING Parent, Final;
+    rtFsSplitNtName(&pCtx->NtName, &Parent, &Final);
+
+    OBJECT_ATTRIBUTES ObjAttr;
+    rtNtInitObjAttr(&ObjAttr, &Parent, OBJ_CASE_INSENSITIVE, pCtx->hRootDir);
+    IO_STATUS_BLOCK Ios = {};
+    HANDLE hDir = INVALID_HANDLE_VALUE;
+    NTSTATUS rcNt = NtCreateFile(&hDir, SYNCHRONIZE | FILE_LIST_DIRECTORY, &ObjAttr, &Ios, NULL, FILE_ATTRIBUTE_NORMAL,
+                                 kShareAll, FILE_OPEN,
+                                 FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT, NULL, 0);
+    if (!NT_SUCCESS(rcNt))
+    {
+        if (rcNt == rtnt::kStatusObjectNameInvalid || rcNt == rtnt::kStatusObjectTypeMismatch)
+            return Next::ObjDirLookup;
+        pCtx->rc = RTErrConvertFromNtStatus(rcNt);
+        return Next::Done;
+    }
+
+    /* FileIdBothDirectoryInformation exists from platform version 5.1 on. */
+    const bool fWithId = rtFsGetPlatformVersion() >= 0x0501;
+    union
+    {
+        FILE_ID_BOTH_DIR_INFORMATION IdBoth;
+        FILE_BOTH_DIR_INFORMATION    Both;
+        uint8_t                      abBuf[kListBufSize];
+    } *pu = (decltype(pu))RTMemAllocZ(sizeof(*pu));
+    if (!pu)
+    {
+        NtClose(hDir);
+        pCtx->rc = RTERR_NO_MEMORY;
+        return Next::Done;
+    }
+    Ios = IO_STATUS_BLOCK();
+    rcNt = NtQueryDirectoryFile(hDir, NULL, NULL, NULL, &Ios, pu, sizeof(*pu),
+                                fWithId ? FileIdBothDirectoryInformation : FileBothDirectoryInformation,
+                                TRUE, &Final, TRUE);
+    if (NT_SUCCESS(rcNt))
+    {
+        RTFSOBJDESC *pObjInfo = pCtx->pObjInfo;
+        /* The common fields lie at the same offsets in both classes. */
+        const FILE_BOTH_DIR_INFORMATION *pEntry = &pu->Both;
+        rtFsFillTimes(pObjInfo, pEntry->EndOfFile.QuadPart, pEntry->AllocationSize.QuadPart, pEntry->CreationTime.QuadPart,
+                      pEntry->LastAccessTime.QuadPart, pEntry->LastWriteTime.QuadPart, pEntry->ChangeTime.QuadPart);
+        /* For a reparse point the platform reports the tag in the EA size field. */
+        pObjInfo->fMode = rtFsModeFromDos((pEntry->FileAttributes & 0x7FFFU) << RTFS_DOS_SHIFT, pCtx->pszPath,
+                                          RTFS_NAME_LEN_UNKNOWN, pEntry->EaSize, 0);
+        rtFsObjSetDefaultExtra(pObjInfo, pCtx->enmExtra);
+        if (pCtx->enmExtra == RTFSOBJEXTRA_UNIX)
+        {
+            pObjInfo->u.Unix.INodeId       = fWithId ? (uint64_t)pu->IdBoth.FileId.QuadPart : 0;
+            pObjInfo->u.Unix.INodeIdDevice = rtFsVolumeSerialLarge(hDir);
+        }
+        pCtx->rc = RTINF_SUCCESS;
+    }
+    else
+        pCtx->rc = RTErrConvertFromNtStatus(rcNt);
+    RTMemFree(pu);
+    NtClose(hDir);
+    return Next::Done;
+}
+
+/* The steps in order; fParentOnly starts at the parent-directory lookup. */
+int rtFsQueryPath(const char *pszPath, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra, uint32_t fFlags, bool fParentOnly)
+{
+    QueryCtx Ctx;
+    Ctx.pszPath  = pszPath;
+    Ctx.hRootDir = NULL;
+    Ctx.pObjInfo = pObjInfo;
+    Ctx.enmExtra = enmExtra;
+    Ctx.fFlags   = fFlags;
+    Ctx.rc       = RTERR_FILE_NOT_FOUND;
+    int rc = RTNtNameFromPath(&Ctx.NtName, &Ctx.hRootDir, pszPath);
+    if (RT_FAILURE(rc))
+        return rc;
+
+    Next enmNext = fParentOnly ? Next::ParentLookup : rtFsQueryFast(&Ctx);
+    if (enmNext == Next::HandlePath)
+        enmNext = rtFsQueryByHandle(&Ctx);
+    if (enmNext == Next::ParentLookup)
+        enmNext = rtFsQueryByParent(&Ctx);
+    if (enmNext == Next::ObjDirLookup)
+        Ctx.rc = rtFsQueryNtObjectDir(&Ctx.NtName, Ctx.hRootDir, Ctx.pObjInfo, Ctx.enmExtra);
+
+    RTNtNameFree(&Ctx.NtName);
+    return Ctx.rc;
+}
+
+} // namespace
+
+int rtPathQueryObjInfoByParent(const char *pszPath, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra)
+{
+    return rtFsQueryPath(pszPath, pObjInfo, enmExtra, RTPATHQUERY_FOLLOW_LINK, true);
+}
+
+int RTPathQueryObjInfo(const char *pszPath, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra, uint32_t fFlags)
+{
+    if (!RT_VALID_PTR(pszPath) || !RT_VALID_PTR(pObjInfo))
+        return RTERR_INVALID_POINTER;
+    if (!*pszPath)
+        return RTERR_INVALID_PARAMETER;
+    if (enmExtra < RTFSOBJEXTRA_NONE || enmExtra > RTFSOBJEXTRA_EASIZE)
+        return RTERR_INVALID_PARAMETER;
+    const uint32_t fLinkMode = fFlags & ~RTPATHQUERY_NO_AUTOMOUNT;
+    if (fLinkMode != RTPATHQUERY_ON_LINK && fLinkMode != RTPATHQUERY_FOLLOW_LINK)
+        return RTERR_INVALID_PARAMETER;
+    return rtFsQueryPath(pszPath, pObjInfo, enmExtra, fFlags, false);
+}

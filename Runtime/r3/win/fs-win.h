@@ -1,0 +1,66 @@
+/* Internal helpers shared by the file, directory and path-query functions: mode words from
+   platform attributes, time conversion, the additional attributes, the disk-full
+   classification, and the seam to optional platform functions. */
+#ifndef RT_R3_WIN_FS_WIN_H
+#define RT_R3_WIN_FS_WIN_H
+
+#include <windows.h>
+#include <winternl.h>
+
+#include <rt/fs.h>
+#include <rt/file.h>
+
+/* Reparse tag of a symbolic link. */
+#define RTFS_REPARSE_TAG_SYMLINK UINT32_C(0xA000000C)
+
+/* Mode word from platform attributes already shifted into the upper half (fMode), an optional
+   name (cchName RTFS_NAME_LEN_UNKNOWN: measure it), a reparse tag and a type hint (RTFS_TYPE_DIRECTORY or 0). */
+#define RTFS_NAME_LEN_UNKNOWN (~(size_t)0)
+uint32_t rtFsModeFromDos(uint32_t fMode, const char *pszName, size_t cchName, uint32_t uReparseTag, uint32_t fTypeHint);
+
+/* Platform time (100 ns units since 1601) to nanoseconds since 1970, modulo 2^64. */
+inline int64_t rtFsTimeFromNt(int64_t iNtTime)
+{
+    return (int64_t)((uint64_t)iNtTime * 100U - UINT64_C(11644473600000000000));
+}
+
+/* Sets the additional attributes of a record for enmExtra the way a query without owner
+   information does: ids none, one link, everything else zero. */
+void rtFsObjSetDefaultExtra(RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra);
+
+/* Largest file on a file system of that kind; 0 means no limit. */
+uint64_t rtFsKindMaxFileSize(RTFSKIND enmKind);
+/* Status for a write that failed for lack of space when the file needed cbNeeded bytes on a
+   file system of that kind: RTERR_FILE_TOO_BIG at or above the kind's limit, else RTERR_DISK_FULL. */
+int rtFsClassifyDiskFull(uint64_t cbNeeded, RTFSKIND enmKind);
+/* As above, querying the kind of the handle's volume only when the size needs it. */
+int rtFileCheckSizeForDiskFull(RTFILE hFile, uint64_t cbNeeded);
+/* File system kind from the name the volume reports (UTF-16, cbName bytes). */
+RTFSKIND rtFsKindFromName(const uint16_t *pwcName, size_t cbName);
+
+/* The common fields of a record from FileAllInformation (pszName decides execute permission). */
+void rtFsObjFromAllInfo(RTFSOBJDESC *pObjInfo, const FILE_ALL_INFORMATION *pAll, const char *pszName,
+                        uint32_t uReparseTag, RTFSOBJEXTRA enmExtra);
+/* The Unix-style additional attributes of an open object (links, file index, volume serial). */
+void rtFsObjSetUnixFromAllInfo(RTFSOBJDESC *pObjInfo, const FILE_ALL_INFORMATION *pAll, HANDLE hFile);
+
+/* The path query's parent-directory step alone (the description from the parent's entry);
+   the full query reaches it when the object itself cannot be opened. */
+int rtPathQueryObjInfoByParent(const char *pszPath, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra);
+
+/* Splits an NT name at its last separator (one trailing '\' ignored); without one the parent is ".". */
+void rtFsSplitNtName(const UNICODE_STRING *pName, UNICODE_STRING *pParent, UNICODE_STRING *pFinal);
+/* Describes a name in the NT object namespace from its object directory's listing. */
+int rtFsQueryNtObjectDir(const UNICODE_STRING *pName, HANDLE hRootDir, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra);
+
+/*
+ * Optional platform functions and facts, in one place.
+ */
+/* NtQueryFullAttributesFile as runtime initialisation found it; null before RTR3Init or when missing. */
+void *rtFsGetNtQueryFullAttributesFile(void);
+/* kernel32's VerifyConsoleIoHandle, looked up once; null when missing. */
+void *rtFsGetVerifyConsoleIoHandle(void);
+/* Platform version as major << 8 | minor. */
+uint32_t rtFsGetPlatformVersion(void);
+
+#endif
