@@ -1,0 +1,105 @@
+/* UTF-16 to UTF-8: sizing (the validating first pass) and the conversion into a caller's buffer
+   or a new allocation. */
+#include <rt/err.h>
+#include <rt/utf16.h>
+
+#include "utf-internal.h"
+
+namespace {
+
+/* Reads the code point at pwsz[i] within cwc units: 0 with *pCp and *pcwcCp, or a status. */
+int rtUtf16ReadCp(const RTUTF16 *pwsz, size_t i, size_t cwc, RTUNICP *pCp, size_t *pcwcCp)
+{
+    RTUNICP const wc = pwsz[i];
+    if (wc < 0xD800 || (wc > 0xDFFF && wc < 0xFFFE))
+    {
+        *pCp = wc;
+        *pcwcCp = 1;
+        return RTINF_SUCCESS;
+    }
+    if (wc >= 0xFFFE)
+        return RTERR_CODE_POINT_NONCHARACTER;
+    if (wc >= 0xDC00 || i + 1 >= cwc)
+        return RTERR_INVALID_UTF16_ENCODING;
+    RTUNICP const wcLow = pwsz[i + 1];
+    if (wcLow < 0xDC00 || wcLow > 0xDFFF)
+        return RTERR_INVALID_UTF16_ENCODING;
+    *pCp = 0x10000 + (((wc & 0x3FF) << 10) | (wcLow & 0x3FF));
+    *pcwcCp = 2;
+    return RTINF_SUCCESS;
+}
+
+/* Validates up to the terminator or cwc units: the UTF-8 bytes needed and the units read. */
+int rtUtf16Walk(const RTUTF16 *pwsz, size_t cwc, size_t *pcch, size_t *pcwcText)
+{
+    size_t i = 0;
+    size_t cch = 0;
+    while (i < cwc && pwsz[i] != 0)
+    {
+        RTUNICP uCp;
+        size_t cwcCp;
+        int rc = rtUtf16ReadCp(pwsz, i, cwc, &uCp, &cwcCp);
+        if (RT_FAILURE(rc))
+            return rc;
+        cch += uCp < 0x80 ? 1 : uCp < 0x800 ? 2 : uCp < 0x10000 ? 3 : 4;
+        i += cwcCp;
+    }
+    *pcch = cch;
+    *pcwcText = i;
+    return RTINF_SUCCESS;
+}
+
+} /* namespace */
+
+int RTUtf16CountUtf8Bytes(const RTUTF16 *pwsz, size_t cwc, size_t *pcch)
+{
+    size_t cch, cwcText;
+    int rc = rtUtf16Walk(pwsz, cwc, &cch, &cwcText);
+    *pcch = RT_SUCCESS(rc) ? cch : RTSTR_MAX;
+    return rc;
+}
+
+int RTUtf16ToUtf8Ex(const RTUTF16 *pwsz, size_t cwc, char **ppsz, size_t cch, size_t *pcch,
+                    const char *pszTag)
+{
+    size_t cchText, cwcText;
+    int rc = rtUtf16Walk(pwsz, cwc, &cchText, &cwcText);
+    if (RT_FAILURE(rc))
+        return rc;
+    if (pcch)
+        *pcch = cchText;
+
+    char *pszAlloc = NULL;
+    char *pszDst = *ppsz;
+    if (cch != 0 && pszDst != NULL)
+    {
+        if (cch <= cchText)
+            return RTERR_BUFFER_OVERFLOW;
+    }
+    else
+    {
+        *ppsz = NULL;
+        pszAlloc = RTStrAllocText(cch > cchText ? cch : cchText + 1);
+        if (!pszAlloc)
+            return RTERR_NO_STRING_MEMORY;
+        pszDst = pszAlloc;
+    }
+
+    char *pszOut = pszDst;
+    for (size_t i = 0; i < cwcText;)
+    {
+        RTUNICP uCp;
+        size_t cwcCp;
+        rc = rtUtf16ReadCp(pwsz, i, cwcText, &uCp, &cwcCp);
+        if (RT_FAILURE(rc))
+        {
+            RTStrRelease(pszAlloc);
+            return rc;
+        }
+        pszOut = RTStrEncodeCp(pszOut, uCp);
+        i += cwcCp;
+    }
+    *pszOut = '\0';
+    *ppsz = pszDst;
+    return RTINF_SUCCESS;
+}

@@ -1,0 +1,64 @@
+/* Conversion of UTF-8 texts into the process's ANSI code page, for console output. */
+#include <windows.h>
+
+#include <rt/err.h>
+#include <rt/mem.h>
+#include <rt/string.h>
+
+namespace {
+
+/* The status of a failed platform call; a missing error code must not read as success. */
+int rtStrAnsiLastError()
+{
+    int rc = RTErrConvertFromWinError(GetLastError());
+    return RT_FAILURE(rc) ? rc : RTERR_NO_TRANSLATION;
+}
+
+} /* namespace */
+
+int RTStrToAnsiCodePage(char **ppszDst, const char *pszSrc, const char *pszTag)
+{
+    *ppszDst = NULL;
+    if (*pszSrc == '\0' || GetACP() == CP_UTF8)
+    {
+        /* Nothing to translate: a validated copy. */
+        if (*pszSrc != '\0')
+        {
+            int rc = RTStrCheckEncoding(pszSrc, RTSTR_MAX, 0);
+            if (RT_FAILURE(rc))
+                return rc;
+        }
+        char *pszCopy = RTStrDupText(pszSrc);
+        if (!pszCopy)
+            return RTERR_NO_STRING_MEMORY;
+        *ppszDst = pszCopy;
+        return RTINF_SUCCESS;
+    }
+
+    RTUTF16 *pwsz = NULL;
+    int rc = RTStrToUtf16Ex(pszSrc, RTSTR_MAX, &pwsz, 0, NULL, pszTag);
+    if (RT_FAILURE(rc))
+        return rc;
+
+    /* The whole text with its terminator, no default character: characters the code page
+       lacks become the platform's default character. */
+    LPCWCH const pwch = (LPCWCH)pwsz;
+    int const cb = WideCharToMultiByte(CP_ACP, 0, pwch, -1, NULL, 0, NULL, NULL);
+    if (cb <= 0)
+        rc = rtStrAnsiLastError();
+    else
+    {
+        char *pszAnsi = (char *)RTMemAllocTag((size_t)cb, pszTag);
+        if (!pszAnsi)
+            rc = RTERR_NO_TMP_MEMORY;
+        else if (WideCharToMultiByte(CP_ACP, 0, pwch, -1, pszAnsi, cb, NULL, NULL) <= 0)
+        {
+            rc = rtStrAnsiLastError();
+            RTMemFree(pszAnsi);
+        }
+        else
+            *ppszDst = pszAnsi;
+    }
+    RTStrRelease(pwsz);
+    return rc;
+}
