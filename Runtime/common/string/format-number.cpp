@@ -1,0 +1,174 @@
+/* The number converter: one integer in base 8, 10 or 16 with sign, prefix, padding,
+   precision zeros and thousands grouping. The rule for "%5.3d" lives here and only here. */
+#include "format-internal.h"
+
+namespace {
+
+/* The text never exceeds this many characters; space padding stops one earlier. */
+constexpr int RTFMT_NUM_MAX_TEXT = 63;
+constexpr int RTFMT_NUM_MAX_SPACED = 62;
+
+int rtFmtCountDigits(uint64_t u64, unsigned uiBase)
+{
+    int cDigits = 1;
+    while (u64 >= uiBase)
+    {
+        u64 /= uiBase;
+        cDigits++;
+    }
+    return cDigits;
+}
+
+inline int rtFmtMin(int a, int b) { return a < b ? a : b; }
+inline int rtFmtMax0(int a) { return a > 0 ? a : 0; }
+
+} // namespace
+
+int RTFmtNumber(char *pszBuffer, uint64_t u64Value, unsigned uiBase, int cchWidth,
+                int cchPrecision, unsigned fFlags)
+{
+    if (uiBase != 8 && uiBase != 16)
+        uiBase = 10;
+    const char *pachDigits = fFlags & RTFMT_F_CAPITAL ? "0123456789ABCDEF" : "0123456789abcdef";
+
+    if (fFlags & RTFMT_F_LEFT)
+        fFlags &= ~RTFMT_F_ZEROPAD;
+    if ((fFlags & RTFMT_F_THOUSANDS) && (uiBase != 10 || (fFlags & RTFMT_F_ZEROPAD)))
+        fFlags &= ~RTFMT_F_THOUSANDS;
+
+    /* Sign and magnitude; the most negative value keeps its bit pattern as magnitude. */
+    bool const f64 = (fFlags & RTFMT_F_64BIT) || (u64Value >> 32) != 0;
+    bool fNegative = false;
+    uint64_t u64Magnitude = u64Value;
+    if (fFlags & RTFMT_F_SIGNED)
+    {
+        if (f64)
+        {
+            fNegative = (int64_t)u64Value < 0;
+            if (fNegative)
+                u64Magnitude = 0 - u64Value;
+        }
+        else
+        {
+            fNegative = (int32_t)(uint32_t)u64Value < 0;
+            if (fNegative)
+                u64Magnitude = (uint32_t)(0U - (uint32_t)u64Value);
+        }
+    }
+
+    int const cDigits = rtFmtCountDigits(u64Magnitude, uiBase);
+    int cPositions = cDigits;
+    if (fFlags & RTFMT_F_THOUSANDS)
+    {
+        if (cDigits > 3)
+            cPositions += (cDigits - 1) / 3;
+        else
+            fFlags &= ~RTFMT_F_THOUSANDS;
+    }
+
+    char chSign = 0;
+    if (fFlags & RTFMT_F_SIGNED)
+        chSign = fNegative ? '-' : fFlags & RTFMT_F_PLUS ? '+' : fFlags & RTFMT_F_BLANK ? ' ' : 0;
+
+    char achPrefix[2];
+    int cchPrefix = 0;
+    if ((fFlags & RTFMT_F_SPECIAL) && (uiBase == 8 || uiBase == 16))
+    {
+        achPrefix[cchPrefix++] = '0';
+        if (uiBase == 16)
+            achPrefix[cchPrefix++] = fFlags & RTFMT_F_CAPITAL ? 'X' : 'x';
+    }
+
+    /* Padding counts the digit positions, sign and prefix, but not the precision zeros. */
+    int const cchCore = cPositions + (chSign ? 1 : 0) + cchPrefix;
+    int const cPad = rtFmtMax0(cchWidth - cchCore);
+    int cZeroPad = 0;
+    int cSpaces = 0;
+    int cPrecisionLeft = cchPrecision;
+    if (fFlags & RTFMT_F_ZEROPAD)
+    {
+        cZeroPad = rtFmtMin(cPad, RTFMT_NUM_MAX_TEXT - cchCore);
+        cPrecisionLeft -= cZeroPad;
+    }
+    int cPrecisionZeros = rtFmtMin(rtFmtMax0(cPrecisionLeft - cDigits),
+                                   RTFMT_NUM_MAX_TEXT - cchCore - cZeroPad);
+    if (!(fFlags & RTFMT_F_ZEROPAD))
+        cSpaces = rtFmtMax0(rtFmtMin(rtFmtMin(cPad, RTFMT_NUM_MAX_SPACED - cchCore),
+                                     RTFMT_NUM_MAX_TEXT - cchCore - cPrecisionZeros));
+
+    char *psz = pszBuffer;
+    if (!(fFlags & RTFMT_F_LEFT))
+        for (int i = 0; i < cSpaces; i++)
+            *psz++ = ' ';
+    if (chSign)
+        *psz++ = chSign;
+    for (int i = 0; i < cchPrefix; i++)
+        *psz++ = achPrefix[i];
+    for (int i = 0; i < cZeroPad + cPrecisionZeros; i++)
+        *psz++ = '0';
+
+    /* Digits from the right, a space before every complete group of three. */
+    char *pszDigitsEnd = psz + cPositions;
+    char *pszOut = pszDigitsEnd;
+    uint64_t u64 = u64Magnitude;
+    for (int iDigit = 0; iDigit < cDigits; iDigit++)
+    {
+        if (iDigit && iDigit % 3 == 0 && (fFlags & RTFMT_F_THOUSANDS))
+            *--pszOut = ' ';
+        *--pszOut = pachDigits[u64 % uiBase];
+        u64 /= uiBase;
+    }
+    psz = pszDigitsEnd;
+
+    if (fFlags & RTFMT_F_LEFT)
+        for (int i = 0; i < cSpaces; i++)
+            *psz++ = ' ';
+    *psz = '\0';
+    return (int)(psz - pszBuffer);
+}
+
+int rtFmtCopyBounded(char *pszDst, size_t cbDst, const char *pszText, size_t cchText)
+{
+    if (cchText < cbDst)
+    {
+        __builtin_memcpy(pszDst, pszText, cchText + 1);
+        return (int)cchText;
+    }
+    if (cbDst)
+    {
+        __builtin_memcpy(pszDst, pszText, cbDst - 1);
+        pszDst[cbDst - 1] = '\0';
+    }
+    return -41; /* RTERR_BUFFER_OVERFLOW */
+}
+
+namespace {
+
+/* Bits of the caller's flags the bounded operations keep. */
+constexpr unsigned RTFMT_F_NUMBER_MASK = 0x07FF;
+
+int rtFmtNumberToBuf(char *pszBuffer, size_t cbBuffer, uint64_t u64Value, unsigned uiBase,
+                     int cchWidth, int cchPrecision, unsigned fFlags)
+{
+    if (cbBuffer >= RTFMT_NUM_BUF)
+        return RTFmtNumber(pszBuffer, u64Value, uiBase, cchWidth, cchPrecision, fFlags);
+    char szTmp[RTFMT_NUM_BUF];
+    int cch = RTFmtNumber(szTmp, u64Value, uiBase, cchWidth, cchPrecision, fFlags);
+    return rtFmtCopyBounded(pszBuffer, cbBuffer, szTmp, (size_t)cch);
+}
+
+} // namespace
+
+int RTFmtU32ToBuf(char *pszBuffer, size_t cbBuffer, uint32_t u32Value, unsigned uiBase,
+                  int cchWidth, int cchPrecision, unsigned fFlags)
+{
+    return rtFmtNumberToBuf(pszBuffer, cbBuffer, u32Value, uiBase, cchWidth, cchPrecision,
+                            (fFlags & RTFMT_F_NUMBER_MASK) | RTFMT_F_32BIT);
+}
+
+int RTFmtU64ToBuf(char *pszBuffer, size_t cbBuffer, uint64_t u64Value, unsigned uiBase,
+                  int cchWidth, int cchPrecision, unsigned fFlags)
+{
+    return rtFmtNumberToBuf(pszBuffer, cbBuffer, u64Value, uiBase, cchWidth, cchPrecision,
+                            (fFlags & RTFMT_F_NUMBER_MASK) | RTFMT_F_64BIT);
+}

@@ -1,0 +1,128 @@
+/* The directive parser: flags, width, precision and size of one "%" directive. */
+#include "format-internal.h"
+
+#include <limits.h>
+
+namespace {
+
+/* Decimal digits at *ppsz, saturating at INT_MAX (a width that large is the caller's
+   mistake, but must not overflow). */
+int rtFmtParseDigits(const char **ppsz)
+{
+    const char *psz = *ppsz;
+    int iValue = 0;
+    while (*psz >= '0' && *psz <= '9')
+    {
+        int iDigit = *psz - '0';
+        iValue = iValue > (INT_MAX - iDigit) / 10 ? INT_MAX : iValue * 10 + iDigit;
+        psz++;
+    }
+    *ppsz = psz;
+    return iValue;
+}
+
+unsigned rtFmtFlagOf(char ch)
+{
+    switch (ch)
+    {
+        case ' ':  return RTFMT_F_BLANK;
+        case '#':  return RTFMT_F_SPECIAL;
+        case '\'': return RTFMT_F_THOUSANDS;
+        case '+':  return RTFMT_F_PLUS;
+        case '-':  return RTFMT_F_LEFT;
+        case '0':  return RTFMT_F_ZEROPAD;
+        default:   return 0;
+    }
+}
+
+} // namespace
+
+const char *rtFmtParseSpec(const char *psz, va_list *pArgs, RTFMTSPEC *pSpec)
+{
+    pSpec->fFlags = 0;
+    pSpec->cchWidth = -1;
+    pSpec->cchPrecision = -1;
+    pSpec->chArgSize = 0;
+
+    for (unsigned fFlag; (fFlag = rtFmtFlagOf(*psz)) != 0; psz++)
+        pSpec->fFlags |= fFlag;
+
+    if (*psz >= '0' && *psz <= '9')
+    {
+        pSpec->cchWidth = rtFmtParseDigits(&psz);
+        pSpec->fFlags |= RTFMT_F_WIDTH;
+    }
+    else if (*psz == '*')
+    {
+        psz++;
+        int cchWidth = va_arg(*pArgs, int);
+        if (cchWidth < 0)
+        {
+            pSpec->fFlags |= RTFMT_F_LEFT;
+            cchWidth = cchWidth == INT_MIN ? INT_MAX : -cchWidth;
+        }
+        pSpec->cchWidth = cchWidth;
+        pSpec->fFlags |= RTFMT_F_WIDTH;
+    }
+
+    if (*psz == '.')
+    {
+        psz++;
+        int cchPrecision = 0;
+        if (*psz >= '0' && *psz <= '9')
+            cchPrecision = rtFmtParseDigits(&psz);
+        else if (*psz == '*')
+        {
+            psz++;
+            cchPrecision = va_arg(*pArgs, int);
+        }
+        pSpec->cchPrecision = cchPrecision < 0 ? 0 : cchPrecision;
+        pSpec->fFlags |= RTFMT_F_PRECISION;
+    }
+
+    switch (*psz)
+    {
+        case 'I':
+            if (psz[1] == '6' && psz[2] == '4')
+            {
+                pSpec->chArgSize = 'L';
+                psz += 3;
+            }
+            else if (psz[1] == '3' && psz[2] == '2')
+                psz += 3;
+            else
+            {
+                pSpec->chArgSize = 'j';
+                psz++;
+            }
+            break;
+        case 'L': case 'j': case 't': case 'z':
+            pSpec->chArgSize = *psz++;
+            break;
+        case 'h':
+            if (psz[1] == 'h')
+            {
+                pSpec->chArgSize = 'H';
+                psz += 2;
+            }
+            else
+                pSpec->chArgSize = *psz++;
+            break;
+        case 'l':
+            if (psz[1] == 'l')
+            {
+                pSpec->chArgSize = 'L';
+                psz += 2;
+            }
+            else
+                pSpec->chArgSize = *psz++;
+            break;
+        case 'q':
+            pSpec->chArgSize = 'L';
+            psz++;
+            break;
+        default:
+            break;
+    }
+    return psz;
+}

@@ -1,0 +1,131 @@
+/* The engine's main loop: literal runs, directives, and the dispatch of each conversion to
+   its converter. The front ends are writers (output callbacks) around this one core. */
+#include "format-internal.h"
+
+namespace {
+
+/* A literal run ends at the next '%' or at the end of the format. */
+const char *rtFmtEndOfLiteral(const char *psz)
+{
+    while (*psz && *psz != '%')
+        psz++;
+    return psz;
+}
+
+size_t rtFmtCore(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, RTFMTTYPEFN pfnFormat,
+                 void *pvArgFormat, const char *pszFormat, va_list *pArgs)
+{
+    size_t cbDone = 0;
+    for (;;)
+    {
+        const char *pszPercent = rtFmtEndOfLiteral(pszFormat);
+        if (pszPercent != pszFormat)
+            cbDone += pfnOutput(pvArgOutput, pszFormat, (size_t)(pszPercent - pszFormat));
+        if (!*pszPercent)
+            return cbDone;
+        if (pszPercent[1] == '%')
+        {
+            pszFormat = pszPercent + 1; /* the second '%' starts the next literal run */
+            const char *pszEnd = rtFmtEndOfLiteral(pszFormat + 1);
+            cbDone += pfnOutput(pvArgOutput, pszFormat, (size_t)(pszEnd - pszFormat));
+            pszFormat = pszEnd;
+            continue;
+        }
+
+        RTFMTSPEC Spec;
+        const char *psz = rtFmtParseSpec(pszPercent + 1, pArgs, &Spec);
+        char const chConv = *psz;
+        if (!chConv)
+            return cbDone; /* the format ended inside the directive */
+
+        RTFMTCONV Conv = { pfnOutput, pvArgOutput, pArgs, Spec.cchWidth, Spec.cchPrecision,
+                           Spec.fFlags, Spec.chArgSize };
+        pszFormat = psz + 1;
+        switch (chConv)
+        {
+            case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
+                cbDone += rtFmtConvInteger(&Conv, chConv);
+                break;
+            case 'p':
+                cbDone += rtFmtConvPointer(&Conv);
+                break;
+            case 'c':
+                cbDone += rtFmtConvChar(&Conv);
+                break;
+            case 's': case 'S':
+                cbDone += rtFmtConvString(&Conv);
+                break;
+            case 'a': case 'A': case 'e': case 'E': case 'f': case 'F': case 'g': case 'G':
+                cbDone += rtFmtConvDouble(&Conv);
+                break;
+            case 'M':
+            {
+                /* The new format replaces the rest of the current one. A pointer that must
+                   not be followed ends the formatting instead of faulting. */
+                const char *pszNew = va_arg(*pArgs, const char *);
+                if (!RT_VALID_PTR(pszNew))
+                    return cbDone;
+                pszFormat = pszNew;
+                break;
+            }
+            case 'N':
+            {
+                const char *pszNested = va_arg(*pArgs, const char *);
+                va_list *pNestedArgs = va_arg(*pArgs, va_list *);
+                if (RT_VALID_PTR(pszNested) && RT_VALID_PTR(pNestedArgs))
+                {
+                    va_list NestedArgs;
+                    va_copy(NestedArgs, *pNestedArgs);
+                    cbDone += RTFmtCallbackV(pfnOutput, pvArgOutput, pfnFormat, pvArgFormat,
+                                             pszNested, NestedArgs);
+                    va_end(NestedArgs);
+                }
+                break;
+            }
+            case 'R':
+                pszFormat = psz;
+                if (psz[1] == '[')
+                    cbDone += rtFmtNamedType(pfnOutput, pvArgOutput, &pszFormat, pArgs,
+                                             Spec.cchWidth, Spec.cchPrecision, Spec.fFlags, Spec.chArgSize);
+                else
+                    cbDone += rtFmtRuntimeType(pfnOutput, pvArgOutput, &pszFormat, pArgs,
+                                               Spec.cchWidth, Spec.cchPrecision, Spec.fFlags, Spec.chArgSize);
+                break;
+            default:
+                if (pfnFormat)
+                {
+                    pszFormat = psz;
+                    cbDone += pfnFormat(pvArgFormat, pfnOutput, pvArgOutput, &pszFormat, pArgs,
+                                        Spec.cchWidth, Spec.cchPrecision, Spec.fFlags, Spec.chArgSize);
+                    if (pszFormat == psz) /* a callback that consumed nothing would loop forever */
+                        pszFormat = psz + 1;
+                }
+                break;
+        }
+    }
+}
+
+} // namespace
+
+size_t RTFmtCallbackV(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, RTFMTTYPEFN pfnFormat,
+                      void *pvArgFormat, const char *pszFormat, va_list args)
+{
+    /* Converters and callbacks take the list by address, so that what they consume is gone
+       for the rest of the format; a copy gives that address portably. */
+    va_list Args;
+    va_copy(Args, args);
+    size_t cbDone = rtFmtCore(pfnOutput, pvArgOutput, pfnFormat, pvArgFormat, pszFormat, &Args);
+    va_end(Args);
+    pfnOutput(pvArgOutput, NULL, 0); /* end of output; not counted */
+    return cbDone;
+}
+
+size_t RTFmtCallback(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, RTFMTTYPEFN pfnFormat,
+                     void *pvArgFormat, const char *pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    size_t cbDone = RTFmtCallbackV(pfnOutput, pvArgOutput, pfnFormat, pvArgFormat, pszFormat, args);
+    va_end(args);
+    return cbDone;
+}
