@@ -29,8 +29,9 @@ target_compile_options(qarnstub PRIVATE ${QARN_NOCRT_CXX_FLAGS})
 
 set(QARN_STUB_LINK_OPTIONS -nostdlib -nostartfiles -static -Wl,-e,_rtNoCrtEntry@0
   -Wl,--subsystem,windows -Wl,--gc-sections -Wl,--dynamicbase -Wl,--nxcompat -s)
-set(QARN_STUB_LINK_LIBS -Wl,--whole-archive qarnstub -Wl,--no-whole-archive qarnnocrt qarnrt
-  kernel32 ntdll gcc)
+# The run-time pieces and the runtime call each other, hence the group.
+set(QARN_STUB_LINK_LIBS -Wl,--whole-archive qarnstub -Wl,--no-whole-archive
+  -Wl,--start-group qarnnocrt qarnrt -Wl,--end-group kernel32 ntdll gcc)
 
 add_executable(QarnStub ${PROJECT_SOURCE_DIR}/Installer/win/res/stub-defaults.cpp)
 set_target_properties(QarnStub PROPERTIES LINKER_LANGUAGE CXX)

@@ -224,7 +224,8 @@ def build(args):
         run([kit["cxx"], *kit["cxxflags"], *includes, "-c", data_source, "-o", data_object])
         libs = [f"-l{lib}" for lib in kit["libs"]]
         run([kit["cxx"], *kit["ldflags"], "-o", output, data_object, resources,
-             "-Wl,--whole-archive", kit["stub_archive"], "-Wl,--no-whole-archive", *kit["archives"], *libs])
+             "-Wl,--whole-archive", kit["stub_archive"], "-Wl,--no-whole-archive",
+             "-Wl,--start-group", *kit["archives"], "-Wl,--end-group", *libs])
     return output
 
 

@@ -1,0 +1,192 @@
+/* Opening modules: by absolute path, and system libraries by bare name (the native kind
+   decides where a system library lives). Also the loader's error information and message
+   formatting. */
+#include "ldrInternal.h"
+
+#include <rt/err.h>
+#include <rt/format.h>
+#include <rt/mem.h>
+#include <rt/path.h>
+#include <rt/string.h>
+
+/* Longest system library name accepted; anything longer cannot be a file in the system
+   directory anyway. */
+static constexpr size_t kcchSystemLibNameMax = 3074;
+
+int RTLdrOpenByPath(const char *pszPath, RTLDRMOD *phLdrMod, uint32_t fFlags, RTERRINFO *pErrInfo)
+{
+    rtldrErrInfoClear(pErrInfo);
+    if (!RT_VALID_PTR(pszPath) || !RT_VALID_PTR(phLdrMod))
+        return RTERR_INVALID_POINTER;
+    if (fFlags & ~RTLDRLOAD_FLAGS_VALID_MASK)
+        return RTERR_INVALID_PARAMETER;
+
+    RTLDRMODINTERNAL *pMod = (RTLDRMODINTERNAL *)RTMemAlloc(sizeof(*pMod));
+    if (!pMod)
+    {
+        *phLdrMod = NIL_RTLDRMOD;
+        return rtldrErrInfoSetF(pErrInfo, RTERR_NO_MEMORY, "Failed to allocate %zu bytes for the module handle",
+                                sizeof(*pMod));
+    }
+    pMod->u32Magic  = RTLDRMOD_MAGIC;
+    pMod->enmState  = RTLDRSTATE_LOADED;
+    pMod->pOps      = &g_rtldrNativeOps;
+    pMod->pReader   = nullptr;
+    pMod->enmFormat = RTLDRFMT_NATIVE;
+    pMod->enmType   = RTLDRTYPE_SHARED_LIBRARY_RELOCATABLE;
+    pMod->enmEndian = RTLDRENDIAN_LITTLE;
+    pMod->enmArch   = RTLDRARCH_HOST;
+    pMod->hNative   = RTLDRMOD_NIL_NATIVE;
+    pMod->fFlags    = fFlags;
+
+    int rc = rtldrNativeLoad(pszPath, &pMod->hNative, fFlags, pErrInfo);
+    if (RT_FAILURE(rc))
+    {
+        RTMemFree(pMod);
+        *phLdrMod = NIL_RTLDRMOD;
+        return rc;
+    }
+    *phLdrMod = pMod;
+    return rc;
+}
+
+int RTLdrSystemLibOpenEx(const char *pszName, uint32_t fFlags, RTLDRMOD *phLdrMod)
+{
+    if (!RT_VALID_PTR(phLdrMod))
+        return RTERR_INVALID_PARAMETER;
+    *phLdrMod = NIL_RTLDRMOD;
+    if (!RT_VALID_PTR(pszName) || !*pszName || RTStrFindAnyOf(pszName, "/\\:"))
+        return RTERR_INVALID_PARAMETER; /* system libraries are named without any path */
+    if (fFlags & 0xFF0U)
+        return RTERR_INVALID_FLAGS;
+    if (__builtin_strlen(pszName) > kcchSystemLibNameMax)
+        return RTERR_INVALID_PARAMETER;
+    return rtldrNativeLoadSystem(pszName, RTPathFindSuffix(pszName) ? nullptr : ".DLL", fFlags, phLdrMod);
+}
+
+int RTLdrSystemLibOpen(const char *pszName, bool fNoUnload, RTLDRMOD *phLdrMod)
+{
+    return RTLdrSystemLibOpenEx(pszName, fNoUnload ? RTLDRLOAD_FLAGS_NO_UNLOAD : 0U, phLdrMod);
+}
+
+void *RTLdrSystemSymbolAddress(const char *pszName, const char *pszSymbol)
+{
+    RTLDRMOD hLdrMod;
+    if (RT_FAILURE(RTLdrSystemLibOpen(pszName, true /*fNoUnload*/, &hLdrMod)))
+        return nullptr;
+    void *pvValue = nullptr;
+    if (RT_FAILURE(RTLdrSymbolAddress(hLdrMod, pszSymbol, &pvValue)))
+        pvValue = nullptr;
+    RTLdrModuleClose(hLdrMod);
+    return pvValue;
+}
+
+
+/*
+ * Error information and messages.
+ */
+
+namespace {
+
+struct RTLDRBUFOUT
+{
+    char  *pszBuf;
+    size_t cbBuf;
+    size_t offBuf;
+};
+
+size_t rtldrBufOutput(void *pvArg, const char *pachChars, size_t cbChars)
+{
+    RTLDRBUFOUT *pOut = (RTLDRBUFOUT *)pvArg;
+    size_t cbLeft = pOut->cbBuf - 1 - pOut->offBuf; /* keep room for the terminator */
+    size_t cbCopy = cbChars < cbLeft ? cbChars : cbLeft;
+    __builtin_memcpy(pOut->pszBuf + pOut->offBuf, pachChars, cbCopy);
+    pOut->offBuf += cbCopy;
+    pOut->pszBuf[pOut->offBuf] = '\0';
+    return cbChars;
+}
+
+
+/* "%Rrc", in case the engine leaves the runtime types to its caller. */
+size_t rtldrFormatType(void *, RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, const char **ppszFormat,
+                       va_list *pArgs, int, int, unsigned, char)
+{
+    const char *psz = *ppszFormat;
+    if (psz[0] == 'R' && psz[1] == 'r' && psz[2] == 'c')
+    {
+        *ppszFormat = psz + 3;
+        int rc = va_arg(*pArgs, int);
+        char szTmp[80];
+        return rtErrFormatName(rc, pfnOutput, pvArgOutput, szTmp, sizeof(szTmp));
+    }
+    return 0;
+}
+
+} /* namespace */
+
+/* Formats into a buffer of cbBuf bytes (> 0), cutting what does not fit. */
+static size_t rtldrFormatToBufV(char *pszBuf, size_t cbBuf, const char *pszFormat, va_list va)
+{
+    RTLDRBUFOUT Out = { pszBuf, cbBuf, 0 };
+    pszBuf[0] = '\0';
+    va_list vaCopy;
+    va_copy(vaCopy, va);
+    RTFmtCallbackV(rtldrBufOutput, &Out, rtldrFormatType, nullptr, pszFormat, vaCopy);
+    va_end(vaCopy);
+    return Out.offBuf;
+}
+
+void rtldrErrInfoClear(RTERRINFO *pErrInfo)
+{
+    if (!pErrInfo)
+        return;
+    pErrInfo->fFlags &= ~RTERRINFO_F_SET;
+    pErrInfo->rc = 0;
+    if (pErrInfo->pszMsg && pErrInfo->cbMsg)
+        pErrInfo->pszMsg[0] = '\0';
+}
+
+int rtldrErrInfoSetF(RTERRINFO *pErrInfo, int rc, const char *pszFormat, ...)
+{
+    if (pErrInfo)
+    {
+        if (pErrInfo->pszMsg && pErrInfo->cbMsg)
+        {
+            va_list va;
+            va_start(va, pszFormat);
+            rtldrFormatToBufV(pErrInfo->pszMsg, pErrInfo->cbMsg, pszFormat, va);
+            va_end(va);
+        }
+        pErrInfo->fFlags |= RTERRINFO_F_SET;
+        pErrInfo->rc = rc;
+    }
+    return rc;
+}
+
+/* Written by the platform part: bytes to the standard error output. */
+void rtldrWriteStdErr(const char *pch, size_t cch);
+
+void rtldrMsgV(const char *pszFormat, va_list va)
+{
+    char szMsg[1024];
+    size_t cch = rtldrFormatToBufV(szMsg, sizeof(szMsg), pszFormat, va);
+    rtldrWriteStdErr(szMsg, cch);
+}
+
+void rtldrMsg(const char *pszFormat, ...)
+{
+    va_list va;
+    va_start(va, pszFormat);
+    rtldrMsgV(pszFormat, va);
+    va_end(va);
+}
+
+void rtldrAssertMsg(const char *pszExpr, const char *pszFile, unsigned uLine, const char *pszFunction,
+                    const char *pszFormat, ...)
+{
+    rtldrMsg("\n!!Assertion Failed!!\nExpression: %s\nLocation  : %s(%u) %s\n", pszExpr, pszFile, uLine, pszFunction);
+    va_list va;
+    va_start(va, pszFormat);
+    rtldrMsgV(pszFormat, va);
+    va_end(va);
+}

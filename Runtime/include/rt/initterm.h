@@ -1,0 +1,59 @@
+/* Runtime initialisation: RTR3Init and the process values it records. */
+#ifndef RT_INITTERM_H
+#define RT_INITTERM_H
+
+#include <rt/cdefs.h>
+
+/* Restrict the default library search of the process to the system directory. */
+#define RTR3INIT_FLAG_DLL_SYSTEM32_ONLY   4U
+/* Leave the error mode, the library search path and the unhandled-exception filter alone. */
+#define RTR3INIT_FLAG_NO_PROCESS_CHANGES  8U
+
+/* Initialises the runtime once (later calls only count): 0 or a failure status; a failure
+   leaves the user count at zero. ppapszArgs may be null. */
+int RTR3Init(int cArgs, char ***ppapszArgs, uint32_t fFlags);
+
+/* The process identifier (cached). */
+uint32_t RTProcGetId(void);
+/* The executable's full path (UTF-8), empty before it is recorded. */
+const char *RTProcGetExecPath(void);
+/* The file-name part of the executable's path. */
+const char *RTProcGetShortName(void);
+
+/* User count: above zero once initialisation succeeded. */
+extern int32_t volatile g_crtR3Users;
+/* Set while the first RTR3Init call runs. */
+extern bool volatile g_frtR3Initializing;
+/* Set by the exit callback. */
+extern bool volatile g_frtAtExit;
+/* Nanosecond time stamp of the program start (0 before initialisation). */
+extern uint64_t g_u64ProgramStartNanoTS;
+
+/* Splits a path into root, directory and name (the rule the executable path record uses):
+   returns the length; *pcchDir the directory length without trailing slashes (never below
+   the root), *poffName the name offset or -1 when the path ends without a name. */
+size_t rtPathSplitSimple(const char *pszPath, size_t *pcchDir, ptrdiff_t *poffName);
+
+#ifdef RT_OS_WINDOWS
+/* Windows version code derived from the version record at start (0 = unknown). */
+extern int g_rtWinVersionCode;
+
+/* Optional system functions, null when the system lacks them. Other units call them only
+   through these pointers. */
+typedef int      (__stdcall *PFNRTISDEBUGGERPRESENT)(void);
+typedef void     (__stdcall *PFNRTGETSYSTEMTIMEASFILETIME)(void *pFileTime);
+typedef int      (__stdcall *PFNRTISPROCESSORFEATUREPRESENT)(uint32_t uFeature);
+typedef int32_t  (__stdcall *PFNRTNTQUERYFULLATTRIBUTESFILE)(void *pObjectAttributes, void *pNetworkOpenInfo);
+typedef void     (__stdcall *PFNRTGETCURRENTTHREADSTACKLIMITS)(uintptr_t *puLow, uintptr_t *puHigh);
+typedef int      (__stdcall *PFNRTWSAGETLASTERROR)(void);
+typedef void     (__stdcall *PFNRTWSASETLASTERROR)(int iError);
+extern PFNRTISDEBUGGERPRESENT           g_pfnIsDebuggerPresent;
+extern PFNRTGETSYSTEMTIMEASFILETIME     g_pfnGetSystemTimeAsFileTime;
+extern PFNRTISPROCESSORFEATUREPRESENT   g_pfnIsProcessorFeaturePresent;
+extern PFNRTNTQUERYFULLATTRIBUTESFILE   g_pfnNtQueryFullAttributesFile;
+extern PFNRTGETCURRENTTHREADSTACKLIMITS g_pfnGetCurrentThreadStackLimits;
+extern PFNRTWSAGETLASTERROR             g_pfnWSAGetLastError;
+extern PFNRTWSASETLASTERROR             g_pfnWSASetLastError;
+#endif
+
+#endif

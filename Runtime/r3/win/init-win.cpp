@@ -1,0 +1,242 @@
+/* The Windows steps of runtime initialisation: system module handles, the version record
+   and code, process hardening, the optional system functions and the Windows Sockets error
+   functions. */
+#include "init-win.h"
+
+#include <rt/err.h>
+#include <rt/ldr.h>
+
+#include <windows.h>
+#include <winternl.h>
+
+HMODULE g_hModKernel32 = nullptr;
+HMODULE g_hModNtDll = nullptr;
+OSVERSIONINFOEXW g_rtWinOsInfoEx;
+int g_rtWinVersionCode = 0;
+
+PFNRTISDEBUGGERPRESENT           g_pfnIsDebuggerPresent = nullptr;
+PFNRTGETSYSTEMTIMEASFILETIME     g_pfnGetSystemTimeAsFileTime = nullptr;
+PFNRTISPROCESSORFEATUREPRESENT   g_pfnIsProcessorFeaturePresent = nullptr;
+PFNRTNTQUERYFULLATTRIBUTESFILE   g_pfnNtQueryFullAttributesFile = nullptr;
+PFNRTGETCURRENTTHREADSTACKLIMITS g_pfnGetCurrentThreadStackLimits = nullptr;
+PFNRTWSAGETLASTERROR             g_pfnWSAGetLastError = nullptr;
+PFNRTWSASETLASTERROR             g_pfnWSASetLastError = nullptr;
+
+typedef LPTOP_LEVEL_EXCEPTION_FILTER (WINAPI *PFNSETUNHANDLEDEXCEPTIONFILTER)(LPTOP_LEVEL_EXCEPTION_FILTER);
+typedef LONG (WINAPI *PFNUNHANDLEDEXCEPTIONFILTER)(EXCEPTION_POINTERS *);
+static PFNSETUNHANDLEDEXCEPTIONFILTER g_pfnSetUnhandledExceptionFilter = nullptr;
+static PFNUNHANDLEDEXCEPTIONFILTER    g_pfnUnhandledExceptionFilter = nullptr;
+static LPTOP_LEVEL_EXCEPTION_FILTER   g_pfnPrevUnhandledXcptFilter = nullptr;
+
+static_assert(sizeof(OSVERSIONINFOEXW) == 284, "the extended version record is 284 bytes");
+static_assert(sizeof(OSVERSIONINFOW) == 276, "the short version record is 276 bytes");
+
+template<typename T> static T rtR3WinResolve(HMODULE hMod, const char *pszName)
+{
+    return (T)(void *)GetProcAddress(hMod, pszName);
+}
+
+
+/*
+ * Version.
+ */
+
+int rtR3WinDeriveVersionCode(uint32_t uPlatform, uint32_t uMajor, uint32_t uMinor, uint32_t uBuild,
+                             uint8_t bProductType)
+{
+    bool const fWorkstation = bProductType == VER_NT_WORKSTATION;
+    if (uPlatform == VER_PLATFORM_WIN32_WINDOWS)
+    {
+        if (uMajor == 4 && uMinor < 10)
+            return uBuild == 950 ? 1 : uBuild <= 1080 && uBuild > 950 ? 2 : uBuild > 1080 ? 3 : 0;
+        if (uMajor == 4 && uMinor == 10)
+            return uBuild == 1998 ? 4 : uBuild >= 1999 && uBuild <= 2182 ? 5 : uBuild >= 2183 ? 6 : 0;
+        if (uMajor == 4 && uMinor == 90)
+            return 7;
+        return 0;
+    }
+    if (uPlatform != VER_PLATFORM_WIN32_NT)
+        return 0;
+    switch (uMajor)
+    {
+        case 3:
+            return uMinor < 50 ? 100 : uMinor == 50 ? 101 : 102;
+        case 4:
+            return 103;
+        case 5:
+            return uMinor == 0 ? 104 : uMinor == 1 ? 105 : 107;
+        case 6:
+            if (uMinor <= 4)
+                return 108 + 2 * (int)uMinor + (fWorkstation ? 0 : 1);
+            return 199;
+        case 10:
+            if (uMinor != 0)
+                return 199;
+            if (fWorkstation)
+                return uBuild < 22000 ? 116 : 120;
+            return uBuild < 17763 ? 117 : uBuild < 20348 ? 118 : uBuild < 26100 ? 119 : 121;
+        default:
+            return 199;
+    }
+}
+
+static void rtR3WinInitVersion(void)
+{
+    typedef NTSTATUS (NTAPI *PFNRTLGETVERSION)(OSVERSIONINFOEXW *);
+    typedef BOOLEAN (NTAPI *PFNRTLGETNTPRODUCTTYPE)(ULONG *);
+    PFNRTLGETVERSION pfnRtlGetVersion = rtR3WinResolve<PFNRTLGETVERSION>(g_hModNtDll, "RtlGetVersion");
+
+    bool fFull = false;
+    __builtin_memset(&g_rtWinOsInfoEx, 0, sizeof(g_rtWinOsInfoEx));
+    g_rtWinOsInfoEx.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
+    if (pfnRtlGetVersion && pfnRtlGetVersion(&g_rtWinOsInfoEx) == 0)
+        fFull = true;
+    if (!fFull)
+    {
+        __builtin_memset(&g_rtWinOsInfoEx, 0, sizeof(g_rtWinOsInfoEx));
+        g_rtWinOsInfoEx.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
+        fFull = GetVersionExW((OSVERSIONINFOW *)&g_rtWinOsInfoEx) != FALSE;
+    }
+    if (!fFull)
+    {
+        bool fShort = false;
+        __builtin_memset(&g_rtWinOsInfoEx, 0, sizeof(g_rtWinOsInfoEx));
+        g_rtWinOsInfoEx.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
+        fShort = GetVersionExW((OSVERSIONINFOW *)&g_rtWinOsInfoEx) != FALSE;
+        if (!fShort)
+        {
+            __builtin_memset(&g_rtWinOsInfoEx, 0, sizeof(g_rtWinOsInfoEx));
+            DWORD const uVersion = GetVersion();
+            g_rtWinOsInfoEx.dwMajorVersion = uVersion & 0xFF;
+            g_rtWinOsInfoEx.dwMinorVersion = (uVersion >> 8) & 0xFF;
+            g_rtWinOsInfoEx.dwBuildNumber = uVersion & 0x80000000U ? 511 : uVersion >> 16;
+            g_rtWinOsInfoEx.dwPlatformId = VER_PLATFORM_WIN32_NT;
+        }
+        g_rtWinOsInfoEx.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
+        g_rtWinOsInfoEx.wProductType = VER_NT_WORKSTATION;
+        PFNRTLGETNTPRODUCTTYPE pfnRtlGetNtProductType =
+            rtR3WinResolve<PFNRTLGETNTPRODUCTTYPE>(g_hModNtDll, "RtlGetNtProductType");
+        ULONG uProductType = 0;
+        if (pfnRtlGetNtProductType && pfnRtlGetNtProductType(&uProductType))
+            g_rtWinOsInfoEx.wProductType = (BYTE)uProductType;
+    }
+    g_rtWinVersionCode = rtR3WinDeriveVersionCode(g_rtWinOsInfoEx.dwPlatformId, g_rtWinOsInfoEx.dwMajorVersion,
+                                                  g_rtWinOsInfoEx.dwMinorVersion, g_rtWinOsInfoEx.dwBuildNumber,
+                                                  g_rtWinOsInfoEx.wProductType);
+}
+
+
+/*
+ * Process hardening.
+ */
+
+int rtR3WinHardenLoader(const RTR3WINHARDENAPI *pApi, uint32_t fFlags, int iVersionCode)
+{
+    /* No critical-error or file-open-error boxes, on top of whatever the parent set. */
+    UINT const fPrevMode = pApi->pfnSetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    pApi->pfnSetErrorMode(fPrevMode | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+
+    int rc = 0;
+    /* The empty text takes the current directory out of the library search path. */
+    static WCHAR s_wszEmpty[] = L"";
+    if (pApi->pfnSetDllDirectoryW && !pApi->pfnSetDllDirectoryW(s_wszEmpty))
+        rc = RTERR_INTERNAL_ERROR_3;
+
+    if (iVersionCode > 108 || (fFlags & RTR3INIT_FLAG_DLL_SYSTEM32_ONLY))
+    {
+        DWORD const fDirs = fFlags & RTR3INIT_FLAG_DLL_SYSTEM32_ONLY
+                          ? LOAD_LIBRARY_SEARCH_SYSTEM32
+                          : LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
+        if (pApi->pfnSetDefaultDllDirectories && !pApi->pfnSetDefaultDllDirectories(fDirs) && RT_SUCCESS(rc))
+            rc = RTERR_INTERNAL_ERROR_4;
+    }
+    return rc;
+}
+
+static int rtR3WinHardenProcess(uint32_t fFlags)
+{
+    RTR3WINHARDENAPI Api;
+    Api.pfnSetErrorMode = SetErrorMode;
+    Api.pfnSetDllDirectoryW = rtR3WinResolve<BOOL (WINAPI *)(LPCWSTR)>(g_hModKernel32, "SetDllDirectoryW");
+    Api.pfnSetDefaultDllDirectories = rtR3WinResolve<BOOL (WINAPI *)(DWORD)>(g_hModKernel32,
+                                                                             "SetDefaultDllDirectories");
+    int rc = rtR3WinHardenLoader(&Api, fFlags, g_rtWinVersionCode);
+
+    g_pfnGetCurrentThreadStackLimits = rtR3WinResolve<PFNRTGETCURRENTTHREADSTACKLIMITS>(g_hModKernel32,
+                                                                                     "GetCurrentThreadStackLimits");
+    g_pfnSetUnhandledExceptionFilter = rtR3WinResolve<PFNSETUNHANDLEDEXCEPTIONFILTER>(g_hModKernel32,
+                                                                                   "SetUnhandledExceptionFilter");
+    g_pfnUnhandledExceptionFilter = rtR3WinResolve<PFNUNHANDLEDEXCEPTIONFILTER>(g_hModKernel32,
+                                                                             "UnhandledExceptionFilter");
+    if (g_pfnSetUnhandledExceptionFilter && !g_pfnPrevUnhandledXcptFilter)
+    {
+        LPTOP_LEVEL_EXCEPTION_FILTER pfnPrev = g_pfnSetUnhandledExceptionFilter(rtR3WinUnhandledXcptFilter);
+        if (pfnPrev != rtR3WinUnhandledXcptFilter)
+            g_pfnPrevUnhandledXcptFilter = pfnPrev;
+    }
+    return rc;
+}
+
+/* The report of an unhandled exception goes to a logger, and this program never creates
+   one; what remains is to pass the exception on to the filter that was there before. */
+LONG WINAPI rtR3WinUnhandledXcptFilter(EXCEPTION_POINTERS *pXcptPtrs)
+{
+    LPTOP_LEVEL_EXCEPTION_FILTER pfnPrev = g_pfnPrevUnhandledXcptFilter;
+    if (pfnPrev && pfnPrev != rtR3WinUnhandledXcptFilter)
+        return pfnPrev(pXcptPtrs);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+
+/*
+ * Windows Sockets error functions: from the library when it is loaded already, else from
+ * the system directory's copy (kept loaded). Their absence is not a failure.
+ */
+
+static void rtR3WinInitSockets(void)
+{
+    HMODULE hModWinSock = GetModuleHandleW(L"ws2_32.dll");
+    if (!hModWinSock)
+    {
+        static const char * const s_apszLibs[] = { "ws2_32.dll", "wsock32.dll" };
+        for (const char *pszLib : s_apszLibs)
+        {
+            RTLDRMOD hLdrMod;
+            if (RT_SUCCESS(RTLdrSystemLibOpen(pszLib, true /*fNoUnload*/, &hLdrMod)))
+            {
+                hModWinSock = (HMODULE)RTLdrNativeModuleHandle(hLdrMod);
+                RTLdrModuleClose(hLdrMod);
+                break;
+            }
+        }
+    }
+    if (hModWinSock && hModWinSock != (HMODULE)~(uintptr_t)0)
+    {
+        g_pfnWSAGetLastError = rtR3WinResolve<PFNRTWSAGETLASTERROR>(hModWinSock, "WSAGetLastError");
+        g_pfnWSASetLastError = rtR3WinResolve<PFNRTWSASETLASTERROR>(hModWinSock, "WSASetLastError");
+    }
+}
+
+int rtR3InitWinFirst(uint32_t fFlags)
+{
+    g_hModKernel32 = GetModuleHandleW(L"kernel32.dll");
+    g_hModNtDll = GetModuleHandleW(L"ntdll.dll");
+    if (!g_hModKernel32 || !g_hModNtDll)
+        return RTERR_INTERNAL_ERROR_2;
+
+    rtR3WinInitVersion();
+
+    int rc = 0;
+    if (!(fFlags & RTR3INIT_FLAG_NO_PROCESS_CHANGES))
+        rc = rtR3WinHardenProcess(fFlags);
+
+    g_pfnIsDebuggerPresent = rtR3WinResolve<PFNRTISDEBUGGERPRESENT>(g_hModKernel32, "IsDebuggerPresent");
+    g_pfnGetSystemTimeAsFileTime = rtR3WinResolve<PFNRTGETSYSTEMTIMEASFILETIME>(g_hModKernel32,
+                                                                                "GetSystemTimeAsFileTime");
+    g_pfnIsProcessorFeaturePresent = rtR3WinResolve<PFNRTISPROCESSORFEATUREPRESENT>(g_hModKernel32,
+                                                                                    "IsProcessorFeaturePresent");
+    g_pfnNtQueryFullAttributesFile = rtR3WinResolve<PFNRTNTQUERYFULLATTRIBUTESFILE>(g_hModNtDll,
+                                                                                    "NtQueryFullAttributesFile");
+    rtR3WinInitSockets();
+    return rc;
+}

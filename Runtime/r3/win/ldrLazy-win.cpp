@@ -1,0 +1,58 @@
+/* The resolver shared by every lazy import table. */
+#include "ldrLazy-win.h"
+#include "../../common/ldr/ldrInternal.h"
+
+#include <rt/err.h>
+
+/* The record sits above the thunk's return address; eax, ecx and edx may carry a
+   caller's arguments (fastcall, thiscall) and are put back, the rest is callee-saved by
+   rtldrLazyResolve itself. */
+__asm__(".text\n\t"
+        ".globl _rtldrLazyResolveEntry\n\t"
+        ".balign 16\n"
+        "_rtldrLazyResolveEntry:\n\t"
+        "pushl %ebp\n\t"
+        "movl %esp, %ebp\n\t"
+        "pushl %eax\n\t"
+        "pushl %ecx\n\t"
+        "pushl %edx\n\t"
+        "pushfl\n\t"
+        "cld\n\t"
+        "andl $-16, %esp\n\t"
+        "subl $16, %esp\n\t"
+        "movl 8(%ebp), %eax\n\t"
+        "movl %eax, (%esp)\n\t"
+        "call _rtldrLazyResolve\n\t"
+        "leal -16(%ebp), %esp\n\t"
+        "popfl\n\t"
+        "popl %edx\n\t"
+        "popl %ecx\n\t"
+        "popl %eax\n\t"
+        "popl %ebp\n\t"
+        "ret $4\n");
+
+[[noreturn]] static void rtldrLazyFatal(void)
+{
+    for (;;)
+        __asm__ __volatile__("int3");
+}
+
+extern "C" void rtldrLazyResolve(const RTLDRLAZYSYM *pSym)
+{
+    RTLDRLAZYLIB *pLib = pSym->pLib;
+    if (pLib->hLdrMod == NIL_RTLDRMOD)
+    {
+        int rc = RTLdrSystemLibOpen(pLib->pszName, true /*fNoUnload*/, &pLib->hLdrMod);
+        if (RT_FAILURE(rc))
+        {
+            rtldrMsg("Lazy loader failed to load \"%s\": %Rrc\n", pLib->pszName, rc);
+            rtldrLazyFatal();
+        }
+    }
+    int rc = RTLdrSymbolAddress(pLib->hLdrMod, pSym->pszName, pSym->ppvSlot);
+    if (RT_FAILURE(rc))
+    {
+        rtldrMsg("Lazy loader failed to resolve symbol \"%s\" in \"%s\": %Rrc\n", pSym->pszName, pLib->pszName, rc);
+        rtldrLazyFatal();
+    }
+}

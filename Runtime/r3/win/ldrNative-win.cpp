@@ -1,0 +1,279 @@
+/* The native module kind on Windows: LoadLibraryExW by full path, GetProcAddress, and the
+   rule that puts system libraries in the system directory (or where the side-by-side
+   configuration redirects them inside the Windows directory). */
+#include "../../common/ldr/ldrInternal.h"
+#include "init-win.h"
+
+#include <rt/dir.h>
+#include <rt/err.h>
+#include <rt/path.h>
+#include <rt/string.h>
+#include <rt/utf16.h>
+
+#include <windows.h>
+#include <winternl.h>
+
+/*
+ * The operations of the native kind.
+ */
+
+static int rtldrNativeClose(RTLDRMODINTERNAL *pMod)
+{
+    if (!(pMod->fFlags & RTLDRLOAD_FLAGS_NO_UNLOAD) && !FreeLibrary((HMODULE)pMod->hNative))
+        return RTErrConvertFromWin32(GetLastError());
+    pMod->hNative = RTLDRMOD_NIL_NATIVE;
+    return 0;
+}
+
+static int rtldrNativeGetSymbol(RTLDRMODINTERNAL *pMod, const char *pszSymbol, void **ppvValue)
+{
+    FARPROC pfn = GetProcAddress((HMODULE)pMod->hNative, pszSymbol);
+    if (!pfn)
+    {
+        *ppvValue = nullptr;
+        return RTErrConvertFromWin32(GetLastError());
+    }
+    *ppvValue = (void *)pfn;
+    return 0;
+}
+
+static int rtldrNativeDone(RTLDRMODINTERNAL *) { return 0; }
+static int rtldrNativeEnumSymbols(RTLDRMODINTERNAL *) { return RTERR_NOT_SUPPORTED; }
+
+const RTLDROPS g_rtldrNativeOps =
+{
+    "native", rtldrNativeClose, rtldrNativeGetSymbol, rtldrNativeDone, rtldrNativeEnumSymbols,
+    nullptr, {}, RTLDROPS_END_MARKER
+};
+
+void rtldrWriteStdErr(const char *pch, size_t cch)
+{
+    DWORD cbWritten;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), pch, (DWORD)cch, &cbWritten, nullptr);
+}
+
+
+/*
+ * Loading by path.
+ */
+
+enum RTLDRSEARCHPROBE { RTLDRSEARCHPROBE_UNKNOWN, RTLDRSEARCHPROBE_SUPPORTED, RTLDRSEARCHPROBE_UNSUPPORTED };
+static RTLDRSEARCHPROBE g_enmSearchProbe = RTLDRSEARCHPROBE_UNKNOWN;
+
+int rtldrNativeLoad(const char *pszPath, uintptr_t *phHandle, uint32_t fFlags, RTERRINFO *pErrInfo)
+{
+    if (fFlags & RTLDRLOAD_FLAGS_LOCAL)
+        return RTERR_INVALID_FLAGS;
+    if (!RTPathStartsWithRoot(pszPath))
+    {
+        rtldrMsg("AssertLogRel %s(%d) %s: %s\n", "Runtime/r3/win/ldrNative-win.cpp", 74, __PRETTY_FUNCTION__,
+                 "RTPathStartsWithRoot(pszFilename)");
+        rtldrMsg("pszFilename='%s'\n", pszPath);
+        return RTERR_INTERNAL_ERROR_2;
+    }
+    if (!g_hModKernel32)
+        rtldrAssertMsg("g_hModKernel32", __FILE__, __LINE__, __PRETTY_FUNCTION__,
+                       "rtldrNativeLoad(%s,,) is called before ZEPL has configured the windows loader!\n", pszPath);
+
+    /* The UTF-16 path, with ".DLL" added to a bare name unless told not to. */
+    RTUTF16 *pwszPath = nullptr;
+    int rc;
+    if (RTPathFindSuffix(pszPath) || (fFlags & RTLDRLOAD_FLAGS_NO_SUFFIX))
+        rc = RTStrToUtf16(pszPath, &pwszPath);
+    else
+    {
+        size_t cwc = 0;
+        rc = RTStrCountUtf16Units(pszPath, RTSTR_MAX, &cwc);
+        if (RT_SUCCESS(rc))
+        {
+            pwszPath = RTUtf16AllocText((cwc + 5) * sizeof(RTUTF16));
+            if (!pwszPath)
+                rc = RTERR_NO_UTF16_MEMORY;
+            else
+            {
+                rc = RTStrToUtf16Ex(pszPath, RTSTR_MAX, &pwszPath, cwc + 5, nullptr);
+                if (RT_SUCCESS(rc))
+                {
+                    static const RTUTF16 s_wszSuffix[] = { '.', 'D', 'L', 'L', 0 };
+                    __builtin_memcpy(&pwszPath[cwc], s_wszSuffix, sizeof(s_wszSuffix));
+                }
+            }
+        }
+    }
+    if (RT_FAILURE(rc))
+    {
+        RTStrRelease(pwszPath);
+        return rtldrErrInfoSetF(pErrInfo, rc, "Error converting UTF-8 to UTF-16 string.");
+    }
+    for (RTUTF16 *pwc = pwszPath; *pwc; pwc++)
+        if (*pwc == '/')
+            *pwc = '\\';
+
+    HMODULE hMod;
+    if ((fFlags & RTLDRLOAD_FLAGS_NT_SEARCH_DLL_LOAD_DIR) && g_enmSearchProbe != RTLDRSEARCHPROBE_UNSUPPORTED)
+    {
+        hMod = LoadLibraryExW((LPCWSTR)pwszPath, nullptr,
+                              LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_APPLICATION_DIR
+                              | LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR);
+        if (g_enmSearchProbe == RTLDRSEARCHPROBE_UNKNOWN)
+        {
+            /* Systems without the search flags refuse them as an invalid parameter. */
+            if (!hMod && GetLastError() == ERROR_INVALID_PARAMETER)
+            {
+                g_enmSearchProbe = RTLDRSEARCHPROBE_UNSUPPORTED;
+                hMod = LoadLibraryExW((LPCWSTR)pwszPath, nullptr, 0);
+            }
+            else
+                g_enmSearchProbe = RTLDRSEARCHPROBE_SUPPORTED;
+        }
+    }
+    else
+        hMod = LoadLibraryExW((LPCWSTR)pwszPath, nullptr, 0);
+
+    if (hMod)
+    {
+        *phHandle = (uintptr_t)hMod;
+        RTStrRelease(pwszPath);
+        return 0;
+    }
+    DWORD dwErr = GetLastError();
+    rtldrErrInfoSetF(pErrInfo, RTErrConvertFromWin32(dwErr), "GetLastError=%u", (unsigned)dwErr);
+    RTStrRelease(pwszPath);
+    return RTErrConvertFromWin32(dwErr);
+}
+
+
+/*
+ * System libraries.
+ */
+
+typedef NTSTATUS (NTAPI *PFNRTLDOSAPPLYFILEISOLATIONREDIRECTIONUSTR)(ULONG fFlags, PUNICODE_STRING pOriginalName,
+    PUNICODE_STRING pExtension, PUNICODE_STRING pStaticString, PUNICODE_STRING pDynamicString,
+    PUNICODE_STRING *ppNewName, PULONG pfNewFlags, PSIZE_T pcbFileName, PSIZE_T pcbRequired);
+
+static bool g_fRedirectionResolved = false;
+static PFNRTLDOSAPPLYFILEISOLATIONREDIRECTIONUSTR g_pfnRtlDosApplyFileIsolationRedirection_Ustr = nullptr;
+
+static inline bool rtldrIsSlash(RTUTF16 wc) { return wc == '\\' || wc == '/'; }
+
+static inline RTUTF16 rtldrFoldAscii(RTUTF16 wc) { return wc >= 'A' && wc <= 'Z' ? (RTUTF16)(wc + 32) : wc; }
+
+unsigned rtldrNativeCountSharedLevels(const RTUTF16 *pwszSysDir, const RTUTF16 *pwchName, size_t cwcName)
+{
+    unsigned cLevels = 0;
+    size_t off = 0;
+    while (off < cwcName)
+    {
+        RTUTF16 wcSys = pwszSysDir[off];
+        RTUTF16 wcName = pwchName[off];
+        if (rtldrIsSlash(wcSys))
+        {
+            if (!rtldrIsSlash(wcName))
+                break;
+            if (off != 0)
+                cLevels++;
+            off++;
+            while (off < cwcName && rtldrIsSlash(pwszSysDir[off]) && rtldrIsSlash(pwchName[off]))
+                off++;
+            continue;
+        }
+        if (wcSys != wcName && !(wcSys < 127 && wcName < 127 && rtldrFoldAscii(wcSys) == rtldrFoldAscii(wcName)))
+            break;
+        if (!wcSys)
+            break;
+        off++;
+    }
+    return cLevels;
+}
+
+/* Where the side-by-side configuration puts pszName, when that is inside the Windows
+   directory: true with the UTF-8 path in pszPath. */
+static bool rtldrQueryRedirection(const char *pszName, const RTUTF16 *pwszSysDir, char *pszPath, size_t cbPath)
+{
+    RTUTF16 wszName[MAX_PATH];
+    RTUTF16 *pwszName = wszName;
+    size_t cwcName = 0;
+    if (RT_FAILURE(RTStrToUtf16Ex(pszName, RTSTR_MAX, &pwszName, RT_ELEMENTS(wszName), &cwcName)))
+        return false;
+
+    UNICODE_STRING Name;
+    Name.Buffer = (PWSTR)wszName;
+    Name.Length = (USHORT)(cwcName * sizeof(RTUTF16));
+    Name.MaximumLength = (USHORT)(Name.Length + sizeof(RTUTF16));
+
+    static WCHAR s_wszExt[] = L".dll";
+    UNICODE_STRING Ext;
+    Ext.Buffer = s_wszExt;
+    Ext.Length = 8;
+    Ext.MaximumLength = 10;
+
+    static WCHAR s_wszStatic[259];
+    __builtin_memset(s_wszStatic, 0, sizeof(s_wszStatic));
+    UNICODE_STRING StaticString;
+    StaticString.Buffer = s_wszStatic;
+    StaticString.Length = 0;
+    StaticString.MaximumLength = sizeof(s_wszStatic);
+    static_assert(sizeof(s_wszStatic) == 518, "static result string of 518 bytes");
+
+    UNICODE_STRING DynamicString = { 0, 0, nullptr };
+    PUNICODE_STRING pFullName = nullptr;
+    NTSTATUS rcNt = g_pfnRtlDosApplyFileIsolationRedirection_Ustr(1, &Name, &Ext, &StaticString, &DynamicString,
+                                                                  &pFullName, nullptr, nullptr, nullptr);
+    if (rcNt < 0 || !pFullName || !pFullName->Buffer)
+    {
+        if (DynamicString.Buffer)
+            RtlFreeUnicodeString(&DynamicString);
+        return false;
+    }
+
+    bool fFound = false;
+    size_t cwcFull = pFullName->Length / sizeof(RTUTF16);
+    if (rtldrNativeCountSharedLevels(pwszSysDir, (const RTUTF16 *)pFullName->Buffer, cwcFull) >= 2)
+        fFound = RT_SUCCESS(RTUtf16ToUtf8Ex((const RTUTF16 *)pFullName->Buffer, cwcFull, &pszPath, cbPath, nullptr));
+    if (DynamicString.Buffer)
+        RtlFreeUnicodeString(&DynamicString);
+    return fFound;
+}
+
+int rtldrNativeLoadSystem(const char *pszName, const char *pszSuffix, uint32_t fFlags, RTLDRMOD *phLdrMod)
+{
+    if (!g_hModKernel32)
+        rtldrAssertMsg("g_hModKernel32", __FILE__, __LINE__, __PRETTY_FUNCTION__,
+                       "rtldrNativeLoadSystem(%s,,) is called before ZEPL has configured the windows loader!\n",
+                       pszName);
+
+    if (!g_fRedirectionResolved)
+    {
+        HMODULE hModNtDll = g_hModNtDll ? g_hModNtDll : GetModuleHandleW(L"ntdll.dll");
+        if (hModNtDll)
+            g_pfnRtlDosApplyFileIsolationRedirection_Ustr = (PFNRTLDOSAPPLYFILEISOLATIONREDIRECTIONUSTR)(void *)
+                GetProcAddress(hModNtDll, "RtlDosApplyFileIsolationRedirection_Ustr");
+        g_fRedirectionResolved = true;
+    }
+
+    RTUTF16 wszSysDir[MAX_PATH + 1];
+    UINT cwcSysDir = GetSystemDirectoryW((LPWSTR)wszSysDir, MAX_PATH);
+    if (cwcSysDir >= MAX_PATH)
+        return RTERR_FILENAME_TOO_LONG;
+    wszSysDir[cwcSysDir] = 0;
+
+    char szPath[RTPATH_MAX];
+    if (!g_pfnRtlDosApplyFileIsolationRedirection_Ustr
+        || !rtldrQueryRedirection(pszName, wszSysDir, szPath, sizeof(szPath)))
+    {
+        char *pszPath = szPath;
+        int rc = RTUtf16ToUtf8Ex(wszSysDir, cwcSysDir, &pszPath, sizeof(szPath), nullptr);
+        if (RT_SUCCESS(rc))
+            rc = RTPathAppendPart(szPath, sizeof(szPath), pszName);
+        if (RT_SUCCESS(rc) && pszSuffix)
+            rc = RTStrAppendBuf(szPath, sizeof(szPath), pszSuffix);
+        if (RT_FAILURE(rc))
+            return rc;
+    }
+
+    RTFSOBJDESC ObjInfo;
+    if (   RT_FAILURE(RTPathQueryObjInfo(szPath, &ObjInfo, RTFSOBJEXTRA_NONE, RTPATHQUERY_FOLLOW_LINK))
+        || (ObjInfo.fMode & RTFS_TYPE_MASK) != RTFS_TYPE_FILE)
+        return RTERR_MODULE_NOT_FOUND;
+    return RTLdrOpenByPath(szPath, phLdrMod, fFlags, nullptr);
+}

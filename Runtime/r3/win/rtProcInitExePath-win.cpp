@@ -1,0 +1,76 @@
+/* The executable's path: reading it from the system and splitting it into directory and
+   name, once by the entry's simple rule and once by the root-aware rule of initialisation. */
+#include <rt/err.h>
+#include <rt/initterm.h>
+#include <rt/utf16.h>
+
+#include "init-win.h"
+#include "nocrt-startup-win.h"
+
+#include <windows.h>
+
+static inline bool rtIsSlash(char ch) { return ch == '\\' || ch == '/'; }
+
+void rtNoCrtSplitExecPath(const char *pszPath, uint32_t cchPath, uint32_t *pcchDir, uint32_t *poffName)
+{
+    uint32_t offName = 0;
+    for (uint32_t off = 0; off < cchPath; off++)
+        if (rtIsSlash(pszPath[off]) || pszPath[off] == ':')
+            offName = off + 1;
+
+    /* Trailing separators go, except the one after a drive letter ("C:\"). */
+    uint32_t cchDir = offName;
+    while (cchDir >= 2 && rtIsSlash(pszPath[cchDir - 1]) && pszPath[cchDir - 2] != ':')
+        cchDir--;
+    *pcchDir = cchDir;
+    *poffName = offName;
+}
+
+size_t rtPathSplitSimple(const char *pszPath, size_t *pcchDir, ptrdiff_t *poffName)
+{
+    size_t const cchPath = __builtin_strlen(pszPath);
+
+    size_t cchRoot = 0;
+    if (((pszPath[0] >= 'A' && pszPath[0] <= 'Z') || (pszPath[0] >= 'a' && pszPath[0] <= 'z')) && pszPath[1] == ':')
+        cchRoot = 2;
+    else if (rtIsSlash(pszPath[0]) && rtIsSlash(pszPath[1]) && pszPath[2] && !rtIsSlash(pszPath[2]))
+    {
+        /* Server-share root: the server name and the slash after it. */
+        cchRoot = 2;
+        while (pszPath[cchRoot] && !rtIsSlash(pszPath[cchRoot]))
+            cchRoot++;
+        if (pszPath[cchRoot])
+            cchRoot++;
+    }
+    while (rtIsSlash(pszPath[cchRoot]))
+        cchRoot++;
+
+    size_t offName = cchRoot;
+    for (size_t off = cchRoot; off < cchPath; off++)
+        if (rtIsSlash(pszPath[off]))
+            offName = off + 1;
+    bool const fHasName = offName < cchPath;
+
+    size_t cchDir;
+    if (fHasName)
+        cchDir = offName > cchRoot + 1 ? offName - 1 : cchRoot;
+    else
+        cchDir = cchPath;
+    while (cchDir > cchRoot && rtIsSlash(pszPath[cchDir - 1]))
+        cchDir--;
+
+    *pcchDir = cchDir;
+    *poffName = fHasName ? (ptrdiff_t)offName : -1;
+    return cchPath;
+}
+
+int rtProcInitExePath(char *pszPath, size_t cbPath)
+{
+    static WCHAR s_wszPath[RTPATH_MAX];
+    DWORD cwc = GetModuleFileNameW(GetModuleHandleA(nullptr), s_wszPath, RTPATH_MAX);
+    if (!cwc)
+        return RTErrConvertFromWin32(GetLastError());
+    s_wszPath[cwc < RTPATH_MAX ? cwc : RTPATH_MAX - 1] = 0;
+    int rc = RTUtf16ToUtf8Ex((const RTUTF16 *)s_wszPath, RTSTR_MAX, &pszPath, cbPath, nullptr);
+    return RT_FAILURE(rc) ? rc : 0;
+}

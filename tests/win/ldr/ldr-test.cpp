@@ -1,0 +1,257 @@
+/* The loader: argument checks, system libraries from the system directory only, module
+   records, symbols and error information, against the platform's own loader. */
+#include <windows.h>
+
+#include <rt/err.h>
+#include <rt/initterm.h>
+#include <rt/ldr.h>
+
+#include "../../../Runtime/common/ldr/ldrInternal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class Ldr : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(RTR3Init(0, nullptr, RTR3INIT_FLAG_DLL_SYSTEM32_ONLY), 0); }
+};
+
+std::wstring SystemDir()
+{
+    wchar_t wsz[MAX_PATH];
+    UINT cwc = GetSystemDirectoryW(wsz, MAX_PATH);
+    return std::wstring(wsz, cwc);
+}
+
+std::wstring ModulePath(uintptr_t hNative)
+{
+    wchar_t wsz[MAX_PATH];
+    DWORD cwc = GetModuleFileNameW((HMODULE)hNative, wsz, MAX_PATH);
+    return std::wstring(wsz, cwc);
+}
+
+std::string Narrow(const std::wstring &wstr)
+{
+    return std::string(wstr.begin(), wstr.end());
+}
+
+struct OpenCase
+{
+    const char *pszName;
+    uint32_t fFlags;
+    int rcExpected;
+};
+
+TEST_F(Ldr, SystemLibOpenRefusesPathsAndFlags)
+{
+    static const OpenCase s_aCases[] =
+    {
+        { "sub\\x.dll",  0,     RTERR_INVALID_PARAMETER },
+        { "sub/x.dll",   0,     RTERR_INVALID_PARAMETER },
+        { "C:x.dll",     0,     RTERR_INVALID_PARAMETER },
+        { "",            0,     RTERR_INVALID_PARAMETER },
+        { nullptr,       0,     RTERR_INVALID_PARAMETER },
+        { "ws2_32",      0x10,  RTERR_INVALID_FLAGS },
+        { "ws2_32",      0x800, RTERR_INVALID_FLAGS },
+        { "qarn-no-such-library", 0, RTERR_MODULE_NOT_FOUND },
+    };
+    for (const OpenCase &Case : s_aCases)
+    {
+        RTLDRMOD hLdrMod = (RTLDRMOD)(uintptr_t)0x12345678;
+        EXPECT_EQ(RTLdrSystemLibOpenEx(Case.pszName, Case.fFlags, &hLdrMod), Case.rcExpected)
+            << (Case.pszName ? Case.pszName : "(null)");
+        EXPECT_EQ(hLdrMod, NIL_RTLDRMOD);
+    }
+    EXPECT_EQ(RTLdrSystemLibOpenEx("ws2_32", 0, (RTLDRMOD *)(uintptr_t)0x10), RTERR_INVALID_PARAMETER);
+}
+
+TEST_F(Ldr, SystemLibOpenNameLength)
+{
+    std::string strName(3075, 'a');
+    RTLDRMOD hLdrMod;
+    EXPECT_EQ(RTLdrSystemLibOpenEx(strName.c_str(), 0, &hLdrMod), RTERR_INVALID_PARAMETER);
+    strName.resize(3074); /* accepted as a name, and then not found */
+    int rc = RTLdrSystemLibOpenEx(strName.c_str(), 0, &hLdrMod);
+    EXPECT_NE(rc, RTERR_INVALID_PARAMETER);
+    EXPECT_TRUE(RT_FAILURE(rc));
+}
+
+TEST_F(Ldr, SystemLibOpenAddsSuffixOnlyToBareNames)
+{
+    std::wstring const wstrSysDir = SystemDir();
+
+    RTLDRMOD hLdrMod = NIL_RTLDRMOD;
+    ASSERT_EQ(RTLdrSystemLibOpenEx("ws2_32", RTLDRLOAD_FLAGS_NO_UNLOAD, &hLdrMod), 0);
+    uintptr_t hNative = RTLdrNativeModuleHandle(hLdrMod);
+    EXPECT_EQ((HMODULE)hNative, GetModuleHandleW(L"ws2_32.dll"));
+    EXPECT_EQ(_wcsicmp(ModulePath(hNative).c_str(), (wstrSysDir + L"\\ws2_32.dll").c_str()), 0)
+        << Narrow(ModulePath(hNative));
+    EXPECT_EQ(RTLdrModuleClose(hLdrMod), 0);
+    EXPECT_EQ(GetModuleHandleW(L"ws2_32.dll"), (HMODULE)hNative); /* kept loaded */
+
+    /* A library this process has not loaded shows the name as the loader built it. */
+    ASSERT_EQ(GetModuleHandleW(L"mpr.dll"), nullptr);
+    ASSERT_EQ(RTLdrSystemLibOpen("mpr", true, &hLdrMod), 0);
+    std::wstring wstrPath = ModulePath(RTLdrNativeModuleHandle(hLdrMod));
+    EXPECT_EQ(_wcsicmp(wstrPath.c_str(), (wstrSysDir + L"\\mpr.DLL").c_str()), 0) << Narrow(wstrPath);
+    EXPECT_EQ(RTLdrModuleClose(hLdrMod), 0);
+
+    ASSERT_EQ(GetModuleHandleW(L"imagehlp.dll"), nullptr);
+    ASSERT_EQ(RTLdrSystemLibOpen("imagehlp.dll", true, &hLdrMod), 0);
+    wstrPath = ModulePath(RTLdrNativeModuleHandle(hLdrMod));
+    EXPECT_EQ(_wcsicmp(wstrPath.c_str(), (wstrSysDir + L"\\imagehlp.dll").c_str()), 0) << Narrow(wstrPath);
+    EXPECT_EQ(RTLdrModuleClose(hLdrMod), 0);
+}
+
+TEST_F(Ldr, SymbolsAndRecords)
+{
+    RTLDRMOD hLdrMod = NIL_RTLDRMOD;
+    ASSERT_EQ(RTLdrSystemLibOpen("kernel32", true, &hLdrMod), 0);
+    EXPECT_EQ((HMODULE)RTLdrNativeModuleHandle(hLdrMod), GetModuleHandleW(L"kernel32.dll"));
+
+    void *pv = nullptr;
+    EXPECT_EQ(RTLdrSymbolAddress(hLdrMod, "GetTickCount", &pv), 0);
+    EXPECT_EQ(pv, (void *)GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetTickCount"));
+
+    pv = (void *)1;
+    EXPECT_EQ(RTLdrSymbolAddress(hLdrMod, "QarnNoSuchExport", &pv), RTErrConvertFromWin32(ERROR_PROC_NOT_FOUND));
+    EXPECT_EQ(pv, nullptr);
+    EXPECT_EQ(RTLdrSymbolAddress(hLdrMod, nullptr, &pv), RTERR_INVALID_PARAMETER);
+    EXPECT_EQ(RTLdrSymbolAddress(hLdrMod, "GetTickCount", (void **)(uintptr_t)0x20), RTERR_INVALID_POINTER);
+    EXPECT_EQ(RTLdrSymbolAddress(hLdrMod, "GetTickCount", (void **)~(uintptr_t)0x1F), RTERR_INVALID_POINTER);
+    EXPECT_EQ(RTLdrSymbolAddress(NIL_RTLDRMOD, "GetTickCount", &pv), RTERR_INVALID_HANDLE);
+    EXPECT_EQ(RTLdrModuleClose(hLdrMod), 0);
+
+    /* A record whose magic was advanced by a close, and a record of another kind. */
+    RTLDRMODINTERNAL Fake = {};
+    Fake.u32Magic = RTLDRMOD_MAGIC + 1;
+    Fake.pOps = &g_rtldrNativeOps;
+    Fake.hNative = (uintptr_t)GetModuleHandleW(L"kernel32.dll");
+    EXPECT_EQ(RTLdrModuleClose(&Fake), RTERR_INVALID_HANDLE);
+    EXPECT_EQ(RTLdrSymbolAddress(&Fake, "GetTickCount", &pv), RTERR_INVALID_HANDLE);
+    EXPECT_EQ(RTLdrNativeModuleHandle(&Fake), ~(uintptr_t)0);
+    RTLDROPS OtherOps = {};
+    Fake.u32Magic = RTLDRMOD_MAGIC;
+    Fake.pOps = &OtherOps;
+    EXPECT_EQ(RTLdrNativeModuleHandle(&Fake), ~(uintptr_t)0);
+    EXPECT_EQ(RTLdrSymbolAddress(&Fake, "GetTickCount", &pv), RTERR_NOT_SUPPORTED);
+
+    EXPECT_EQ(RTLdrModuleClose(NIL_RTLDRMOD), 0);
+    EXPECT_EQ(RTLdrNativeModuleHandle(NIL_RTLDRMOD), ~(uintptr_t)0);
+}
+
+/* A kind that only answers through the extended lookup: values beyond 32 bits do not fit. */
+int FakeGetSymbolEx(RTLDRMODINTERNAL *, const char *pszSymbol, uint64_t *pu64Value)
+{
+    *pu64Value = pszSymbol[0] == 'b' ? UINT64_C(0x100000000) : UINT64_C(0x1234);
+    return 0;
+}
+
+TEST_F(Ldr, ExtendedSymbolLookup)
+{
+    RTLDROPS Ops = {};
+    Ops.pfnGetSymbolEx = FakeGetSymbolEx;
+    RTLDRMODINTERNAL Fake = {};
+    Fake.u32Magic = RTLDRMOD_MAGIC;
+    Fake.pOps = &Ops;
+    void *pv = nullptr;
+    EXPECT_EQ(RTLdrSymbolAddress(&Fake, "small", &pv), 0);
+    EXPECT_EQ(pv, (void *)(uintptr_t)0x1234);
+    EXPECT_EQ(RTLdrSymbolAddress(&Fake, "big", &pv), RTERR_BUFFER_OVERFLOW);
+    EXPECT_EQ(pv, nullptr);
+}
+
+TEST_F(Ldr, SystemSymbolAddress)
+{
+    EXPECT_EQ(RTLdrSystemSymbolAddress("kernel32", "GetTickCount"),
+              (void *)GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetTickCount"));
+    EXPECT_EQ(RTLdrSystemSymbolAddress("kernel32", "QarnNoSuchExport"), nullptr);
+    EXPECT_EQ(RTLdrSystemSymbolAddress("sub\\kernel32", "GetTickCount"), nullptr);
+    EXPECT_EQ(RTLdrSystemSymbolAddress("qarn-no-such-library", "GetTickCount"), nullptr);
+}
+
+TEST_F(Ldr, OpenByPath)
+{
+    std::string const strSysDir = Narrow(SystemDir());
+    RTLDRMOD hLdrMod = (RTLDRMOD)(uintptr_t)0x12345678;
+
+    EXPECT_EQ(RTLdrOpenByPath("ws2_32.dll", &hLdrMod, 0, nullptr), RTERR_INTERNAL_ERROR_2); /* relative */
+    EXPECT_EQ(hLdrMod, NIL_RTLDRMOD);
+    EXPECT_EQ(RTLdrOpenByPath((strSysDir + "\\ws2_32.dll").c_str(), &hLdrMod, 0x10, nullptr), RTERR_INVALID_PARAMETER);
+    EXPECT_EQ(RTLdrOpenByPath((strSysDir + "\\ws2_32.dll").c_str(), &hLdrMod, RTLDRLOAD_FLAGS_LOCAL, nullptr),
+              RTERR_INVALID_FLAGS);
+    EXPECT_EQ(RTLdrOpenByPath(nullptr, &hLdrMod, 0, nullptr), RTERR_INVALID_POINTER);
+    EXPECT_EQ(RTLdrOpenByPath((strSysDir + "\\ws2_32.dll").c_str(), nullptr, 0, nullptr), RTERR_INVALID_POINTER);
+
+    /* The system's refusal arrives as a status and a message. */
+    char szMsg[64] = "stale";
+    RTERRINFO ErrInfo = { RTERRINFO_MAGIC | RTERRINFO_F_SET, -1, sizeof(szMsg), szMsg };
+    int rc = RTLdrOpenByPath((strSysDir + "\\qarn-no-such.dll").c_str(), &hLdrMod, 0, &ErrInfo);
+    EXPECT_EQ(rc, RTErrConvertFromWin32(ERROR_MOD_NOT_FOUND));
+    EXPECT_EQ(hLdrMod, NIL_RTLDRMOD);
+    EXPECT_STREQ(szMsg, "GetLastError=126");
+    EXPECT_EQ(ErrInfo.rc, rc);
+    EXPECT_TRUE(ErrInfo.fFlags & RTERRINFO_F_SET);
+
+    /* Success clears what an earlier failure left; forward slashes are accepted. */
+    std::string strPath = strSysDir + "/ws2_32";
+    for (char &ch : strPath)
+        if (ch == '\\')
+            ch = '/';
+    ASSERT_EQ(RTLdrOpenByPath(strPath.c_str(), &hLdrMod, RTLDRLOAD_FLAGS_NO_UNLOAD, &ErrInfo), 0);
+    EXPECT_FALSE(ErrInfo.fFlags & RTERRINFO_F_SET);
+    EXPECT_STREQ(szMsg, "");
+    EXPECT_EQ((HMODULE)RTLdrNativeModuleHandle(hLdrMod), GetModuleHandleW(L"ws2_32.dll"));
+    EXPECT_EQ(RTLdrModuleClose(hLdrMod), 0);
+
+    /* The restricted search flags are taken (or found unsupported and dropped). */
+    ASSERT_EQ(RTLdrOpenByPath((strSysDir + "\\ws2_32.dll").c_str(), &hLdrMod,
+                              RTLDRLOAD_FLAGS_NO_UNLOAD | RTLDRLOAD_FLAGS_NT_SEARCH_DLL_LOAD_DIR, nullptr), 0);
+    EXPECT_EQ(RTLdrModuleClose(hLdrMod), 0);
+}
+
+TEST_F(Ldr, CloseUnloadsUnlessKept)
+{
+    std::string const strPath = Narrow(SystemDir()) + "\\cabinet.dll";
+    if (GetModuleHandleW(L"cabinet.dll"))
+        GTEST_SKIP() << "cabinet.dll is loaded already";
+    RTLDRMOD hLdrMod;
+    ASSERT_EQ(RTLdrOpenByPath(strPath.c_str(), &hLdrMod, 0, nullptr), 0);
+    EXPECT_NE(GetModuleHandleW(L"cabinet.dll"), nullptr);
+    EXPECT_EQ(RTLdrModuleClose(hLdrMod), 0);
+    EXPECT_EQ(GetModuleHandleW(L"cabinet.dll"), nullptr);
+}
+
+struct LevelsCase
+{
+    const wchar_t *pwszName;
+    unsigned cLevels;
+};
+
+TEST_F(Ldr, RedirectionMustStayInsideWindowsDirectory)
+{
+    static const wchar_t s_wszSysDir[] = L"C:\\Windows\\System32";
+    static const LevelsCase s_aCases[] =
+    {
+        { L"C:\\Windows\\WinSxS\\x86_common-controls_6.0\\comctl32.dll", 2 },
+        { L"c:\\WINDOWS\\winsxs\\comctl32.dll",                         2 },
+        { L"C:/Windows/WinSxS/comctl32.dll",                            2 },
+        { L"C:\\\\Windows\\WinSxS\\comctl32.dll",                       1 }, /* positions compare one to one */
+        { L"C:\\Windows\\System32\\comctl32.dll",                       2 },
+        { L"D:\\Windows\\WinSxS\\comctl32.dll",                         0 },
+        { L"C:\\Other\\comctl32.dll",                                   1 },
+        { L"C:\\WindowsX\\comctl32.dll",                                1 },
+        { L"\\\\srv\\share\\comctl32.dll",                              0 },
+        { L"C:comctl32.dll",                                            0 },
+    };
+    for (const LevelsCase &Case : s_aCases)
+        EXPECT_EQ(rtldrNativeCountSharedLevels((const uint16_t *)s_wszSysDir, (const uint16_t *)Case.pwszName,
+                                               wcslen(Case.pwszName)), Case.cLevels)
+            << Narrow(Case.pwszName);
+}
+
+} /* namespace */
