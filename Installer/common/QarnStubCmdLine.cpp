@@ -1,0 +1,271 @@
+/* The installer's option table and the parse loop with the effect of each option. */
+#include "QarnStubCmdLine.h"
+#include "QarnStubMessages.h"
+
+#include <rt/err.h>
+#include <rt/format.h>
+#include <rt/path.h>
+#include <rt/string.h>
+
+bool g_fQarnSilent = false;
+uint32_t g_cQarnVerbosity = 0;
+
+const RTOPTDEF g_aQarnOptions[36] =
+{
+    { "--extract",                    'x', RTOPT_TYPE_NONE },
+    { "-extract",                     'x', RTOPT_TYPE_NONE },
+    { "/extract",                     'x', RTOPT_TYPE_NONE },
+    { "--silent",                     's', RTOPT_TYPE_NONE },
+    { "-silent",                      's', RTOPT_TYPE_NONE },
+    { "/silent",                      's', RTOPT_TYPE_NONE },
+    { "--no-silent-cert",             'c', RTOPT_TYPE_NONE },
+    { "-no-silent-cert",              'c', RTOPT_TYPE_NONE },
+    { "/no-silent-cert",              'c', RTOPT_TYPE_NONE },
+    { "--no-install-timestamp-ca",    't', RTOPT_TYPE_NONE },
+    { "--force-install-timestamp-ca", 'T', RTOPT_TYPE_NONE },
+    { "--logging",                    'l', RTOPT_TYPE_NONE },
+    { "-logging",                     'l', RTOPT_TYPE_NONE },
+    { "--msi-log-file",               QARN_OPT_MSI_LOG_FILE, RTOPT_TYPE_STRING },
+    { "-msilogfile",                  QARN_OPT_MSI_LOG_FILE, RTOPT_TYPE_STRING },
+    { "/logging",                     'l', RTOPT_TYPE_NONE },
+    { "--path",                       'p', RTOPT_TYPE_STRING },
+    { "-path",                        'p', RTOPT_TYPE_STRING },
+    { "/path",                        'p', RTOPT_TYPE_STRING },
+    { "--msiparams",                  'm', RTOPT_TYPE_STRING },
+    { "-msiparams",                   'm', RTOPT_TYPE_STRING },
+    { "--msi-prop",                   'P', RTOPT_TYPE_STRING },
+    { "--reinstall",                  'f', RTOPT_TYPE_NONE },
+    { "-reinstall",                   'f', RTOPT_TYPE_NONE },
+    { "/reinstall",                   'f', RTOPT_TYPE_NONE },
+    { "--ignore-reboot",              'r', RTOPT_TYPE_NONE },
+    { "--verbose",                    'v', RTOPT_TYPE_NONE },
+    { "-verbose",                     'v', RTOPT_TYPE_NONE },
+    { "/verbose",                     'v', RTOPT_TYPE_NONE },
+    { "--version",                    'V', RTOPT_TYPE_NONE },
+    { "-version",                     'V', RTOPT_TYPE_NONE },
+    { "/version",                     'V', RTOPT_TYPE_NONE },
+    { "--help",                       'h', RTOPT_TYPE_NONE },
+    { "-help",                        'h', RTOPT_TYPE_NONE },
+    { "/help",                        'h', RTOPT_TYPE_NONE },
+    { "/?",                           'h', RTOPT_TYPE_NONE },
+};
+
+const char g_szQarnHelpFormat[] =
+    "-- %s v%u.%u.%ur%u --\n"
+    "\n"
+    "Command Line Parameters:\n"
+    "\n"
+    "--extract\n"
+    "    Extract file contents to temporary directory\n"
+    "--logging\n"
+    "    Enables MSI installer logging (to extract path)\n"
+    "--msi-log-file <path/to/file>\n"
+    "    Sets MSI logging to <file>\n"
+    "--msiparams <parameters>\n"
+    "    Specifies extra parameters for the MSI installers\n"
+    "    double quoted arguments must be doubled and put\n"
+    "    in quotes: --msiparams \"PROP=\"\"a b c\"\"\"\n"
+    "--msi-prop <prop> <value>\n"
+    "    Adds <prop>=<value> to the MSI parameters,\n"
+    "    quoting the property value if necessary\n"
+    "--no-silent-cert\n"
+    "    Do not install Quarnell Certificate automatically\n"
+    "    when --silent option is specified\n"
+    "--path\n"
+    "    Sets the path of the extraction directory\n"
+    "--reinstall\n"
+    "    Forces Quarnell to get re-installed\n"
+    "--ignore-reboot\n"
+    "   Do not set exit code to 3010 if a reboot is required\n"
+    "--silent\n"
+    "   Enables silent mode installation\n"
+    "--version\n"
+    "   Displays version number and exit\n"
+    "-?, -h, --help\n"
+    "   Displays this help text and exit\n"
+    "\n"
+    "Examples:\n"
+    "  %s --msiparams \"INSTALLDIR=\"\"C:\\Program Files\\Quarnell\"\"\"\n"
+    "  %s --extract -path C:\\Qarn";
+
+namespace {
+
+constexpr char g_szWhiteSpace[] = " \t\n\r";
+constexpr char g_szReinstall[] = "REINSTALLMODE=vomus REINSTALL=ALL";
+
+int OutOfMsiParamSpace()
+{
+    return ShowSyntaxError("Out of space for MSI parameters and properties");
+}
+
+/* Appends pszSeparator and pszText only when both fit whole; a refused text leaves the
+   parameters as they were, so nothing is ever cut. */
+bool AppendMsiParam(QarnStubSettings *pSettings, const char *pszSeparator, const char *pszText)
+{
+    size_t const cchUsed = __builtin_strlen(pSettings->szMsiParams);
+    size_t const cchSeparator = __builtin_strlen(pszSeparator);
+    size_t const cchText = __builtin_strlen(pszText);
+    if (cchSeparator + cchText >= sizeof(pSettings->szMsiParams) - cchUsed)
+        return false;
+    int rc = RTStrAppendBuf(pSettings->szMsiParams, sizeof(pSettings->szMsiParams), pszSeparator);
+    if (RT_SUCCESS(rc))
+        rc = RTStrAppendBuf(pSettings->szMsiParams, sizeof(pSettings->szMsiParams), pszText);
+    return RT_SUCCESS(rc);
+}
+
+/* --msi-prop NAME VALUE: NAME=VALUE, the value in double quotes when it holds white space. */
+int AddMsiProperty(QarnStubSettings *pSettings, RTOPTSTATE *pState, RTOPTUNION *pValue)
+{
+    const char *pszName = pValue->psz;
+    if (RTStrFindAnyOf(pszName, g_szWhiteSpace))
+        return ShowSyntaxError("The first argument to --msi-prop must not contain spaces: %s", pszName);
+
+    int rc = RTGetOptNextValue(pState, pValue, RTOPT_TYPE_STRING);
+    if (rc == RTERR_ARG_VALUE_MISSING)
+        return ShowSyntaxError("--msi-prop takes two arguments, the 2nd is missing");
+    if (RT_FAILURE(rc))
+        return ShowSyntaxError("Failed to get 2nd --msi-prop argument: %Rrc", rc);
+    const char *pszPropValue = pValue->psz;
+
+    bool const fQuote = RTStrFindAnyOf(pszPropValue, g_szWhiteSpace) != NULL;
+    size_t const cchUsed = __builtin_strlen(pSettings->szMsiParams);
+    const char *pszSeparator = cchUsed ? " " : "";
+    size_t const cchAssignment = __builtin_strlen(pszSeparator) + __builtin_strlen(pszName) + 1
+                               + __builtin_strlen(pszPropValue) + (fQuote ? 2 : 0);
+    size_t const cbLeft = sizeof(pSettings->szMsiParams) - cchUsed;
+    if (cchAssignment >= cbLeft)
+        return OutOfMsiParamSpace();
+    size_t cchDone = RTFmtToBuf(&pSettings->szMsiParams[cchUsed], cbLeft, fQuote ? "%s%s=\"%s\"" : "%s%s=%s",
+                                pszSeparator, pszName, pszPropValue);
+    if (cchDone != cchAssignment)
+    {
+        pSettings->szMsiParams[cchUsed] = '\0';
+        return OutOfMsiParamSpace();
+    }
+    return QARN_CMDLINE_CONTINUE;
+}
+
+/* --path and --msi-log-file: the absolute form of the value; an empty value clears it. */
+int SetPathSetting(char *pszSetting, const char *pszValue, const char *pszTooLongFormat)
+{
+    if (!*pszValue)
+    {
+        pszSetting[0] = '\0';
+        return QARN_CMDLINE_CONTINUE;
+    }
+    int rc = RTPathMakeAbsolute(pszValue, pszSetting, RTPATH_MAX);
+    if (RT_FAILURE(rc))
+        return ShowSyntaxError(pszTooLongFormat, rc);
+    return QARN_CMDLINE_CONTINUE;
+}
+
+int ReportParseError(int rc, const RTOPTUNION *pValue)
+{
+    if (g_fQarnSilent)
+        return RTGetOptReportError(rc, pValue);
+    if (rc == RTERR_ARG_UNKNOWN_OPTION)
+        return ShowSyntaxError("Unknown option \"%s\"\n"
+                               "Please refer to the command line help by specifying \"-?\"\n"
+                               "to get more information.", pValue->psz);
+    return ShowSyntaxError("Parameter parsing error: %Rrc\n"
+                           "Please refer to the command line help by specifying \"-?\"\n"
+                           "to get more information.", rc);
+}
+
+/* Acts on one result of the parser: QARN_CMDLINE_CONTINUE or the exit code. */
+int HandleOption(int ch, QarnStubSettings *pSettings, RTOPTSTATE *pState, RTOPTUNION *pValue,
+                 const char *pszProgram, const QarnVersionInfo *pVersion)
+{
+    switch (ch)
+    {
+        case RTINF_ARG_NOT_OPTION:
+            if (!pSettings->szMsiParams[0])
+                return ReportParseError(ch, pValue);
+            if (!AppendMsiParam(pSettings, " ", pValue->psz))
+                return OutOfMsiParamSpace();
+            return QARN_CMDLINE_CONTINUE;
+
+        case QARN_OPT_MSI_LOG_FILE:
+            return SetPathSetting(pSettings->szMsiLogFile, pValue->psz, "MSI log file path is too long (%Rrc)");
+
+        case 'p':
+            return SetPathSetting(pSettings->szExtractPath, pValue->psz, "Extraction path is too long (%Rrc)");
+
+        case 'm':
+        case 'f':
+        {
+            const char *pszText = ch == 'm' ? pValue->psz : g_szReinstall;
+            if (!AppendMsiParam(pSettings, pSettings->szMsiParams[0] ? " " : "", pszText))
+                return OutOfMsiParamSpace();
+            return QARN_CMDLINE_CONTINUE;
+        }
+
+        case 'P':
+            return AddMsiProperty(pSettings, pState, pValue);
+
+        case 'c':
+            pSettings->fInstallCert = false;
+            return QARN_CMDLINE_CONTINUE;
+        case 'l':
+            pSettings->fLogging = true;
+            return QARN_CMDLINE_CONTINUE;
+        case 'r':
+            pSettings->fIgnoreReboot = true;
+            return QARN_CMDLINE_CONTINUE;
+        case 's':
+            g_fQarnSilent = true;
+            return QARN_CMDLINE_CONTINUE;
+        case 'v':
+            g_cQarnVerbosity++;
+            return QARN_CMDLINE_CONTINUE;
+        case 'x':
+            pSettings->fExtractOnly = true;
+            return QARN_CMDLINE_CONTINUE;
+        case 't':
+        case 'T':
+            /* Accepted for compatibility; there is no timestamp CA to install. */
+            return QARN_CMDLINE_CONTINUE;
+
+        case 'V':
+            ShowInfo("Version: %u.%u.%ur%u", pVersion->uMajor, pVersion->uMinor, pVersion->uBuild,
+                     pVersion->uRevision);
+            return 0;
+
+        case 'h':
+            ShowInfo(g_szQarnHelpFormat, "Quarnell Installer", pVersion->uMajor, pVersion->uMinor,
+                     pVersion->uBuild, pVersion->uRevision, pszProgram, pszProgram);
+            return 0;
+
+        default:
+            return ReportParseError(ch, pValue);
+    }
+}
+
+} /* namespace */
+
+void InitSettings(QarnStubSettings *pSettings)
+{
+    __builtin_memset(pSettings, 0, sizeof(*pSettings));
+    pSettings->fInstallCert = true;
+}
+
+int ParseCommandLine(int argc, char **argv, QarnStubSettings *pSettings, const QarnVersionInfo *pVersion)
+{
+    InitSettings(pSettings);
+
+    RTOPTSTATE State;
+    int rc = RTGetOptInit(&State, argc, argv, g_aQarnOptions, RT_ELEMENTS(g_aQarnOptions), 1, 0);
+    if (RT_FAILURE(rc))
+        return ShowError("RTGetOptInit failed: %Rrc", rc);
+
+    const char *pszProgram = argc > 0 && argv[0] ? argv[0] : "";
+    RTOPTUNION Value;
+    int ch;
+    while ((ch = RTGetOptNext(&State, &Value)) != 0)
+    {
+        int rcExit = HandleOption(ch, pSettings, &State, &Value, pszProgram, pVersion);
+        if (rcExit != QARN_CMDLINE_CONTINUE)
+            return rcExit;
+    }
+    return QARN_CMDLINE_CONTINUE;
+}

@@ -1,0 +1,51 @@
+/* The installer's command line: its option table, the settings of one run, and the parse
+   loop that fills them (help, version and every command-line error end the run here). */
+#ifndef QARNSTUB_CMDLINE_H
+#define QARNSTUB_CMDLINE_H
+
+#include <rt/cdefs.h>
+#include <rt/getopt.h>
+
+#include "QarnStubVersion.h"
+
+struct CleanupRecord;
+
+/* Size of the Windows Installer parameter text, terminating NUL included. */
+constexpr size_t QARN_MSI_PARAMS_MAX = 4096;
+
+/* The identifier of --msi-log-file / -msilogfile (the other options use their letter). */
+constexpr int QARN_OPT_MSI_LOG_FILE = 1000;
+
+/* Settings of one run, kept by main. */
+struct QarnStubSettings
+{
+    char szExtractPath[RTPATH_MAX];         /* empty: choose automatically */
+    char szMsiParams[QARN_MSI_PARAMS_MAX];  /* extra properties for the Windows Installer */
+    char szMsiLogFile[RTPATH_MAX];          /* empty: no explicit log file */
+    bool fInstallCert;                      /* add the certificate in silent installs */
+    bool fExtractOnly;
+    bool fLogging;
+    bool fIgnoreReboot;
+    CleanupRecord *pDirRecord;              /* the extraction directory's record, or null */
+    void *hInstanceLock;                    /* the named mutex's handle, or null */
+};
+
+/* The 36 written forms of the options, in the order they are matched. */
+extern const RTOPTDEF g_aQarnOptions[36];
+
+/* ParseCommandLine's result when the run goes on; any other result is the exit code. */
+constexpr int QARN_CMDLINE_CONTINUE = -1;
+
+/* Sets the defaults of a run (zero-filled texts, certificate installation on). */
+void InitSettings(QarnStubSettings *pSettings);
+
+/* Sets the defaults, then reads the options of argv (argv[0] is the program's name, used in
+   the help text) into pSettings, g_fQarnSilent and g_cQarnVerbosity. Returns
+   QARN_CMDLINE_CONTINUE, 0 after the help or version was shown, 1 when the parser could not
+   start, and 2 after a command-line error was shown. The vector may be reordered. */
+int ParseCommandLine(int argc, char **argv, QarnStubSettings *pSettings, const QarnVersionInfo *pVersion);
+
+/* The help text's format: title, the four version numbers, then the program name twice. */
+extern const char g_szQarnHelpFormat[];
+
+#endif

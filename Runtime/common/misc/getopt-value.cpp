@@ -1,0 +1,263 @@
+/* Turning an option's value text into the typed member of the value union. */
+#include <rt/getopt.h>
+#include <rt/err.h>
+
+namespace {
+
+constexpr uint32_t g_fBaseFlags = RTOPT_FLAG_HEX | RTOPT_FLAG_OCT | RTOPT_FLAG_DEC;
+
+bool rtGetOptHasHexPrefix(const char *psz)
+{
+    if (psz[0] != '0' || (psz[1] != 'x' && psz[1] != 'X'))
+        return false;
+    char ch = psz[2];
+    return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+}
+
+/* One boolean keyword: every prefix length marked '+' in the mask is accepted. */
+struct RTGETOPTBOOLWORD
+{
+    const char *pszLower;
+    const char *pszUpper;
+    const char *pszLengths;
+    bool        fValue;
+};
+
+constexpr RTGETOPTBOOLWORD g_aBoolWords[] =
+{
+    { "true",     "TRUE",     "+--+",     true  },
+    { "yes",      "YES",      "+-+",      true  },
+    { "enabled",  "ENABLED",  "++---++",  true  },
+    { "on",       "ON",       "-+",       true  },
+    { "1",        "1",        "+",        true  },
+    { "false",    "FALSE",    "+---+",    false },
+    { "no",       "NO",       "++",       false },
+    { "disabled", "DISABLED", "+-+---++", false },
+    { "off",      "OFF",      "--+",      false },
+    { "0",        "0",        "+",        false },
+};
+
+bool rtGetOptMatchBoolWord(const RTGETOPTBOOLWORD &Word, const char *pszValue)
+{
+    size_t i = 0;
+    for (; pszValue[i]; i++)
+    {
+        if (!Word.pszLower[i])
+            return false;
+        if (pszValue[i] != Word.pszLower[i] && pszValue[i] != Word.pszUpper[i])
+            return false;
+    }
+    return i > 0 && Word.pszLengths[i - 1] == '+';
+}
+
+int rtGetOptConvertBool(uint32_t uType, const char *pszValue, RTOPTUNION *pValue)
+{
+    if (uType == RTOPT_TYPE_ON_OFF)
+    {
+        static constexpr RTGETOPTBOOLWORD s_aOnOff[] =
+        {
+            { "on",  "ON",  "-+",  true  },
+            { "off", "OFF", "--+", false },
+        };
+        for (const RTGETOPTBOOLWORD &Word : s_aOnOff)
+            if (rtGetOptMatchBoolWord(Word, pszValue))
+            {
+                pValue->f = Word.fValue;
+                return 0;
+            }
+    }
+    else
+        for (const RTGETOPTBOOLWORD &Word : g_aBoolWords)
+            if (rtGetOptMatchBoolWord(Word, pszValue))
+            {
+                pValue->f = Word.fValue;
+                return 0;
+            }
+    pValue->psz = pszValue;
+    return RTERR_ARG_UNKNOWN_OPTION;
+}
+
+/* Integers of every width: without a base flag decimal, then "0x" hexadecimal. */
+int rtGetOptConvertInteger(uint32_t uType, unsigned uBase, const char *pszValue, RTOPTUNION *pValue)
+{
+    RTOPTUNION Tmp;
+    Tmp.u64 = 0;
+    int rc;
+    switch (uType)
+    {
+        case RTOPT_TYPE_INT8:   rc = RTStrConvI8Whole(pszValue, uBase, &Tmp.i8); break;
+        case RTOPT_TYPE_UINT8:  rc = RTStrConvU8Whole(pszValue, uBase, &Tmp.u8); break;
+        case RTOPT_TYPE_INT16:  rc = RTStrConvI16Whole(pszValue, uBase, &Tmp.i16); break;
+        case RTOPT_TYPE_UINT16: rc = RTStrConvU16Whole(pszValue, uBase, &Tmp.u16); break;
+        case RTOPT_TYPE_INT32:  rc = RTStrConvI32Whole(pszValue, uBase, &Tmp.i32); break;
+        case RTOPT_TYPE_UINT32: rc = RTStrConvU32Whole(pszValue, uBase, &Tmp.u32); break;
+        case RTOPT_TYPE_INT64:  rc = RTStrConvI64Whole(pszValue, uBase, &Tmp.i64); break;
+        default:                rc = RTStrConvU64Whole(pszValue, uBase, &Tmp.u64); break;
+    }
+    if (rc != 0)
+        return RTERR_ARG_BAD_FORMAT;
+    pValue->u64 = Tmp.u64;
+    return 0;
+}
+
+unsigned rtGetOptPairBase(uint32_t fBase, const char *psz)
+{
+    if (fBase == RTOPT_FLAG_HEX || rtGetOptHasHexPrefix(psz))
+        return 16;
+    return fBase == RTOPT_FLAG_OCT ? 8 : 10;
+}
+
+int rtGetOptConvertPair(uint32_t uType, uint32_t fBase, const char *pszValue, RTOPTUNION *pValue)
+{
+    bool const f64 = uType == RTOPT_TYPE_UINT64_PAIR || uType == RTOPT_TYPE_UINT64_OPT_PAIR;
+    bool const fOptional = uType == RTOPT_TYPE_UINT32_OPT_PAIR || uType == RTOPT_TYPE_UINT64_OPT_PAIR;
+
+    char *pszEnd = NULL;
+    uint64_t uFirst = 0;
+    int rc;
+    if (f64)
+        rc = RTStrConvU64(pszValue, &pszEnd, rtGetOptPairBase(fBase, pszValue), &uFirst);
+    else
+    {
+        uint32_t u32 = 0;
+        rc = RTStrConvU32(pszValue, &pszEnd, rtGetOptPairBase(fBase, pszValue), &u32);
+        uFirst = u32;
+    }
+    if (rc != 0 && rc != RTWRN_TRAILING_CHARS && rc != RTWRN_TRAILING_SPACES)
+        return RTERR_ARG_BAD_FORMAT;
+
+    uint64_t uSecond = f64 ? UINT64_MAX : UINT32_MAX;
+    const char *psz = pszEnd;
+    while (*psz == ' ' || *psz == '\t')
+        psz++;
+    if (*psz == ':' || *psz == '/' || *psz == '|')
+    {
+        psz++;
+        while (*psz == ' ' || *psz == '\t')
+            psz++;
+    }
+    if (psz == pszEnd)
+    {
+        if (!fOptional)
+            return RTERR_ARG_BAD_FORMAT;
+    }
+    else
+    {
+        if (f64)
+            rc = RTStrConvU64(psz, NULL, rtGetOptPairBase(fBase, psz), &uSecond);
+        else
+        {
+            uint32_t u32 = 0;
+            rc = RTStrConvU32(psz, NULL, rtGetOptPairBase(fBase, psz), &u32);
+            uSecond = u32;
+        }
+        if (rc != 0)
+            return RTERR_ARG_BAD_FORMAT;
+    }
+
+    if (f64)
+    {
+        pValue->PairU64.uFirst = uFirst;
+        pValue->PairU64.uSecond = uSecond;
+    }
+    else
+    {
+        pValue->PairU32.uFirst = (uint32_t)uFirst;
+        pValue->PairU32.uSecond = (uint32_t)uSecond;
+    }
+    return 0;
+}
+
+} /* namespace */
+
+int rtGetOptConvertValue(uint32_t fFlags, const char *pszValue, RTOPTUNION *pValue)
+{
+    uint32_t const uType = fFlags & RTOPT_TYPE_MASK;
+    uint32_t const fBase = fFlags & g_fBaseFlags;
+    bool const fOneBase = fBase == 0 || fBase == RTOPT_FLAG_HEX || fBase == RTOPT_FLAG_OCT || fBase == RTOPT_FLAG_DEC;
+    if (!fOneBase)
+        return RTERR_INTERNAL_ERROR;
+
+    switch (uType)
+    {
+        case RTOPT_TYPE_INT8:
+        case RTOPT_TYPE_UINT8:
+        case RTOPT_TYPE_INT16:
+        case RTOPT_TYPE_UINT16:
+        case RTOPT_TYPE_INT32:
+        case RTOPT_TYPE_UINT32:
+        case RTOPT_TYPE_INT64:
+        case RTOPT_TYPE_UINT64:
+            if (fBase == 0)
+            {
+                int rc = rtGetOptConvertInteger(uType, 10, pszValue, pValue);
+                if (rc != 0 && rtGetOptHasHexPrefix(pszValue))
+                    rc = rtGetOptConvertInteger(uType, 16, pszValue, pValue);
+                return rc;
+            }
+            return rtGetOptConvertInteger(uType, fBase == RTOPT_FLAG_HEX ? 16 : fBase == RTOPT_FLAG_OCT ? 8 : 10,
+                                          pszValue, pValue);
+
+        case RTOPT_TYPE_UINT32_PAIR:
+        case RTOPT_TYPE_UINT64_PAIR:
+        case RTOPT_TYPE_UINT32_OPT_PAIR:
+        case RTOPT_TYPE_UINT64_OPT_PAIR:
+            return rtGetOptConvertPair(uType, fBase, pszValue, pValue);
+
+        default:
+            break;
+    }
+
+    if (fBase != 0)
+        return RTERR_INTERNAL_ERROR;
+    switch (uType)
+    {
+        case RTOPT_TYPE_STRING:
+            pValue->psz = pszValue;
+            return 0;
+
+        case RTOPT_TYPE_IPV4_ADDR:
+        {
+            RTNETADDRIPV4 Addr;
+            if (RTNetParseIPv4Addr(pszValue, &Addr) != 0)
+                return RTERR_ARG_BAD_FORMAT;
+            pValue->IPv4Addr = Addr;
+            return 0;
+        }
+
+        case RTOPT_TYPE_IPV4_CIDR:
+        {
+            uint32_t uAddress = 0, uMask = 0;
+            if (RTNetParseIPv4Cidr(pszValue, &uAddress, &uMask) != 0)
+                return RTERR_ARG_BAD_FORMAT;
+            pValue->CidrIPv4.uAddress = uAddress;
+            pValue->CidrIPv4.uMask = uMask;
+            return 0;
+        }
+
+        case RTOPT_TYPE_MAC_ADDR:
+        {
+            RTMAC Mac;
+            if (RTNetParseMacAddr(pszValue, &Mac) != 0)
+                return RTERR_ARG_BAD_FORMAT;
+            pValue->MacAddr = Mac;
+            return 0;
+        }
+
+        case RTOPT_TYPE_UUID:
+        {
+            RTUUID Uuid;
+            if (RTUuidParse(&Uuid, pszValue) != 0)
+                return RTERR_ARG_BAD_FORMAT;
+            pValue->Uuid = Uuid;
+            return 0;
+        }
+
+        case RTOPT_TYPE_ON_OFF:
+        case RTOPT_TYPE_BOOL:
+            return rtGetOptConvertBool(uType, pszValue, pValue);
+
+        default:
+            return RTERR_INTERNAL_ERROR;
+    }
+}

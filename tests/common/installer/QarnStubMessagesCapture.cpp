@@ -1,0 +1,91 @@
+/* Records the installer's user messages for the tests (see QarnStubMessagesCapture.h). */
+#include "QarnStubMessagesCapture.h"
+
+#include "QarnStubMessages.h"
+
+#include <rt/format.h>
+#include <rt/getopt.h>
+#include <rt/string.h>
+
+namespace {
+
+std::vector<CapturedMessage> g_Captured;
+
+void Record(CapturedKind Kind, const char *pszFormat, va_list va)
+{
+    char *pszText = NULL;
+    RTFmtAllocV(&pszText, pszFormat, va, __FILE__);
+    g_Captured.push_back({ Kind, g_fQarnSilent, pszText ? pszText : "<format failed>" });
+    RTStrRelease(pszText);
+}
+
+int CaptureGetOptError(const char *pszFormat, va_list va)
+{
+    Record(CapturedKind::GetOptError, pszFormat, va);
+    return 0;
+}
+
+} /* namespace */
+
+void MessagesCaptureReset()
+{
+    g_Captured.clear();
+    RTGetOptSetErrorOutput(CaptureGetOptError);
+}
+
+const std::vector<CapturedMessage> &MessagesCaptured()
+{
+    return g_Captured;
+}
+
+int ShowError(const char *pszFormat, ...)
+{
+    va_list va;
+    va_start(va, pszFormat);
+    Record(CapturedKind::Error, pszFormat, va);
+    va_end(va);
+    return 1;
+}
+
+void ShowInfo(const char *pszFormat, ...)
+{
+    va_list va;
+    va_start(va, pszFormat);
+    Record(CapturedKind::Info, pszFormat, va);
+    va_end(va);
+}
+
+int ShowSyntaxError(const char *pszFormat, ...)
+{
+    va_list va;
+    va_start(va, pszFormat);
+    Record(CapturedKind::SyntaxError, pszFormat, va);
+    va_end(va);
+    return 2;
+}
+
+void PrintError(const char *pszFormat, ...)
+{
+    va_list va;
+    va_start(va, pszFormat);
+    Record(CapturedKind::Print, pszFormat, va);
+    va_end(va);
+}
+
+int PrintErrorExit(const char *pszFormat, ...)
+{
+    va_list va;
+    va_start(va, pszFormat);
+    Record(CapturedKind::Print, pszFormat, va);
+    va_end(va);
+    return 1;
+}
+
+int PrintErrorRc(int rc, const char *pszFormat, ...)
+{
+    va_list va;
+    va_start(va, pszFormat);
+    Record(CapturedKind::Print, pszFormat, va);
+    va_end(va);
+    return rc;
+}

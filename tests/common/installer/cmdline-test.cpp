@@ -1,0 +1,407 @@
+/* The installer's command line: every written form of its options, their effects, the MSI
+   parameter text at its size limit, help and version, and every refusal with its message. */
+#include <gtest/gtest.h>
+
+#include "QarnStubCmdLine.h"
+#include "QarnStubMessages.h"
+#include "QarnStubMessagesCapture.h"
+
+#include <rt/err.h>
+#include <rt/format.h>
+#include <rt/path.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const QarnVersionInfo g_TestVersion = { 1, 2, 3, 4 };
+
+struct RunResult
+{
+    int rc;
+    std::unique_ptr<QarnStubSettings> pSettings;
+    bool fSilent;
+    uint32_t cVerbosity;
+    std::vector<CapturedMessage> Messages;
+};
+
+RunResult ParseArgs(const Strings &Args)
+{
+    Strings Storage(Args);
+    Storage.insert(Storage.begin(), "setup.exe");
+    std::vector<char *> Argv;
+    for (std::string &Arg : Storage)
+        Argv.push_back(&Arg[0]);
+    Argv.push_back(NULL);
+
+    g_fQarnSilent = false;
+    g_cQarnVerbosity = 0;
+    MessagesCaptureReset();
+    RunResult Result;
+    Result.pSettings.reset(new QarnStubSettings);
+    memset(Result.pSettings.get(), 0xCC, sizeof(QarnStubSettings));
+    Result.rc = ParseCommandLine((int)Storage.size(), Argv.data(), Result.pSettings.get(), &g_TestVersion);
+    Result.fSilent = g_fQarnSilent;
+    Result.cVerbosity = g_cQarnVerbosity;
+    Result.Messages = MessagesCaptured();
+    g_fQarnSilent = false;
+    g_cQarnVerbosity = 0;
+    return Result;
+}
+
+std::string Trace(const Strings &Args)
+{
+    std::string Text;
+    for (const std::string &Arg : Args)
+        Text += "[" + Arg.substr(0, 40) + "] ";
+    return Text;
+}
+
+std::string Absolute(const char *pszPath)
+{
+    char szAbs[RTPATH_MAX];
+    EXPECT_EQ(RTPathMakeAbsolute(pszPath, szAbs, sizeof(szAbs)), 0);
+    return szAbs;
+}
+
+std::string Fmt(const char *pszFormat, int rc)
+{
+    char szBuf[1024];
+    RTFmtToBuf(szBuf, sizeof(szBuf), pszFormat, rc);
+    return szBuf;
+}
+
+/* Expected effect of a successful parse. */
+struct Effect
+{
+    Strings Args;
+    const char *pszMsiParams;
+    bool fSilent;
+    uint32_t cVerbosity;
+    bool fExtractOnly;
+    bool fInstallCert;
+    bool fLogging;
+    bool fIgnoreReboot;
+};
+
+const Effect g_aEffects[] =
+{
+    { {},                                   "", false, 0, false, true, false, false },
+    { { "--extract" },                      "", false, 0, true, true, false, false },
+    { { "-extract" },                       "", false, 0, true, true, false, false },
+    { { "/extract" },                       "", false, 0, true, true, false, false },
+    { { "-x" },                             "", false, 0, true, true, false, false },
+    { { "--silent" },                       "", true, 0, false, true, false, false },
+    { { "-silent" },                        "", true, 0, false, true, false, false },
+    { { "/silent" },                        "", true, 0, false, true, false, false },
+    { { "-s" },                             "", true, 0, false, true, false, false },
+    { { "\xE2\x80\x90\xE2\x80\x90silent" }, "", true, 0, false, true, false, false },
+    { { "--no-silent-cert" },               "", false, 0, false, false, false, false },
+    { { "-no-silent-cert" },                "", false, 0, false, false, false, false },
+    { { "/no-silent-cert" },                "", false, 0, false, false, false, false },
+    { { "-c" },                             "", false, 0, false, false, false, false },
+    { { "--no-install-timestamp-ca", "--force-install-timestamp-ca", "-t", "-T" }, "", false, 0, false, true, false, false },
+    { { "--logging" },                      "", false, 0, false, true, true, false },
+    { { "-logging" },                       "", false, 0, false, true, true, false },
+    { { "/logging" },                       "", false, 0, false, true, true, false },
+    { { "-l" },                             "", false, 0, false, true, true, false },
+    { { "--ignore-reboot" },                "", false, 0, false, true, false, true },
+    { { "-r" },                             "", false, 0, false, true, false, true },
+    { { "--verbose", "-verbose", "/verbose", "-v" }, "", false, 4, false, true, false, false },
+    { { "-svxclr" },                        "", true, 1, true, false, true, true },
+    { { "--msiparams", "A=1" },             "A=1", false, 0, false, true, false, false },
+    { { "--msiparams=A=1" },                "A=1", false, 0, false, true, false, false },
+    { { "-msiparams", "A=1" },              "A=1", false, 0, false, true, false, false },
+    { { "-mA=1" },                          "A=1", false, 0, false, true, false, false },
+    { { "-m=A=1" },                         "A=1", false, 0, false, true, false, false },
+    { { "-m", "A=1" },                      "A=1", false, 0, false, true, false, false },
+    { { "--msiparams", "" },                "", false, 0, false, true, false, false },
+    { { "--msiparams", "A=1", "B=2" },      "A=1 B=2", false, 0, false, true, false, false },
+    { { "--msiparams", "A=1", "/q" },       "A=1 /q", false, 0, false, true, false, false },
+    { { "--msiparams", "A=1", "\xE2\x80\x90q" }, "A=1 \xE2\x80\x90q", false, 0, false, true, false, false },
+    { { "--msiparams", "A=1", "--msiparams", "C=3" }, "A=1 C=3", false, 0, false, true, false, false },
+    { { "--reinstall", "--msiparams", "X=1" }, "REINSTALLMODE=vomus REINSTALL=ALL X=1", false, 0, false, true, false, false },
+    { { "-reinstall" },                     "REINSTALLMODE=vomus REINSTALL=ALL", false, 0, false, true, false, false },
+    { { "/reinstall" },                     "REINSTALLMODE=vomus REINSTALL=ALL", false, 0, false, true, false, false },
+    { { "-f", "-f" },                       "REINSTALLMODE=vomus REINSTALL=ALL REINSTALLMODE=vomus REINSTALL=ALL", false, 0, false, true, false, false },
+    { { "--msi-prop", "INSTALLDIR", "D:\\Apps" }, "INSTALLDIR=D:\\Apps", false, 0, false, true, false, false },
+    { { "-P", "NAME", "a b" },              "NAME=\"a b\"", false, 0, false, true, false, false },
+    { { "--msi-prop", "NAME", "ab" },       "NAME=ab", false, 0, false, true, false, false },
+    { { "--msi-prop", "NAME", "" },         "NAME=", false, 0, false, true, false, false },
+    { { "--msi-prop", "NAME", "a\"b" },     "NAME=a\"b", false, 0, false, true, false, false },
+    { { "--msi-prop", "NAME", "a\tb" },     "NAME=\"a\tb\"", false, 0, false, true, false, false },
+    { { "--msi-prop", "NAME", "a\nb" },     "NAME=\"a\nb\"", false, 0, false, true, false, false },
+    { { "--msi-prop", "NAME", "--silent" }, "NAME=--silent", false, 0, false, true, false, false },
+    { { "--msi-prop=NAME", "-v" },          "NAME=-v", false, 0, false, true, false, false },
+    { { "--msiparams", "A=1", "--msi-prop", "B", "2", "C=3" }, "A=1 B=2 C=3", false, 0, false, true, false, false },
+    { { "--msi-prop", "", "x" },            "=x", false, 0, false, true, false, false },
+    { { "--msiparams", "A=1", "--" , "-q" }, "A=1 -q", false, 0, false, true, false, false },
+};
+
+TEST(QarnCmdLine, Effects)
+{
+    for (const Effect &E : g_aEffects)
+    {
+        SCOPED_TRACE(Trace(E.Args));
+        RunResult R = ParseArgs(E.Args);
+        EXPECT_EQ(R.rc, QARN_CMDLINE_CONTINUE);
+        EXPECT_TRUE(R.Messages.empty());
+        EXPECT_STREQ(R.pSettings->szMsiParams, E.pszMsiParams);
+        EXPECT_EQ(R.fSilent, E.fSilent);
+        EXPECT_EQ(R.cVerbosity, E.cVerbosity);
+        EXPECT_EQ(R.pSettings->fExtractOnly, E.fExtractOnly);
+        EXPECT_EQ(R.pSettings->fInstallCert, E.fInstallCert);
+        EXPECT_EQ(R.pSettings->fLogging, E.fLogging);
+        EXPECT_EQ(R.pSettings->fIgnoreReboot, E.fIgnoreReboot);
+        EXPECT_STREQ(R.pSettings->szExtractPath, "");
+        EXPECT_STREQ(R.pSettings->szMsiLogFile, "");
+        EXPECT_EQ(R.pSettings->pDirRecord, nullptr);
+        EXPECT_EQ(R.pSettings->hInstanceLock, nullptr);
+    }
+}
+
+TEST(QarnCmdLine, Paths)
+{
+    struct { Strings Args; std::string Path; std::string LogFile; } const aCases[] =
+    {
+        { { "--path", "C:\\Qarn" },               Absolute("C:\\Qarn"), "" },
+        { { "-path", "C:\\Qarn\\.\\x" },          Absolute("C:\\Qarn\\x"), "" },
+        { { "/path:C:\\Qarn" },                   Absolute("C:\\Qarn"), "" },
+        { { "-pC:\\Qarn" },                       Absolute("C:\\Qarn"), "" },
+        { { "--path", "rel" },                    Absolute("rel"), "" },
+        { { "--path", "C:\\Qarn", "--path", "" }, "", "" },
+        { { "--path=" },                          "", "" },
+        { { "--msi-log-file", "C:\\log.txt" },    "", Absolute("C:\\log.txt") },
+        { { "-msilogfile", "C:\\log.txt" },       "", Absolute("C:\\log.txt") },
+        { { "--msi-log-file=C:\\l", "--msi-log-file", "" }, "", "" },
+    };
+    for (const auto &Case : aCases)
+    {
+        SCOPED_TRACE(Trace(Case.Args));
+        RunResult R = ParseArgs(Case.Args);
+        EXPECT_EQ(R.rc, QARN_CMDLINE_CONTINUE);
+        EXPECT_TRUE(R.Messages.empty());
+        EXPECT_EQ(R.pSettings->szExtractPath, Case.Path);
+        EXPECT_EQ(R.pSettings->szMsiLogFile, Case.LogFile);
+        EXPECT_FALSE(R.pSettings->fLogging);
+    }
+}
+
+/* One refused command line: exit code, message kind and text. */
+struct Refusal
+{
+    Strings Args;
+    int rc;
+    CapturedKind Kind;
+    std::string Text;
+    bool fSilentAtMessage;
+};
+
+const std::string g_strHint = "\nPlease refer to the command line help by specifying \"-?\"\nto get more information.";
+
+std::vector<Refusal> Refusals()
+{
+    std::string strLong(5000, 'a');
+    std::string strLongPath = "C:\\" + strLong;
+    return {
+        { { "-q" },                     2, CapturedKind::SyntaxError, "Unknown option \"-q\"" + g_strHint, false },
+        { { "--silent=1" },             2, CapturedKind::SyntaxError, "Unknown option \"--silent=1\"" + g_strHint, false },
+        { { "--SILENT" },               2, CapturedKind::SyntaxError, "Unknown option \"--SILENT\"" + g_strHint, false },
+        { { "-sq" },                    2, CapturedKind::GetOptError, "Unknown option: 'q'", true },
+        { { "-q", "--silent" },         2, CapturedKind::SyntaxError, "Unknown option \"-q\"" + g_strHint, false },
+        { { "--silent", "-q" },         2, CapturedKind::GetOptError, "Unknown option: '-q'", true },
+        { { "B=2" },                    2, CapturedKind::SyntaxError, Fmt("Parameter parsing error: %Rrc", RTINF_ARG_NOT_OPTION) + g_strHint, false },
+        { { "/q" },                     2, CapturedKind::SyntaxError, Fmt("Parameter parsing error: %Rrc", RTINF_ARG_NOT_OPTION) + g_strHint, false },
+        { { "--silent", "/q" },         2, CapturedKind::GetOptError, "Invalid parameter: /q", true },
+        { { "--reinstall", "--", "--x" }, QARN_CMDLINE_CONTINUE, CapturedKind::Info, "", false },
+        { { "--path" },                 2, CapturedKind::SyntaxError, Fmt("Parameter parsing error: %Rrc", RTERR_ARG_VALUE_MISSING) + g_strHint, false },
+        { { "-s", "--path" },           2, CapturedKind::GetOptError, "--path: " + Fmt("%Rrs\n", RTERR_ARG_VALUE_MISSING), true },
+        { { "-sp" },                    2, CapturedKind::GetOptError, "--path: " + Fmt("%Rrs\n", RTERR_ARG_VALUE_MISSING), true },
+        { { "--msi-prop" },             2, CapturedKind::SyntaxError, Fmt("Parameter parsing error: %Rrc", RTERR_ARG_VALUE_MISSING) + g_strHint, false },
+        { { "--msi-prop", "NAME" },     2, CapturedKind::SyntaxError, "--msi-prop takes two arguments, the 2nd is missing", false },
+        { { "--msi-prop", "A B", "x" }, 2, CapturedKind::SyntaxError, "The first argument to --msi-prop must not contain spaces: A B", false },
+        { { "--msi-prop", "A\tB", "x" },2, CapturedKind::SyntaxError, "The first argument to --msi-prop must not contain spaces: A\tB", false },
+        { { "--msi-prop", "A\rB", "x" },2, CapturedKind::SyntaxError, "The first argument to --msi-prop must not contain spaces: A\rB", false },
+        { { "--msi-prop", "A\nB", "x" },2, CapturedKind::SyntaxError, "The first argument to --msi-prop must not contain spaces: A\nB", false },
+        { { "--path", strLongPath },    2, CapturedKind::SyntaxError, Fmt("Extraction path is too long (%Rrc)", RTERR_BUFFER_OVERFLOW), false },
+        { { "--msi-log-file", strLongPath }, 2, CapturedKind::SyntaxError, Fmt("MSI log file path is too long (%Rrc)", RTERR_BUFFER_OVERFLOW), false },
+        { { "\xC3" },                   2, CapturedKind::SyntaxError, Fmt("Parameter parsing error: %Rrc", RTERR_INVALID_UTF8_ENCODING) + g_strHint, false },
+        { { "--version", "-q" },        0, CapturedKind::Info, "Version: 1.2.3r4", false },
+        { { "-V" },                     0, CapturedKind::Info, "Version: 1.2.3r4", false },
+        { { "/version" },               0, CapturedKind::Info, "Version: 1.2.3r4", false },
+        { { "-version" },               0, CapturedKind::Info, "Version: 1.2.3r4", false },
+        { { "-s", "-V" },               0, CapturedKind::Info, "Version: 1.2.3r4", true },
+    };
+}
+
+TEST(QarnCmdLine, RefusalsAndEarlyEnds)
+{
+    for (const Refusal &Case : Refusals())
+    {
+        SCOPED_TRACE(Trace(Case.Args));
+        RunResult R = ParseArgs(Case.Args);
+        EXPECT_EQ(R.rc, Case.rc);
+        if (Case.rc == QARN_CMDLINE_CONTINUE)
+        {
+            EXPECT_TRUE(R.Messages.empty());
+            continue;
+        }
+        ASSERT_EQ(R.Messages.size(), 1U);
+        EXPECT_EQ(R.Messages[0].Kind, Case.Kind);
+        EXPECT_EQ(R.Messages[0].Text, Case.Text);
+        EXPECT_EQ(R.Messages[0].fSilent, Case.fSilentAtMessage);
+    }
+}
+
+TEST(QarnCmdLine, DoubleDashEndsOptionsAndFeedsParameters)
+{
+    RunResult R = ParseArgs({ "--reinstall", "--", "--x" });
+    EXPECT_STREQ(R.pSettings->szMsiParams, "REINSTALLMODE=vomus REINSTALL=ALL --x");
+}
+
+const char g_szExpectedHelp[] =
+    "-- Quarnell Installer v1.2.3r4 --\n"
+    "\n"
+    "Command Line Parameters:\n"
+    "\n"
+    "--extract\n"
+    "    Extract file contents to temporary directory\n"
+    "--logging\n"
+    "    Enables MSI installer logging (to extract path)\n"
+    "--msi-log-file <path/to/file>\n"
+    "    Sets MSI logging to <file>\n"
+    "--msiparams <parameters>\n"
+    "    Specifies extra parameters for the MSI installers\n"
+    "    double quoted arguments must be doubled and put\n"
+    "    in quotes: --msiparams \"PROP=\"\"a b c\"\"\"\n"
+    "--msi-prop <prop> <value>\n"
+    "    Adds <prop>=<value> to the MSI parameters,\n"
+    "    quoting the property value if necessary\n"
+    "--no-silent-cert\n"
+    "    Do not install Quarnell Certificate automatically\n"
+    "    when --silent option is specified\n"
+    "--path\n"
+    "    Sets the path of the extraction directory\n"
+    "--reinstall\n"
+    "    Forces Quarnell to get re-installed\n"
+    "--ignore-reboot\n"
+    "   Do not set exit code to 3010 if a reboot is required\n"
+    "--silent\n"
+    "   Enables silent mode installation\n"
+    "--version\n"
+    "   Displays version number and exit\n"
+    "-?, -h, --help\n"
+    "   Displays this help text and exit\n"
+    "\n"
+    "Examples:\n"
+    "  setup.exe --msiparams \"INSTALLDIR=\"\"C:\\Program Files\\Quarnell\"\"\"\n"
+    "  setup.exe --extract -path C:\\Qarn";
+
+TEST(QarnCmdLine, HelpInEveryForm)
+{
+    for (const Strings &Args : { Strings{ "-?" }, Strings{ "-h" }, Strings{ "/?" }, Strings{ "/help" },
+                                 Strings{ "-help" }, Strings{ "--help" }, Strings{ "--help", "-q" },
+                                 Strings{ "--msiparams", "A=1", "-h", "--path" } })
+    {
+        SCOPED_TRACE(Trace(Args));
+        RunResult R = ParseArgs(Args);
+        EXPECT_EQ(R.rc, 0);
+        ASSERT_EQ(R.Messages.size(), 1U);
+        EXPECT_EQ(R.Messages[0].Kind, CapturedKind::Info);
+        EXPECT_EQ(R.Messages[0].Text, g_szExpectedHelp);
+        EXPECT_FALSE(R.Messages[0].fSilent);
+    }
+    /* The silent flag counts at the moment the help is shown. */
+    RunResult R = ParseArgs({ "--silent", "--help" });
+    ASSERT_EQ(R.Messages.size(), 1U);
+    EXPECT_TRUE(R.Messages[0].fSilent);
+    R = ParseArgs({ "--help", "--silent" });
+    ASSERT_EQ(R.Messages.size(), 1U);
+    EXPECT_FALSE(R.Messages[0].fSilent);
+}
+
+/* The parameter text holds 4095 bytes and its NUL; one byte more is refused whole. */
+TEST(QarnCmdLine, MsiParameterTextLimit)
+{
+    const std::string strOutOfSpace = "Out of space for MSI parameters and properties";
+    struct { Strings Args; bool fFits; size_t cchResult; } const aCases[] =
+    {
+        { { "--msiparams", std::string(4095, 'a') },                         true, 4095 },
+        { { "--msiparams", std::string(4096, 'a') },                         false, 0 },
+        { { "--msiparams", std::string(4093, 'a'), "B" },                    true, 4095 },
+        { { "--msiparams", std::string(4093, 'a'), "BC" },                   false, 4093 },
+        { { "--msiparams", std::string(4093, 'a'), "--msiparams", "B" },     true, 4095 },
+        { { "--msiparams", std::string(4093, 'a'), "--msiparams", "BC" },    false, 4093 },
+        { { "--msiparams", std::string(4061, 'a'), "--reinstall" },          true, 4095 },
+        { { "--msiparams", std::string(4062, 'a'), "--reinstall" },          false, 4062 },
+        { { "--msi-prop", "N", std::string(4093, 'v') },                     true, 4095 },
+        { { "--msi-prop", "N", std::string(4094, 'v') },                     false, 0 },
+        { { "--msi-prop", "N", " " + std::string(4090, 'v') },               true, 4095 },
+        { { "--msi-prop", "N", " " + std::string(4091, 'v') },               false, 0 },
+        { { "--msiparams", std::string(4090, 'a'), "--msi-prop", "N", "vv" },  true, 4095 },
+        { { "--msiparams", std::string(4090, 'a'), "--msi-prop", "N", "vvv" }, false, 4090 },
+        { { "--msiparams", "A", "--msi-prop", std::string(5000, 'n'), "v" }, false, 1 },
+    };
+    for (const auto &Case : aCases)
+    {
+        SCOPED_TRACE(Trace(Case.Args));
+        RunResult R = ParseArgs(Case.Args);
+        if (Case.fFits)
+        {
+            EXPECT_EQ(R.rc, QARN_CMDLINE_CONTINUE);
+            EXPECT_TRUE(R.Messages.empty());
+        }
+        else
+        {
+            EXPECT_EQ(R.rc, 2);
+            ASSERT_EQ(R.Messages.size(), 1U);
+            EXPECT_EQ(R.Messages[0].Kind, CapturedKind::SyntaxError);
+            EXPECT_EQ(R.Messages[0].Text, strOutOfSpace);
+        }
+        /* Never cut: a refused piece leaves the text as it was before it. */
+        EXPECT_EQ(strlen(R.pSettings->szMsiParams), Case.cchResult);
+    }
+}
+
+TEST(QarnCmdLine, TableHasEveryWrittenForm)
+{
+    EXPECT_EQ(RT_ELEMENTS(g_aQarnOptions), 36U);
+    for (const RTOPTDEF &Opt : g_aQarnOptions)
+    {
+        SCOPED_TRACE(Opt.pszLong);
+        uint32_t uType = Opt.fFlags & RTOPT_TYPE_MASK;
+        bool fText = Opt.iShort == QARN_OPT_MSI_LOG_FILE || Opt.iShort == 'p' || Opt.iShort == 'm' || Opt.iShort == 'P';
+        EXPECT_EQ(uType, fText ? RTOPT_TYPE_STRING : RTOPT_TYPE_NONE);
+        EXPECT_EQ(Opt.fFlags & ~RTOPT_TYPE_MASK, 0U);
+    }
+    EXPECT_STREQ(g_aQarnOptions[0].pszLong, "--extract");
+    EXPECT_STREQ(g_aQarnOptions[13].pszLong, "--msi-log-file");
+    EXPECT_STREQ(g_aQarnOptions[15].pszLong, "/logging");
+    EXPECT_STREQ(g_aQarnOptions[35].pszLong, "/?");
+}
+
+TEST(QarnCmdLine, ParserThatCannotStart)
+{
+    QarnStubSettings Settings;
+    char *apsz[] = { NULL };
+    MessagesCaptureReset();
+    EXPECT_EQ(ParseCommandLine(-1, apsz, &Settings, &g_TestVersion), 1);
+    ASSERT_EQ(MessagesCaptured().size(), 1U);
+    EXPECT_EQ(MessagesCaptured()[0].Kind, CapturedKind::Error);
+    EXPECT_EQ(MessagesCaptured()[0].Text, Fmt("RTGetOptInit failed: %Rrc", RTERR_INVALID_PARAMETER));
+}
+
+TEST(QarnCmdLine, NoArgumentsAtAll)
+{
+    QarnStubSettings Settings;
+    char *apsz[] = { NULL };
+    MessagesCaptureReset();
+    EXPECT_EQ(ParseCommandLine(0, apsz, &Settings, &g_TestVersion), QARN_CMDLINE_CONTINUE);
+    EXPECT_TRUE(Settings.fInstallCert);
+}
+
+} /* namespace */
