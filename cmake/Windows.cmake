@@ -1,7 +1,11 @@
 # Windows target, cross-compiled with i686-w64-mingw32: the installer stub without the
 # toolchain's run-time, the runtime library, and the Windows test programs run under Wine.
-find_program(QARN_OBJDUMP NAMES ${QARN_MINGW_PREFIX}-objdump REQUIRED)
-find_program(QARN_WINDRES NAMES ${QARN_MINGW_PREFIX}-windres REQUIRED)
+# Cross tools carry the target prefix; a MinGW toolchain on Windows itself (MSYS2) has plain names.
+if(QARN_MINGW_PREFIX)
+  set(_qarn_tool_prefix ${QARN_MINGW_PREFIX}-)
+endif()
+find_program(QARN_OBJDUMP NAMES ${_qarn_tool_prefix}objdump objdump REQUIRED)
+find_program(QARN_WINDRES NAMES ${_qarn_tool_prefix}windres windres REQUIRED)
 
 # Flags of the product code: no exceptions, no RTTI, no run-time library, no unwind tables.
 set(QARN_NOCRT_CXX_FLAGS ${QARN_RUNTIME_CXX_FLAGS} -ffreestanding -fno-asynchronous-unwind-tables
