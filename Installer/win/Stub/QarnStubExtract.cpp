@@ -1,0 +1,224 @@
+/* Writing the packages into the extraction directory and proving that what lies on disk is
+   byte for byte what the program carries. The last handle of each file denies writing to
+   everyone else and stays open until clean-up, so the verified file cannot change under the
+   Windows Installer. */
+#include "QarnStubExtract.h"
+#include "QarnStubMessages.h"
+#include "QarnStubResources.h"
+
+#include <rt/dir.h>
+#include <rt/err.h>
+#include <rt/fs.h>
+#include <rt/path.h>
+#include <rt/string.h>
+
+
+/* Open flags of the four steps; create mode 0700 where a file may be created. */
+static const uint64_t g_fWriteOwnName    = RTFOPEN_WRITE | RTFOPEN_DENY_WRITE | RTFOPEN_CREATE_OR_REPLACE
+                                         | RTFOPEN_CREATE_MODE(0700);
+static const uint64_t g_fWriteUniqueName = RTFOPEN_WRITE | RTFOPEN_DENY_WRITE | RTFOPEN_CREATE_NEW
+                                         | RTFOPEN_CREATE_MODE(0700);
+static const uint64_t g_fFirstReopen     = RTFOPEN_READ | RTFOPEN_DENY_NONE | RTFOPEN_OPEN_EXISTING
+                                         | RTFOPEN_CREATE_MODE(0700);
+static const uint64_t g_fSecondReopen    = RTFOPEN_READ | RTFOPEN_DENY_WRITE | RTFOPEN_OPEN_EXISTING;
+static_assert(g_fWriteOwnName == 0x1C000322 && g_fWriteUniqueName == 0x1C000222, "write flags");
+static_assert(g_fFirstReopen == 0x1C000781 && g_fSecondReopen == 0x721, "re-open flags");
+
+/* Block size of the content comparison. */
+#define QARN_VERIFY_BLOCK 65536U
+
+static const char g_szUniqueTemplate[] = "XXXXXXXXXXXXXXXXXXXXXXXX";
+
+#ifdef QARN_STUB_TEST_HOOKS
+# include <windows.h>
+/* Test builds only (cmake/StubTestBuild.cmake): once the write handle is closed and the first
+   read handle is open, announce it and wait, so that a test process can change the file at
+   exactly the moment the verification must notice. Never compiled into the product. */
+static void testHookAfterFirstReopen(void)
+{
+    HANDLE hPaused = CreateEventW(NULL, FALSE /*auto-reset*/, FALSE, L"QarnStubTest-Paused");
+    HANDLE hResume = CreateEventW(NULL, FALSE /*auto-reset*/, FALSE, L"QarnStubTest-Resume");
+    if (hPaused && hResume)
+    {
+        SetEvent(hPaused);
+        WaitForSingleObject(hResume, 120000);
+    }
+    if (hPaused)
+        CloseHandle(hPaused);
+    if (hResume)
+        CloseHandle(hResume);
+}
+#endif
+
+/* Compares the file behind hFile, from its start, with the resource bytes. */
+static int verifyContent(RTFILE hFile, const uint8_t *pbData, uint32_t cbData, unsigned iPackage,
+                         const char *pszTarget)
+{
+    uint8_t abBlock[QARN_VERIFY_BLOCK];
+    for (uint32_t off = 0; off < cbData;)
+    {
+        uint32_t cb = cbData - off < QARN_VERIFY_BLOCK ? cbData - off : QARN_VERIFY_BLOCK;
+        int rc = RTFileRead(hFile, abBlock, cb, NULL);
+        if (RT_FAILURE(rc))
+            return PrintErrorRc(rc, "#%u: RTFileRead failed on '%s' at offset %#RX32: %Rrc", iPackage, pszTarget,
+                                off, rc);
+        if (__builtin_memcmp(abBlock, pbData + off, cb) != 0)
+            return PrintErrorRc(RTERR_MISMATCH, "#%u: File '%s' has change (mismatch in %#zx byte block at %#RX32)",
+                                iPackage, pszTarget, (size_t)cb, off);
+        off += cb;
+    }
+    return RTINF_SUCCESS;
+}
+
+int ExtractFile(const char *pszResourceName, const char *pszTarget, RTFILE hFile, unsigned iPackage)
+{
+    int rc;
+    if (hFile == NIL_RTFILE)
+    {
+        rc = RTFileOpenPath(&hFile, pszTarget, g_fWriteOwnName);
+        if (RT_FAILURE(rc))
+            return PrintErrorRc(rc, "#%u: Failed to create/replace '%s' for writing: %Rrc", iPackage, pszTarget, rc);
+    }
+
+    CleanupRecord *pRec = AddCleanupRecord(pszTarget, true /*fIsFile*/);
+    if (!pRec)
+    {
+        /* Without a record nothing would ever remove the file: take it away now. */
+        RTFileClose(hFile);
+        RTFileRemove(pszTarget);
+        return RTERR_NO_MEMORY;
+    }
+    pRec->iPackage = iPackage;
+    pRec->u.hFile = hFile;
+
+    const void *pvData = NULL;
+    uint32_t cbData = 0;
+    rc = FindResourceData(pszResourceName, &pvData, &cbData);
+    if (RT_FAILURE(rc))
+        return PrintErrorRc(rc, "#%u: Failed to locate resource '%s': %Rrc", iPackage, pszResourceName, rc);
+
+    rc = RTFileWrite(hFile, pvData, cbData, NULL);
+    if (RT_FAILURE(rc))
+        return PrintErrorRc(rc, "#%u: RTFileWrite('%s',, %#x,) failed: %Rrc", iPackage, pszTarget, cbData, rc);
+
+    RTFSOBJDESC ObjInfoWritten;
+    rc = RTFileQueryInfo(hFile, &ObjInfoWritten, RTFSOBJEXTRA_UNIX);
+    if (RT_FAILURE(rc))
+        return PrintErrorRc(rc, "#%u: RTFileQueryInfo failed on '%s': %Rrc", iPackage, pszTarget, rc);
+
+    RTFILE hFile2 = NIL_RTFILE;
+    rc = RTFileOpenPath(&hFile2, pszTarget, g_fFirstReopen);
+    if (RT_FAILURE(rc))
+        return PrintErrorRc(rc, "#%u: First re-opening of '%s' failed: %Rrc", iPackage, pszTarget, rc);
+
+    rc = RTFileClose(hFile);
+    if (RT_FAILURE(rc))
+    {
+        RTFileClose(hFile2);
+        /* The write handle's state is unknown now; the record must not close it again. */
+        pRec->u.hFile = NIL_RTFILE;
+        return PrintErrorRc(rc, "#%u: RTFileClose('%s') failed: %Rrc", iPackage, pszTarget, rc);
+    }
+    pRec->u.hFile = hFile2;
+#ifdef QARN_STUB_TEST_HOOKS
+    testHookAfterFirstReopen();
+#endif
+
+    RTFILE hFile3 = NIL_RTFILE;
+    rc = RTFileOpenPath(&hFile3, pszTarget, g_fSecondReopen);
+    if (RT_FAILURE(rc))
+        return PrintErrorRc(rc, "#%u: Second re-opening of '%s' failed: %Rrc", iPackage, pszTarget, rc);
+    pRec->u.hFile = hFile3;
+    rc = RTFileClose(hFile2);
+    if (RT_FAILURE(rc))
+        PrintError("#%u: Failed to close 2nd handle to '%s': %Rrc", iPackage, pszTarget, rc);
+
+    RTFSOBJDESC ObjInfoVerified;
+    rc = RTFileQueryInfo(hFile3, &ObjInfoVerified, RTFSOBJEXTRA_UNIX);
+    if (RT_FAILURE(rc))
+        return PrintErrorRc(rc, "#%u: RTFileQueryInfo failed on '%s': %Rrc", iPackage, pszTarget, rc);
+
+    if ((uint64_t)ObjInfoVerified.cbObject != cbData)
+        return PrintErrorRc(RTERR_MISMATCH, "#%u: File size of '%s' changed: %'RU64, expected %'RU32", iPackage,
+                            pszTarget, (uint64_t)ObjInfoVerified.cbObject, cbData);
+    if (ObjInfoVerified.u.Unix.INodeId != ObjInfoWritten.u.Unix.INodeId)
+        return PrintErrorRc(RTERR_MISMATCH, "#%u: File ID of '%s' changed: %#RX64, expected %#RX64", iPackage,
+                            pszTarget, ObjInfoVerified.u.Unix.INodeId, ObjInfoWritten.u.Unix.INodeId);
+
+    return verifyContent(hFile3, (const uint8_t *)pvData, cbData, iPackage, pszTarget);
+}
+
+/* Creates or adopts the extraction directory, registers it and makes it the current directory. */
+static int prepareDirectory(const char *pszPath, CleanupRecord **ppDirRecord)
+{
+    if (!RTDirExists(pszPath))
+    {
+        if (*ppDirRecord)
+            return ShowError("RTDirExists failed on '%s' which we just created!", pszPath);
+        int rc = RTDirMake(pszPath, 0700, 0);
+        if (RT_FAILURE(rc))
+            return ShowError("Failed to create extraction path '%s': %Rrc", pszPath, rc);
+        *ppDirRecord = AddCleanupRecord(pszPath, false /*fIsFile*/);
+        if (!*ppDirRecord)
+            return PrintErrorExit("Failed to add cleanup record for dir '%s'", pszPath);
+    }
+    else if (!*ppDirRecord)
+    {
+        /* It existed before the run: closed at the end, never removed. */
+        *ppDirRecord = AddCleanupRecord(pszPath, false /*fIsFile*/);
+        if (!*ppDirRecord)
+            return PrintErrorExit("Failed to add cleanup record for existing dir '%s'", pszPath);
+        (*ppDirRecord)->fDontDelete = true;
+    }
+
+    int rc = RTDirOpenPath(&(*ppDirRecord)->u.hDir, pszPath);
+    if (RT_FAILURE(rc))
+        return ShowError("Failed to open extraction path '%s': %Rrc", pszPath, rc);
+    RTPathChangeCurrentDir(pszPath);
+    return 0;
+}
+
+int ExtractPackages(unsigned cPackages, const char *pszPath, bool fExtractOnly, CleanupRecord **ppDirRecord)
+{
+    int rcExit = prepareDirectory(pszPath, ppDirRecord);
+    if (rcExit != 0)
+        return rcExit;
+
+    uint32_t const uHostArch = IsHost64Bit() ? (uint32_t)PackageArch::Host64 : (uint32_t)PackageArch::Host32;
+    for (unsigned i = 0; i < cPackages; i++)
+    {
+        const PackageHeader *pHdr = FindPackageHeader(i);
+        if (!pHdr)
+            return 1;
+        bool const fAnyArch = pHdr->uArch == (uint32_t)PackageArch::Any;
+        if (!fExtractOnly && !fAnyArch && pHdr->uArch != uHostArch)
+            continue;
+
+        char szTarget[RTPATH_MAX];
+        RTFILE hFile = NIL_RTFILE;
+        int rc;
+        if (fExtractOnly || fAnyArch)
+            rc = RTPathJoinToBuffer(szTarget, sizeof(szTarget), pszPath, pHdr->szFileName);
+        else
+        {
+            rc = RTPathJoinToBuffer(szTarget, sizeof(szTarget), pszPath, g_szUniqueTemplate);
+            const char *pszSuffix = RTPathFindSuffix(pHdr->szFileName);
+            if (RT_SUCCESS(rc) && pszSuffix)
+                rc = RTStrAppendBuf(szTarget, sizeof(szTarget), pszSuffix);
+            if (RT_SUCCESS(rc))
+            {
+                rc = RTFileCreateFromTemplate(&hFile, szTarget, g_fWriteUniqueName);
+                if (RT_FAILURE(rc))
+                    return ShowError("Failed to create unique filename for '%s' in '%s': %Rrc", pHdr->szFileName,
+                                     pszPath, rc);
+            }
+        }
+        if (RT_FAILURE(rc))
+            return ShowError("Internal error: Build extraction file name failed: %Rrc", rc);
+
+        rc = ExtractFile(pHdr->szResourceName, szTarget, hFile, i);
+        if (RT_FAILURE(rc))
+            return ShowError("Error extracting package #%u (%s): %Rrc", i, pHdr->szFileName, rc);
+    }
+    return 0;
+}

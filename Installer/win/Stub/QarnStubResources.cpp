@@ -1,0 +1,111 @@
+/* The payload records in the program's own resources, read in place from the loaded image. */
+#include "QarnStubResources.h"
+#include "QarnStubMessages.h"
+
+#include <rt/err.h>
+#include <rt/format.h>
+#include <rt/mem.h>
+#include <rt/string.h>
+
+#include <windows.h>
+
+/* A resource that is missing or cannot be loaded is reported as the generic failure -257. */
+#define QARN_RC_RESOURCE_MISSING RTERR_DEV_FAILURE
+
+/* Kept process-wide as the record of what was found; every call looks it up again. */
+typedef BOOL(WINAPI *PFNISWOW64PROCESS)(HANDLE, PBOOL);
+static PFNISWOW64PROCESS g_pfnIsWow64Process;
+
+/* Finds, sizes and locks an RT_RCDATA resource by UTF-8 name. The language is neutral so that
+   the system's fallback finds the resource whatever language it is stored under. */
+static int findRcData(const char *pszName, const void **ppvData, uint32_t *pcb)
+{
+    RTUTF16 *pwszName = NULL;
+    int rc = RTStrToUtf16(pszName, &pwszName);
+    if (RT_FAILURE(rc))
+        return rc;
+    HRSRC hRsrc = FindResourceExW(NULL, RT_RCDATA, (LPCWSTR)pwszName, 0);
+    RTStrRelease(pwszName);
+    if (!hRsrc)
+        return QARN_RC_RESOURCE_MISSING;
+    DWORD cb = SizeofResource(NULL, hRsrc);
+    if (!cb)
+        return RTERR_NO_DATA;
+    if (pcb)
+        *pcb = cb;
+    HGLOBAL hGlobal = LoadResource(NULL, hRsrc);
+    if (!hGlobal)
+        return QARN_RC_RESOURCE_MISSING;
+    const void *pv = LockResource(hGlobal);
+    *ppvData = pv;
+    if (!pv)
+        return QARN_RC_RESOURCE_MISSING;
+    return RTINF_SUCCESS;
+}
+
+int FindResourceData(const char *pszName, const void **ppvData, uint32_t *pcb)
+{
+    if (!pszName)
+        return RTERR_INVALID_PARAMETER;
+    return findRcData(pszName, ppvData, pcb);
+}
+
+static bool isTerminated(const char *pch, size_t cch)
+{
+    for (size_t i = 0; i < cch; i++)
+        if (pch[i] == '\0')
+            return true;
+    return false;
+}
+
+const PackageHeader *FindPackageHeader(unsigned iPackage)
+{
+    char szName[32];
+    RTFmtToBuf(szName, sizeof(szName), "HDR_%02d", iPackage);
+    const void *pv = NULL;
+    uint32_t cb = 0;
+    int rc = findRcData(szName, &pv, &cb);
+    if (RT_FAILURE(rc))
+    {
+        ShowError("Internal error: Could not find package header #%u: %Rrc", iPackage, rc);
+        return NULL;
+    }
+    const PackageHeader *pHdr = (const PackageHeader *)pv;
+    if (   cb < sizeof(PackageHeader)
+        || !isTerminated(pHdr->szResourceName, sizeof(pHdr->szResourceName))
+        || !isTerminated(pHdr->szFileName, sizeof(pHdr->szFileName)))
+    {
+        /* A short header is accepted, but read in place it would run past the resource, and an
+           unterminated name past the header: such a header is used through a zero-padded,
+           terminated copy instead, made once and kept for the whole run like the resources. */
+        static PackageHeader *s_apPaddedHeaders[256];
+        PackageHeader **ppCopy = &s_apPaddedHeaders[iPackage & 0xFF];
+        if (!*ppCopy)
+        {
+            PackageHeader *pCopy = (PackageHeader *)RTMemAllocZ(sizeof(*pCopy));
+            if (!pCopy)
+            {
+                ShowError("Internal error: Could not find package header #%u: %Rrc", iPackage, RTERR_NO_MEMORY);
+                return NULL;
+            }
+            __builtin_memcpy(pCopy, pv, cb < sizeof(*pCopy) ? cb : sizeof(*pCopy));
+            pCopy->szResourceName[sizeof(pCopy->szResourceName) - 1] = '\0';
+            pCopy->szFileName[sizeof(pCopy->szFileName) - 1] = '\0';
+            *ppCopy = pCopy;
+        }
+        return *ppCopy;
+    }
+    return pHdr;
+}
+
+bool IsHost64Bit(void)
+{
+    BOOL fResult = TRUE;
+    g_pfnIsWow64Process = (PFNISWOW64PROCESS)(void *)GetProcAddress(GetModuleHandleA("kernel32"), "IsWow64Process");
+    if (g_pfnIsWow64Process)
+    {
+        if (!g_pfnIsWow64Process(GetCurrentProcess(), &fResult))
+            return false;
+    }
+    return fResult != FALSE;
+}
