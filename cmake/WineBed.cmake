@@ -1,1 +1,146 @@
 # Wine test bed: prefixes, launcher, message-box probe and the Windows tests.
+# Everything is declared from the Windows build's top-level directory, with absolute paths:
+# the native tree includes this build's CTestTestfile.cmake, so one ctest run covers both.
+# How it works and how to write a Wine test: docs/testbed.md.
+find_program(QARN_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(QARN_PYTHON3 NAMES python3 REQUIRED)
+find_program(QARN_WINE NAMES wine REQUIRED)
+find_program(QARN_XVFB NAMES Xvfb REQUIRED)
+find_program(QARN_WIXL NAMES wixl REQUIRED)
+
+set(QARN_WINEBED_DIR ${CMAKE_BINARY_DIR}/winebed)
+set(QARN_WINEBED_BIN ${QARN_WINEBED_DIR}/bin)
+set(QARN_WINEBED_PY ${PROJECT_SOURCE_DIR}/tools/winebed/winebed.py)
+set(QARN_WINEBED_CONFIG ${QARN_WINEBED_DIR}/config.json)
+set(QARN_SAMPLES_BIN ${CMAKE_BINARY_DIR}/samples)
+
+file(CONFIGURE OUTPUT ${QARN_WINEBED_CONFIG} @ONLY CONTENT [[
+{
+  "source_dir": "@PROJECT_SOURCE_DIR@",
+  "build_dir": "@CMAKE_BINARY_DIR@",
+  "bin_dir": "@QARN_WINEBED_BIN@",
+  "run_dir": "@QARN_WINEBED_DIR@/run",
+  "samples_dir": "@QARN_SAMPLES_BIN@",
+  "objdump": "@QARN_OBJDUMP@",
+  "wine": "@QARN_WINE@",
+  "xvfb": "@QARN_XVFB@"
+}
+]])
+
+# --- Programs of the test bed (toolchain run-time, static, like the test programs) ---------------
+function(qarn_winebed_program name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "WINDOWED" "" "SOURCES;LIBS")
+  add_executable(${name} ${arg_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QARN_WINEBED_BIN})
+  target_compile_definitions(${name} PRIVATE UNICODE _UNICODE)
+  target_link_options(${name} PRIVATE -static)
+  if(arg_WINDOWED)
+    target_link_options(${name} PRIVATE -mwindows)
+  else()
+    target_link_options(${name} PRIVATE -municode)
+  endif()
+  target_link_libraries(${name} PRIVATE ${arg_LIBS})
+endfunction()
+
+qarn_winebed_program(winrun SOURCES ${PROJECT_SOURCE_DIR}/tools/winebed/winrun.c)
+qarn_winebed_program(msgprobe SOURCES ${PROJECT_SOURCE_DIR}/tools/winebed/msgprobe.c LIBS user32)
+qarn_winebed_program(bedecho WINDOWED SOURCES ${PROJECT_SOURCE_DIR}/tests/win/winebed/bedecho.c LIBS shell32)
+qarn_winebed_program(boxdemo WINDOWED SOURCES ${PROJECT_SOURCE_DIR}/tests/win/winebed/boxdemo.c LIBS user32)
+
+# Loaded by the probe into the process that shows a message box; exports undecorated names.
+add_library(winbedhook SHARED ${PROJECT_SOURCE_DIR}/tools/winebed/winbedhook.c)
+set_target_properties(winbedhook PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${QARN_WINEBED_BIN})
+target_compile_definitions(winbedhook PRIVATE UNICODE _UNICODE)
+target_link_options(winbedhook PRIVATE -static -Wl,--kill-at)
+target_link_libraries(winbedhook PRIVATE user32)
+add_dependencies(msgprobe winbedhook)
+
+# --- Sample packages, built by wixl ------------------------------------------------------------
+set(QARN_SAMPLE_PACKAGES)
+foreach(pair IN ITEMS sample:QuarnellSample sample-reboot:QuarnellSampleReboot sample-refused:QuarnellSampleRefused)
+  string(REPLACE ":" ";" pair ${pair})
+  list(GET pair 0 wxs)
+  list(GET pair 1 msi)
+  add_custom_command(OUTPUT ${QARN_SAMPLES_BIN}/${msi}.msi
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QARN_SAMPLES_BIN}
+    COMMAND ${QARN_WIXL} -o ${QARN_SAMPLES_BIN}/${msi}.msi ${PROJECT_SOURCE_DIR}/samples/${wxs}.wxs
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/samples
+    DEPENDS ${PROJECT_SOURCE_DIR}/samples/${wxs}.wxs ${PROJECT_SOURCE_DIR}/samples/sample.txt
+    COMMENT "Building sample package ${msi}.msi"
+    VERBATIM)
+  list(APPEND QARN_SAMPLE_PACKAGES ${QARN_SAMPLES_BIN}/${msi}.msi)
+endforeach()
+add_custom_target(qarn-samples ALL DEPENDS ${QARN_SAMPLE_PACKAGES})
+
+# --- The fixture: prefixes, wineservers and Xvfb for one test run ------------------------------
+set(QARN_WINEBED_TEST_ENV QARN_WINEBED_CONFIG=${QARN_WINEBED_CONFIG})
+add_test(NAME wine.bed.setup COMMAND ${QARN_PYTHON3} ${QARN_WINEBED_PY} setup)
+add_test(NAME wine.bed.teardown COMMAND ${QARN_PYTHON3} ${QARN_WINEBED_PY} teardown)
+set_tests_properties(wine.bed.setup PROPERTIES FIXTURES_SETUP winebed TIMEOUT 300
+  ENVIRONMENT "${QARN_WINEBED_TEST_ENV}")
+set_tests_properties(wine.bed.teardown PROPERTIES FIXTURES_CLEANUP winebed TIMEOUT 120
+  ENVIRONMENT "${QARN_WINEBED_TEST_ENV}")
+
+function(qarn_winebed_test name)
+  add_test(NAME ${name} COMMAND ${ARGN})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED winebed TIMEOUT 300
+    ENVIRONMENT "${QARN_WINEBED_TEST_ENV}")
+endfunction()
+
+# Windows GoogleTest programs: one ctest entry per test suite (one Wine process per suite keeps
+# a full run fast). Suites are read from the sources at configure time; editing a test source
+# configures again.
+function(qarn_winebed_add_gtest_suites target group)
+  set(suites)
+  set(pattern "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t]*\\([ \t]*([A-Za-z_][A-Za-z0-9_]*)")
+  foreach(src IN LISTS ARGN)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${src})
+    file(STRINGS ${src} lines REGEX "${pattern}")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "${pattern}")
+        list(APPEND suites ${CMAKE_MATCH_2})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  foreach(suite IN LISTS suites)
+    qarn_winebed_test(wine.${group}.${suite}
+      ${QARN_PYTHON3} ${QARN_WINEBED_PY} gtest $<TARGET_FILE:${target}> ${suite})
+  endforeach()
+endfunction()
+
+if(TARGET qarn-common-tests-win)
+  qarn_winebed_add_gtest_suites(qarn-common-tests-win common ${QARN_COMMON_TEST_SOURCES})
+endif()
+if(TARGET qarn-win-tests)
+  qarn_winebed_add_gtest_suites(qarn-win-tests win ${QARN_WIN_TEST_SOURCES})
+endif()
+
+# Python tests: tests/wine/test_<name>.py becomes wine.py.<name>. A line
+# "# winebed-lock: NAME" in the file serialises it with every other test naming that lock.
+# "wine-msi" (the Windows Installer in a prefix) and "installer-mutex" (the installer's
+# single-instance mutex) are one lock: the installer takes its mutex and then runs the
+# Windows Installer, and the tests share the prefixes.
+file(GLOB QARN_WINE_PY_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/wine/test_*.py)
+foreach(script IN LISTS QARN_WINE_PY_TESTS)
+  get_filename_component(stem ${script} NAME_WE)
+  string(REGEX REPLACE "^test_" "" name ${stem})
+  qarn_winebed_test(wine.py.${name} ${QARN_PYTHON3} ${script})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script})
+  file(STRINGS ${script} locks REGEX "^# winebed-lock: ")
+  list(TRANSFORM locks REPLACE "^# winebed-lock: *" "")
+  list(TRANSFORM locks STRIP)
+  if("wine-msi" IN_LIST locks OR "installer-mutex" IN_LIST locks)
+    list(APPEND locks wine-msi installer-mutex)
+    list(REMOVE_DUPLICATES locks)
+  endif()
+  if(locks)
+    set_tests_properties(wine.py.${name} PROPERTIES RESOURCE_LOCK "${locks}")
+  endif()
+endforeach()
+
+# Start-up and lazy-binding test programs and their fixtures.
+include(cmake/StartupTests.cmake)
+
+# The installation end to end.
+include(cmake/E2E.cmake)

@@ -1,0 +1,59 @@
+"""The installer executable as built: its PE image (32-bit x86, windowed, imports from
+KERNEL32.dll and ntdll.dll only: no C run-time library), and its full exit code read inside
+Wine: an installer made from it with the reboot sample package returns 3010 (Wine alone would
+hand on only 0xc2)."""
+# winebed-lock: installer-mutex
+import os
+import re
+import subprocess
+import sys
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "winebed"))
+import winebed  # noqa: E402
+
+ALLOWED_IMPORTS = {"kernel32.dll", "ntdll.dll"}
+ERROR_SUCCESS_REBOOT_REQUIRED = 3010
+
+
+class StubExeTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.bed = winebed.WineBed.from_env()
+        cls.stub = cls.bed.exe("QarnStub.exe")
+
+    def test_pe_image(self):
+        dump = subprocess.run([self.bed.cfg.objdump, "-p", self.stub], check=True, capture_output=True,
+                              text=True).stdout
+        self.assertIn("file format pei-i386", dump)
+        self.assertRegex(dump, r"(?m)^Magic\s+010b\s+\(PE32\)")
+        self.assertRegex(dump, r"(?m)^Subsystem\s+00000002\s+\(Windows GUI\)")
+        imports = re.findall(r"(?m)^\s*DLL Name: (\S+)", dump)
+        self.assertIn("kernel32.dll", [name.lower() for name in imports])
+        runtime = [n for n in imports if re.match(r"(?i)(msvc|ucrt|api-ms-|libgcc|libstdc|libwinpthread)", n)]
+        self.assertEqual(runtime, [], "the product must not import a run-time library")
+        self.assertEqual(sorted({n.lower() for n in imports} - ALLOWED_IMPORTS), [],
+                         "imports beyond KERNEL32.dll and ntdll.dll: %s" % imports)
+
+    def test_reboot_exit_code_is_read_in_full(self):
+        kit = os.path.join(self.bed.build_dir, "qarn-kit.json")
+        cert = os.path.join(self.bed.build_dir, "certs", "test-publisher.der")
+        builder = os.path.join(self.bed.cfg.source_dir, "tools", "qarn-build", "qarn-build.py")
+        package = self.bed.sample("QuarnellSampleReboot.msi")
+        setup = os.path.join(self.bed.scratch_dir("stub-exit"), "reboot-setup.exe")
+        built = subprocess.run([sys.executable, builder, "--kit", kit, "--output", setup, "--cert", cert,
+                                "--version", "1.0.0.1", "--package", "any:" + package],
+                               capture_output=True, text=True)
+        self.assertEqual(built.returncode, 0, "qarn-build failed:\n" + built.stdout + built.stderr)
+        result = self.bed.run(setup, ["--silent", "--no-silent-cert"], timeout=120)
+        try:
+            self.assertEqual(result.exit_code, ERROR_SUCCESS_REBOOT_REQUIRED, result.describe())
+        finally:
+            removed = self.bed.run("C:\\windows\\syswow64\\msiexec.exe",
+                                   cmdline='msiexec.exe /x "%s" /qn' % winebed.windows_path(package), timeout=120)
+            self.assertEqual(removed.exit_code, 0, "uninstalling the reboot sample: " + removed.describe())
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
