@@ -81,3 +81,5 @@ endfunction()
 add_test(NAME tools.qarn-build COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/tools/test_qarn_build.py)
 set_tests_properties(tools.qarn-build PROPERTIES ENVIRONMENT
   "QARN_BUILDER=${QARN_BUILDER};QARN_KIT=${QARN_KIT_FILE};QARN_TEST_CERT=${QARN_TEST_CERT}")
+include(cmake/StubTestBuild.cmake)
+include(cmake/Sample.cmake)

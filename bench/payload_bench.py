@@ -1,0 +1,349 @@
+#!/usr/bin/env python3
+"""Payload benchmark (bench/run.sh): a 118 MiB package extracted and verified by the installer
+under Wine (`--silent --extract --path D`), measured in one run side by side with
+  - an empty Wine process (the stub without payload, `--silent --version`): the baseline,
+  - the same installer linked with a file alignment of 0x1000 (every section page-aligned in the
+    file, so Wine can map .rsrc instead of reading it in at load),
+  - an uncompressed NSIS installer (`SetCompress off`, written here) extracting the same package,
+  - a native copy and compare of the same bytes (cp + cmp).
+The cases alternate, several runs each; medians are printed. All files are in the page cache.
+Then the size of the stub without payload, by section and by object (from QarnStub.map).
+Standard library only."""
+import json
+import os
+import re
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import time
+
+MIB = 1024 * 1024
+PACKAGE_SIZE = 118 * MIB
+RUNS = int(os.environ.get("BENCH_RUNS", "5"))
+STUB_LIMIT = 64 * 1024
+
+NSIS_SCRIPT = """Name "Quarnell benchmark"
+OutFile "nsis-bench.exe"
+SetCompress off
+SilentInstall silent
+RequestExecutionLevel user
+InstallDir "$TEMP\\qarn-nsis-bench"
+Section
+  SetOutPath "$INSTDIR"
+  File "bench.cab"
+SectionEnd
+"""
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def find_windows_build(build):
+    for candidate in (os.path.join(build, "win"), build):
+        if os.path.isfile(os.path.join(candidate, "qarn-kit.json")):
+            return os.path.abspath(candidate)
+    sys.exit("bench: no Windows build with qarn-kit.json in %s or %s/win; build first" % (build, build))
+
+
+def check_run(cmd, **kwargs):
+    done = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **kwargs)
+    if done.returncode != 0:
+        sys.exit("bench: %s failed:\n%s" % (" ".join(cmd), done.stdout))
+    return done.stdout
+
+
+class Bench:
+    def __init__(self, build):
+        self.root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+        self.win = find_windows_build(build)
+        self.work = os.path.join(os.path.abspath(build), "bench-payload")
+        self.package = os.path.join(self.work, "bench.cab")
+        self.env = dict(os.environ, WINEPREFIX=os.path.join(self.work, "prefix"), WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
+                        HOME=os.path.join(self.work, "home"))
+        self.env.pop("DISPLAY", None)
+
+    # --- inputs ---------------------------------------------------------------------------------
+    def prepare(self):
+        shutil.rmtree(self.work, ignore_errors=True)
+        os.makedirs(os.path.join(self.work, "home"))
+        with open(self.package, "wb") as f:
+            for _ in range(PACKAGE_SIZE // MIB):
+                f.write(os.urandom(MIB))
+        kit = os.path.join(self.win, "qarn-kit.json")
+        self.installer = self.build_installer(kit, "setup.exe")
+        with open(kit) as f:
+            aligned = json.load(f)
+        aligned["ldflags"] = aligned["ldflags"] + ["-Wl,--file-alignment,0x1000"]
+        aligned_kit = os.path.join(self.work, "qarn-kit-aligned.json")
+        with open(aligned_kit, "w") as f:
+            json.dump(aligned, f)
+        self.aligned_installer = self.build_installer(aligned_kit, "setup-aligned.exe")
+        self.nsis_installer = None
+        if shutil.which("makensis"):
+            with open(os.path.join(self.work, "bench.nsi"), "w") as f:
+                f.write(NSIS_SCRIPT)
+            check_run(["makensis", "-V1", "bench.nsi"], cwd=self.work)
+            self.nsis_installer = os.path.join(self.work, "nsis-bench.exe")
+        else:
+            print("bench: makensis not found (package nsis): the NSIS case is skipped")
+        print("bench: booting the Wine prefix %s" % self.env["WINEPREFIX"], flush=True)
+        os.makedirs(self.env["WINEPREFIX"])
+        # The persistent server forks away and keeps its output handles: give it none to hold.
+        subprocess.run(["wineserver", "-p"], env=self.env, check=True, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        quiet = dict(env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wine", "wineboot.exe", "--init"], check=True, **quiet)
+        # Right after the first boot Wine's RPC service does not start, and programs that need it
+        # wait ten seconds for it; a fresh server on the finished prefix has none of that.
+        subprocess.run(["wineserver", "-k"], **quiet)
+        subprocess.run(["wineserver", "-w"], **quiet)
+        subprocess.run(["wineserver", "-p"], check=True, **quiet)
+
+    def build_installer(self, kit, name):
+        output = os.path.join(self.work, name)
+        check_run([sys.executable, os.path.join(self.root, "tools", "qarn-build", "qarn-build.py"), "--kit", kit,
+                   "--output", output, "--cert", os.path.join(self.win, "certs", "test-publisher.der"),
+                   "--version", "1.0.0.1", "--package", "any:%s" % self.package])
+        return output
+
+    def finish(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    # --- cases ----------------------------------------------------------------------------------
+    def out_dir(self, tag):
+        path = os.path.join(self.work, "out-" + tag)
+        shutil.rmtree(path, ignore_errors=True)
+        return path
+
+    def wine_case(self, exe, args):
+        log = os.path.join(self.work, "wine-stderr.txt")
+
+        def case():
+            # Output into a file: a pipe would be held open by any process Wine starts on the side.
+            with open(log, "wb") as err:
+                status = subprocess.run(["wine", exe] + args, env=self.env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=err).returncode
+            if status != 0:
+                with open(log, errors="replace") as err:
+                    sys.exit("bench: wine %s %s: status %d\n%s" % (exe, " ".join(args), status, err.read()))
+        return case
+
+    def cases(self):
+        """(label, prepare, measured action, extracted file or None)"""
+        stub = os.path.join(self.win, "QarnStub.exe")
+        found = []
+        found.append(("empty Wine process (stub --silent --version)", lambda: None,
+                      self.wine_case(stub, ["--silent", "--version"]), None))
+        # Loading alone: the same installers, asked for their version only.
+        for label, exe in (("installer --version (file alignment 0x200)", self.installer),
+                           ("installer --version (file alignment 0x1000)", self.aligned_installer)):
+            found.append((label, lambda: None, self.wine_case(exe, ["--silent", "--version"]), None))
+        for label, exe, tag in (("installer --extract (file alignment 0x200)", self.installer, "qarn"),
+                                ("installer --extract (file alignment 0x1000)", self.aligned_installer, "aligned")):
+            out = os.path.join(self.work, "out-" + tag)
+            found.append((label, lambda tag=tag: self.out_dir(tag),
+                          self.wine_case(exe, ["--silent", "--extract", "--path", windows_path(out)]),
+                          os.path.join(out, "bench.cab")))
+        if self.nsis_installer:
+            out = os.path.join(self.work, "out-nsis")
+            found.append(("NSIS installer /S (SetCompress off)", lambda: self.out_dir("nsis"),
+                          self.wine_case(self.nsis_installer, ["/S", "/D=" + windows_path(out)]),
+                          os.path.join(out, "bench.cab")))
+        out = os.path.join(self.work, "out-native")
+
+        def native():
+            subprocess.run(["cp", self.package, os.path.join(out, "bench.cab")], check=True)
+            subprocess.run(["cmp", self.package, os.path.join(out, "bench.cab")], check=True)
+        found.append(("native cp + cmp", lambda: os.makedirs(self.out_dir("native")), native,
+                      os.path.join(out, "bench.cab")))
+        return found
+
+    def measure(self):
+        cases = self.cases()
+        times = {label: [] for label, _, _, _ in cases}
+        # One unmeasured round first: the page cache then holds every input, and each result is checked.
+        for label, prepare, action, result in cases:
+            prepare()
+            action()
+            if result and not same_file(result, self.package):
+                sys.exit("bench: %s did not produce the package unchanged" % label)
+        for _ in range(RUNS):
+            for label, prepare, action, _ in cases:
+                prepare()
+                subprocess.run(["sync"])
+                start = time.perf_counter()
+                action()
+                times[label].append(time.perf_counter() - start)
+        return times
+
+
+def same_file(a, b):
+    return os.path.getsize(a) == os.path.getsize(b) and subprocess.run(["cmp", "-s", a, b]).returncode == 0
+
+
+def report_times(times):
+    print("\n== extraction of a %d MiB package: %d runs per case, alternating; seconds ==" % (PACKAGE_SIZE // MIB, RUNS))
+    print("%-48s %8s %8s %8s" % ("case", "median", "min", "max"))
+    medians = {}
+    for label, values in times.items():
+        medians[label] = statistics.median(values)
+        print("%-48s %8.3f %8.3f %8.3f" % (label, medians[label], min(values), max(values)))
+    labels = list(times)
+    base = medians[labels[0]]
+    native = medians["native cp + cmp"]
+    print("\nbaseline subtracted (median - empty Wine process), and against the native copy and compare:")
+    for label in labels[1:]:
+        if label.startswith("native") or "--version" in label:
+            continue
+        net = medians[label] - base
+        print("  %-46s %7.3f s   %5.2f x native" % (label, net, net / native if native else float("nan")))
+    nsis = [label for label in labels if label.startswith("NSIS")]
+    extract = [label for label in labels if "--extract" in label]
+    if nsis:
+        nsis_net = medians[nsis[0]] - base
+        for label in extract:
+            print("  %-46s %5.2f x NSIS" % (label, (medians[label] - base) / nsis_net if nsis_net > 0 else float("nan")))
+    print("  targets: no slower than NSIS; within 1.50 x native once the baseline is subtracted")
+    loads = [label for label in labels if "--version" in label and label != labels[0]]
+    if loads:
+        print("\nloading the %d MiB image alone (median - empty Wine process):" % (PACKAGE_SIZE // MIB))
+        for label in loads:
+            print("  %-46s %7.3f s" % (label, medians[label] - base))
+
+
+# --- the stub without payload -------------------------------------------------------------------
+
+def pe_sections(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    count = struct.unpack_from("<H", data, pe + 6)[0]
+    optional = struct.unpack_from("<H", data, pe + 20)[0]
+    file_alignment = struct.unpack_from("<I", data, pe + 24 + 36)[0]
+    table = pe + 24 + optional
+    sections = []
+    headers = len(data)
+    for i in range(count):
+        name, vsize, _, raw_size, raw_ptr = struct.unpack_from("<8sIIII", data, table + 40 * i)
+        raw = data[raw_ptr:raw_ptr + raw_size]
+        sections.append((name.rstrip(b"\0").decode(), vsize, raw_size, raw[:vsize].count(0) if vsize else 0))
+        if raw_size:
+            headers = min(headers, raw_ptr)
+    return len(data), file_alignment, headers, sections
+
+
+def map_contributions(path):
+    """{output section: {object: bytes}} from a GNU ld map file."""
+    result = {}
+    output = None
+    pending = None
+    with open(path, errors="replace") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            m = re.match(r"^(\.[\w$.]+)\s+0x[0-9a-f]+\s+0x[0-9a-f]+", line)
+            if m:
+                output = m.group(1)
+                pending = None
+                continue
+            m = re.match(r"^ (\.[^\s]+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$", line)
+            if m:
+                size, obj = int(m.group(3), 16), m.group(4)
+            else:
+                m = re.match(r"^ (\.[^\s]+)$", line)
+                if m:
+                    pending = m.group(1)
+                    continue
+                m = re.match(r"^\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$", line)
+                if not (m and pending):
+                    continue
+                size, obj = int(m.group(2), 16), m.group(3)
+                pending = None
+            if output is None or size == 0 or output.startswith((".debug", ".zdebug", ".stab")):
+                continue
+            obj = re.sub(r"^.*/", "", obj)
+            result.setdefault(output, {})
+            result[output][obj] = result[output].get(obj, 0) + size
+    return result
+
+
+def report_stub(win):
+    exe = os.path.join(win, "QarnStub.exe")
+    size, alignment, headers, sections = pe_sections(exe)
+    print("\n== the stub without payload: %s ==" % exe)
+    print("file size %d bytes (%.1f KiB); target at most %d KiB: %s" % (
+        size, size / 1024, STUB_LIMIT // 1024, "met" if size <= STUB_LIMIT else "NOT met (%+.1f KiB)" % ((size - STUB_LIMIT) / 1024)))
+    print("headers %d bytes; file alignment 0x%x" % (headers, alignment))
+    print("%-10s %10s %10s %12s" % ("section", "in memory", "in file", "zero bytes"))
+    for name, vsize, raw, zeros in sections:
+        print("%-10s %10d %10d %12d" % (name, vsize, raw, zeros))
+    map_path = os.path.join(win, "QarnStub.map")
+    if not os.path.exists(map_path):
+        print("(no %s: no breakdown by object)" % map_path)
+        return
+    contributions = map_contributions(map_path)
+    totals = {}
+    for section, objects in contributions.items():
+        for obj, n in objects.items():
+            totals.setdefault(obj, {})[section] = n
+    columns = [s for s in (".text", ".data", ".rdata", ".eh_frame", ".idata", ".CRT", ".tls", ".reloc") if s in contributions]
+    print("\nby object (bytes from the linker map, largest first; objects under 1 KiB summed):")
+    print("%-44s %8s " % ("object", "total") + " ".join("%8s" % c for c in columns))
+    rows = sorted(totals.items(), key=lambda kv: -sum(kv[1].values()))
+    small = {c: 0 for c in columns}
+    small_count = 0
+    for obj, per in rows:
+        total = sum(per.get(c, 0) for c in columns)
+        if total < 1024:
+            small_count += 1
+            for c in columns:
+                small[c] += per.get(c, 0)
+            continue
+        print("%-44s %8d " % (obj[:44], total) + " ".join("%8d" % per.get(c, 0) for c in columns))
+    print("%-44s %8d " % ("(%d smaller objects)" % small_count, sum(small.values()))
+          + " ".join("%8d" % small[c] for c in columns))
+    by_archive = {}
+    for obj, per in totals.items():
+        archive = obj.split("(")[0] if "(" in obj else obj
+        by_archive[archive] = by_archive.get(archive, 0) + sum(per.get(c, 0) for c in columns)
+    print("\nby archive: " + ", ".join("%s %d" % kv for kv in sorted(by_archive.items(), key=lambda kv: -kv[1])))
+
+
+def report_image_layout(bench):
+    print("\n== how the installer image lies in the file (Wine maps a section only when its file offset is page-aligned) ==")
+    for exe in (bench.installer, bench.aligned_installer):
+        size, alignment, _, _ = pe_sections(exe)
+        with open(exe, "rb") as f:
+            data = f.read(4096)
+        pe = struct.unpack_from("<I", data, 0x3C)[0]
+        count = struct.unpack_from("<H", data, pe + 6)[0]
+        table = pe + 24 + struct.unpack_from("<H", data, pe + 20)[0]
+        for i in range(count):
+            name, vsize, vaddr, raw_size, raw_ptr = struct.unpack_from("<8sIIII", data, table + 40 * i)
+            if name.rstrip(b"\0") == b".rsrc":
+                print("  %-18s file alignment 0x%-5x .rsrc at file offset 0x%08x (%s), RVA 0x%08x, %d bytes" % (
+                    os.path.basename(exe), alignment, raw_ptr, "page-aligned" if raw_ptr % 4096 == 0 else "not page-aligned",
+                    vaddr, raw_size))
+
+
+def main(argv):
+    build = argv[1] if len(argv) > 1 else "build"
+    bench = Bench(build)
+    try:
+        bench.prepare()
+        times = bench.measure()
+        report_times(times)
+        report_image_layout(bench)
+    finally:
+        bench.finish()
+    report_stub(bench.win)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,227 @@
+/* InstallMsi against a scripted Windows Installer: the calls it makes (UI level, log, command
+   line), and how every kind of result becomes an exit code and a message. The message texts
+   of failures are compared with what FormatMessageW itself gives for the same code. */
+#include "QarnStubMessages.h"
+#include "QarnStubMsi.h"
+#include "common/installer/QarnStubMessagesCapture.h"
+
+#include <rt/string.h>
+#include <rt/utf16.h>
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <msi.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+/* What the scripted installer was asked, and what it answers. */
+struct FakeMsi
+{
+    INSTALLUILEVEL enmUiResult = INSTALLUILEVEL_DEFAULT; /* previous level; 0 = failure */
+    UINT uLogResult = ERROR_SUCCESS;
+    UINT uInstallResult = ERROR_SUCCESS;
+
+    std::vector<std::string> Calls;
+    INSTALLUILEVEL enmUiLevel = INSTALLUILEVEL_NOCHANGE;
+    bool fUiWindowNull = false;
+    DWORD fLogMode = 0, fLogAttributes = 0;
+    std::wstring LogFile;
+    std::wstring Package;
+    bool fCommandLineNull = false;
+    std::wstring CommandLine;
+};
+FakeMsi g_Msi;
+
+std::string Utf8(const wchar_t *pwsz)
+{
+    char *psz = nullptr;
+    if (RTUtf16ToUtf8Ex((const RTUTF16 *)pwsz, RTSTR_MAX, &psz, 0, nullptr) < 0)
+        return "<invalid UTF-16>";
+    std::string Text(psz);
+    RTStrRelease(psz);
+    return Text;
+}
+
+/* The system's text for a code, as InstallMsi should look it up (netmsg.dll first in its range). */
+std::string SystemText(UINT uCode)
+{
+    DWORD fFlags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM;
+    HMODULE hMod = nullptr;
+    if (uCode >= 2100 && uCode <= 2999)
+    {
+        hMod = LoadLibraryExW(L"netmsg.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        if (hMod)
+            fFlags |= FORMAT_MESSAGE_FROM_HMODULE;
+    }
+    wchar_t *pwsz = nullptr;
+    std::string Text;
+    if (FormatMessageW(fFlags, hMod, uCode, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), (LPWSTR)&pwsz, 0, nullptr)
+        && pwsz)
+        Text = Utf8(pwsz);
+    if (pwsz)
+        LocalFree(pwsz);
+    if (hMod)
+        FreeLibrary(hMod);
+    return Text;
+}
+
+class InstallMsiTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_Msi = FakeMsi();
+        g_fQarnSilent = true;
+        MessagesCaptureReset();
+    }
+    void TearDown() override { g_fQarnSilent = false; }
+
+    static void ExpectOneError(const std::string &Text)
+    {
+        ASSERT_EQ(MessagesCaptured().size(), 1u);
+        EXPECT_EQ(MessagesCaptured()[0].Kind, CapturedKind::Error);
+        EXPECT_EQ(MessagesCaptured()[0].Text, Text);
+    }
+};
+
+} /* namespace */
+
+extern "C" {
+INSTALLUILEVEL WINAPI MsiSetInternalUI(INSTALLUILEVEL dwUILevel, HWND *phWnd)
+{
+    g_Msi.Calls.push_back("ui");
+    g_Msi.enmUiLevel = dwUILevel;
+    g_Msi.fUiWindowNull = phWnd == nullptr;
+    return g_Msi.enmUiResult;
+}
+
+UINT WINAPI MsiEnableLogW(DWORD dwLogMode, LPCWSTR szLogFile, DWORD dwLogAttributes)
+{
+    g_Msi.Calls.push_back("log");
+    g_Msi.fLogMode = dwLogMode;
+    g_Msi.LogFile = szLogFile ? szLogFile : L"<null>";
+    g_Msi.fLogAttributes = dwLogAttributes;
+    return g_Msi.uLogResult;
+}
+
+UINT WINAPI MsiInstallProductW(LPCWSTR szPackagePath, LPCWSTR szCommandLine)
+{
+    g_Msi.Calls.push_back("install");
+    g_Msi.Package = szPackagePath ? szPackagePath : L"<null>";
+    g_Msi.fCommandLineNull = szCommandLine == nullptr;
+    g_Msi.CommandLine = szCommandLine ? szCommandLine : L"";
+    return g_Msi.uInstallResult;
+}
+}
+
+TEST_F(InstallMsiTest, SilentRunWithLogPassesEverythingInOrder)
+{
+    const char szPackage[] = "C:\\t\\x\\Paket \xC3\xA4.msi";
+    EXPECT_EQ(InstallMsi(szPackage, "A=1 B=\"x y\"", "C:\\logs\\install log.txt"), 0);
+    EXPECT_EQ(g_Msi.Calls, (std::vector<std::string>{"ui", "log", "install"}));
+    EXPECT_EQ(g_Msi.enmUiLevel, INSTALLUILEVEL_NONE);
+    EXPECT_TRUE(g_Msi.fUiWindowNull);
+    EXPECT_EQ(g_Msi.fLogMode, 0x1000u);
+    EXPECT_EQ(g_Msi.fLogAttributes, 2u);
+    EXPECT_EQ(g_Msi.LogFile, L"C:\\logs\\install log.txt");
+    EXPECT_EQ(g_Msi.Package, L"C:\\t\\x\\Paket \u00e4.msi");
+    EXPECT_EQ(g_Msi.CommandLine, L"A=1 B=\"x y\"");
+    EXPECT_TRUE(MessagesCaptured().empty());
+}
+
+TEST_F(InstallMsiTest, InteractiveRunWithoutLogAndEmptyParameters)
+{
+    g_fQarnSilent = false;
+    EXPECT_EQ(InstallMsi("C:\\p.msi", "", nullptr), 0);
+    EXPECT_EQ(g_Msi.Calls, (std::vector<std::string>{"ui", "install"}));
+    EXPECT_EQ(g_Msi.enmUiLevel, INSTALLUILEVEL_FULL);
+    EXPECT_FALSE(g_Msi.fCommandLineNull) << "empty parameters are an empty command line, not none";
+    EXPECT_EQ(g_Msi.CommandLine, L"");
+}
+
+TEST_F(InstallMsiTest, FailingUiLevelStopsBeforeTheInstallation)
+{
+    g_Msi.enmUiResult = (INSTALLUILEVEL)0;
+    EXPECT_EQ(InstallMsi("C:\\p.msi", "", "C:\\l.txt"), 1);
+    EXPECT_EQ(g_Msi.Calls, (std::vector<std::string>{"ui"}));
+    ExpectOneError("Internal error: MsiSetInternalUI failed.");
+}
+
+TEST_F(InstallMsiTest, FailingLogStopsBeforeTheInstallation)
+{
+    g_Msi.uLogResult = ERROR_INVALID_PARAMETER;
+    EXPECT_EQ(InstallMsi("C:\\p.msi", "", "C:\\l.txt"), 1);
+    EXPECT_EQ(g_Msi.Calls, (std::vector<std::string>{"ui", "log"}));
+    ExpectOneError("MsiEnableLogW failed");
+}
+
+TEST_F(InstallMsiTest, LogFileThatIsNotUtf8IsRefused)
+{
+    EXPECT_EQ(InstallMsi("C:\\p.msi", "", "C:\\bad\xFF.txt"), 1);
+    ExpectOneError("RTStrToUtf16 failed on 'C:\\bad\xFF.txt': RTERR_INVALID_UTF8_ENCODING");
+    EXPECT_EQ(g_Msi.Calls, (std::vector<std::string>{"ui"}));
+}
+
+TEST_F(InstallMsiTest, PackageOrParametersThatAreNotUtf8AreRefused)
+{
+    struct { const char *pszPackage, *pszParams, *pszBad; } const aCases[] = {
+        { "C:\\bad\xC3.msi", "", "C:\\bad\xC3.msi" },
+        { "C:\\p.msi", "A=\xE2\x82", "A=\xE2\x82" },
+    };
+    for (const auto &Case : aCases)
+    {
+        SetUp();
+        EXPECT_EQ(InstallMsi(Case.pszPackage, Case.pszParams, nullptr), 1);
+        EXPECT_EQ(g_Msi.Calls, (std::vector<std::string>{"ui"})) << Case.pszBad;
+        ASSERT_EQ(MessagesCaptured().size(), 1u);
+        EXPECT_EQ(MessagesCaptured()[0].Text.rfind(std::string("RTStrToUtf16 failed on '") + Case.pszBad + "': ", 0), 0u)
+            << MessagesCaptured()[0].Text;
+    }
+}
+
+TEST_F(InstallMsiTest, ResultsWithAHandlingOfTheirOwn)
+{
+    struct { UINT uResult; bool fSilent; int rcExpected; const char *pszMessage; } const aCases[] = {
+        { 0,    true,  0,    nullptr },
+        { 3010, true,  3010, nullptr }, /* the reboot line goes to standard output, not through ShowError */
+        { 3010, false, 3010, nullptr },
+        { 1602, false, 1,    nullptr },
+        { 1602, true,  1,    nullptr },
+        { 1613, true,  1,    "This installation package cannot be installed by the Windows Installer service.\n"
+                             "You must install a Windows service pack that contains a newer version of the "
+                             "Windows Installer service." },
+        { 1633, false, 1,    "This installation package is not supported on this platform." },
+    };
+    for (const auto &Case : aCases)
+    {
+        SetUp();
+        g_fQarnSilent = Case.fSilent;
+        g_Msi.uInstallResult = Case.uResult;
+        EXPECT_EQ(InstallMsi("C:\\p.msi", "", nullptr), Case.rcExpected) << Case.uResult;
+        if (Case.pszMessage)
+            ExpectOneError(Case.pszMessage);
+        else
+            EXPECT_TRUE(MessagesCaptured().empty()) << Case.uResult;
+    }
+}
+
+/* 1603 and 1619 have system texts; 2102 lies in the netmsg.dll range; the last ones have none. */
+TEST_F(InstallMsiTest, OtherResultsAreDescribedByTheSystemOrByNumber)
+{
+    UINT const aResults[] = { 1603, 1619, 2102, 2999, 0xABCD, 0x7FFF0000 };
+    for (UINT uResult : aResults)
+    {
+        SetUp();
+        g_Msi.uInstallResult = uResult;
+        EXPECT_EQ(InstallMsi("C:\\p.msi", "", nullptr), 1) << uResult;
+        std::string const Text = SystemText(uResult);
+        ExpectOneError(Text.empty() ? "Installation failed! Error: " + std::to_string(uResult)
+                                    : "Installation failed! Error: " + Text);
+    }
+    EXPECT_FALSE(SystemText(1603).empty()) << "the system has a text for ERROR_INSTALL_FAILURE";
+    EXPECT_TRUE(SystemText(0x7FFF0000).empty()) << "a code without text is needed for the numeric form";
+}
