@@ -2,8 +2,9 @@
 """Payload benchmark (bench/run.sh): a 118 MiB package extracted and verified by the installer
 under Wine (`--silent --extract --path D`), measured in one run side by side with
   - an empty Wine process (the stub without payload, `--silent --version`): the baseline,
-  - the same installer linked with a file alignment of 0x1000 (every section page-aligned in the
-    file, so Wine can map .rsrc instead of reading it in at load),
+  - the same installer linked with the linker's default file alignment of 0x200 instead of the
+    builder's 0x1000 (with every section page-aligned in the file Wine maps .rsrc instead of
+    reading it in at load),
   - an uncompressed NSIS installer (`SetCompress off`, written here) extracting the same package,
   - a native copy and compare of the same bytes (cp + cmp).
 The cases alternate, several runs each; medians are printed. All files are in the page cache.
@@ -73,15 +74,17 @@ class Bench:
         with open(self.package, "wb") as f:
             for _ in range(PACKAGE_SIZE // MIB):
                 f.write(os.urandom(MIB))
+        # The builder page-aligns the sections in the file (0x1000); the same installer with the
+        # linker's default of 0x200 shows what that alignment buys.
         kit = os.path.join(self.win, "qarn-kit.json")
-        self.installer = self.build_installer(kit, "setup.exe")
+        self.aligned_installer = self.build_installer(kit, "setup-aligned.exe")
         with open(kit) as f:
-            aligned = json.load(f)
-        aligned["ldflags"] = aligned["ldflags"] + ["-Wl,--file-alignment,0x1000"]
-        aligned_kit = os.path.join(self.work, "qarn-kit-aligned.json")
-        with open(aligned_kit, "w") as f:
-            json.dump(aligned, f)
-        self.aligned_installer = self.build_installer(aligned_kit, "setup-aligned.exe")
+            unaligned = json.load(f)
+        unaligned["file_alignment"] = "0x200"
+        unaligned_kit = os.path.join(self.work, "qarn-kit-unaligned.json")
+        with open(unaligned_kit, "w") as f:
+            json.dump(unaligned, f)
+        self.installer = self.build_installer(unaligned_kit, "setup.exe")
         self.nsis_installer = None
         if shutil.which("makensis"):
             with open(os.path.join(self.work, "bench.nsi"), "w") as f:

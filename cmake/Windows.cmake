@@ -9,7 +9,7 @@ find_program(QARN_WINDRES NAMES ${_qarn_tool_prefix}windres windres REQUIRED)
 
 # Flags of the product code: no exceptions, no RTTI, no run-time library, no unwind tables.
 set(QARN_NOCRT_CXX_FLAGS ${QARN_RUNTIME_CXX_FLAGS} -ffreestanding -fno-asynchronous-unwind-tables
-  -fno-stack-protector -fno-ident -ffunction-sections -fdata-sections)
+  -fno-stack-protector -fno-ident -ffunction-sections)
 
 add_library(qarnrt STATIC ${QARN_PORTABLE_SOURCES} ${QARN_WINDOWS_SOURCES})
 target_include_directories(qarnrt PUBLIC ${QARN_INCLUDE_DIRS})

@@ -223,7 +223,10 @@ def build(args):
         includes = [f"-I{d}" for d in kit["includes"]]
         run([kit["cxx"], *kit["cxxflags"], *includes, "-c", data_source, "-o", data_object])
         libs = [f"-l{lib}" for lib in kit["libs"]]
-        run([kit["cxx"], *kit["ldflags"], "-o", output, data_object, resources,
+        # Page-aligned sections in the file let Wine and Windows map the payload in place
+        # instead of reading all of it into memory when the program loads.
+        alignment = kit.get("file_alignment", "0x1000")
+        run([kit["cxx"], *kit["ldflags"], f"-Wl,--file-alignment,{alignment}", "-o", output, data_object, resources,
              "-Wl,--whole-archive", kit["stub_archive"], "-Wl,--no-whole-archive",
              "-Wl,--start-group", *kit["archives"], "-Wl,--end-group", *libs])
     return output
