@@ -143,4 +143,4 @@ endforeach()
 include(cmake/StartupTests.cmake)
 
 # The installation end to end.
-include(cmake/E2E.cmake OPTIONAL)
+include(cmake/E2E.cmake)

@@ -1,0 +1,84 @@
+/* An optional ".custom" directory beside the executable is copied, as a whole tree, into the
+   extraction directory, so that the packages find it beside themselves. The copy is the
+   shell's (SHELL32.DLL, bound on the first call through the lazy import tables), without any
+   user interface. The copy is registered for clean-up and held open until then. */
+#include "QarnStubCleanup.h"
+#include "QarnStubCustom.h"
+#include "QarnStubMessages.h"
+
+#include <rt/dir.h>
+#include <rt/err.h>
+#include <rt/path.h>
+#include <rt/string.h>
+
+#include <windows.h>
+#include <shellapi.h>
+
+static const char g_szCustomDirName[] = ".custom";
+
+/* A shell path list of one entry: the text, its terminator and one more NUL. */
+#define QARN_SHELL_PATH_UNITS (RTPATH_MAX + 1)
+
+/* No dialogs of the shell's own: no progress, no confirmation, no error boxes. */
+static constexpr FILEOP_FLAGS g_fCopyFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI;
+static_assert(g_fCopyFlags == 0x614 && FO_COPY == 2, "shell copy operation");
+
+/* Converts pszPath into a one-entry shell path list in pwszList (QARN_SHELL_PATH_UNITS units). */
+static int toShellPathList(const char *pszPath, RTUTF16 *pwszList)
+{
+    size_t cwc = 0;
+    RTUTF16 *pwsz = pwszList;
+    int rc = RTStrToUtf16Ex(pszPath, RTSTR_MAX, &pwsz, QARN_SHELL_PATH_UNITS - 1, &cwc);
+    if (RT_FAILURE(rc))
+        return ShowError("RTStrToUtf16Ex failed on '%s': %Rrc", pszPath, rc);
+    pwszList[cwc + 1] = 0;
+    return 0;
+}
+
+int CopyCustomDir(const char *pszExtractionPath)
+{
+    char szSource[RTPATH_MAX];
+    int rc = RTPathQueryExecDir(szSource, sizeof(szSource));
+    if (RT_SUCCESS(rc))
+        rc = RTPathAppendPart(szSource, sizeof(szSource), g_szCustomDirName);
+    if (RT_FAILURE(rc))
+        return ShowError("Failed to construct '.custom' dir path: %Rrc", rc);
+
+    /* Nothing to copy; a file of that name counts as absent. */
+    if (!RTDirExists(szSource))
+        return 0;
+
+    RTUTF16 wszFrom[QARN_SHELL_PATH_UNITS];
+    RTUTF16 wszTo[QARN_SHELL_PATH_UNITS];
+    if (toShellPathList(szSource, wszFrom) != 0 || toShellPathList(pszExtractionPath, wszTo) != 0)
+        return 1;
+
+    /* The shell copies the directory itself into the destination: <extraction>\.custom\... */
+    SHFILEOPSTRUCTW Op = {}; /* no owner window, no name mappings, no progress title */
+    Op.wFunc = FO_COPY;
+    Op.pFrom = (LPCWSTR)wszFrom;
+    Op.pTo = (LPCWSTR)wszTo;
+    Op.fFlags = g_fCopyFlags;
+    int rcShell = SHFileOperationW(&Op);
+    if (rcShell != 0)
+        return ShowError("Copying the '.custom' dir failed: %#x", rcShell);
+
+    char *pszDest = RTPathJoinA(pszExtractionPath, g_szCustomDirName);
+    if (!pszDest)
+        return ShowError("Out of memory!");
+    CleanupRecord *pRec = AddCleanupRecord(pszDest, false /*fIsFile*/);
+    if (!pRec)
+    {
+        RTStrRelease(pszDest);
+        return 1;
+    }
+    /* Held open until the clean-up, which removes the directory only once it is empty. */
+    rc = RTDirOpenPath(&pRec->u.hDir, pszDest);
+    RTStrRelease(pszDest);
+    if (RT_FAILURE(rc))
+    {
+        pRec->u.hDir = NIL_RTDIR;
+        return ShowError("Unable to open the destination .custom directory: %Rrc", rc);
+    }
+    return 0;
+}

@@ -1,0 +1,138 @@
+/* Handing one extracted package to the Windows Installer service and turning its result into
+   the program's exit code. MSI.DLL and COMCTL32.DLL are bound on the first call (lazy import
+   tables); the message texts come from kernel32 (and netmsg.dll for the network range). */
+#include "QarnStubMessages.h"
+#include "QarnStubMsi.h"
+
+#include <rt/err.h>
+#include <rt/message.h>
+#include <rt/string.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <msi.h>
+
+/* Windows Installer results with a handling of their own. */
+enum MsiResult : UINT
+{
+    kMsiSuccess             = 0,    /* ERROR_SUCCESS */
+    kMsiRebootRequired      = 3010, /* ERROR_SUCCESS_REBOOT_REQUIRED */
+    kMsiUserExit            = 1602, /* ERROR_INSTALL_USEREXIT */
+    kMsiPackageVersion      = 1613, /* ERROR_INSTALL_PACKAGE_VERSION */
+    kMsiPlatformUnsupported = 1633, /* ERROR_INSTALL_PLATFORM_UNSUPPORTED */
+    kNetMsgFirst            = 2100, /* the codes whose texts netmsg.dll keeps */
+    kNetMsgLast             = 2999,
+};
+static_assert(kMsiRebootRequired == ERROR_SUCCESS_REBOOT_REQUIRED && kMsiUserExit == ERROR_INSTALL_USEREXIT
+              && kMsiPackageVersion == ERROR_INSTALL_PACKAGE_VERSION
+              && kMsiPlatformUnsupported == ERROR_INSTALL_PLATFORM_UNSUPPORTED, "Windows Installer results");
+
+/* Verbose log, written anew and flushed line by line so that it survives a crash of the service. */
+static constexpr DWORD g_fLogMode = INSTALLLOGMODE_VERBOSE;
+static constexpr DWORD g_fLogAttributes = INSTALLLOGATTRIBUTES_FLUSHEACHLINE;
+static_assert(g_fLogMode == 0x1000 && g_fLogAttributes == 2, "log mode and attributes");
+
+/* The window classes the installer's own dialogs use. */
+static constexpr DWORD g_fCommonControls = ICC_WIN95_CLASSES | ICC_USEREX_CLASSES | ICC_PAGESCROLLER_CLASS
+                                         | ICC_STANDARD_CLASSES | ICC_LINK_CLASS;
+static_assert(g_fCommonControls == 0xD2FF, "common control classes");
+
+static constexpr DWORD g_fFormatFlags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS
+                                      | FORMAT_MESSAGE_FROM_SYSTEM;
+static_assert(g_fFormatFlags == 0x1300 && (g_fFormatFlags | FORMAT_MESSAGE_FROM_HMODULE) == 0x1B00,
+              "message text flags");
+static constexpr DWORD g_idUserDefaultLanguage = MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT);
+static_assert(g_idUserDefaultLanguage == 0x0400, "the user's default language");
+
+/* A failure the Windows Installer describes only by number: the system's text for it
+   (netmsg.dll first for the network range), else the number itself. */
+static int showInstallFailure(UINT uResult)
+{
+    DWORD fFlags = g_fFormatFlags;
+    HMODULE hNetMsg = nullptr;
+    if (uResult >= kNetMsgFirst && uResult <= kNetMsgLast)
+    {
+        hNetMsg = LoadLibraryExW(L"netmsg.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        if (hNetMsg)
+            fFlags |= FORMAT_MESSAGE_FROM_HMODULE;
+    }
+
+    WCHAR *pwszText = nullptr;
+    DWORD cwcText = FormatMessageW(fFlags, hNetMsg, uResult, g_idUserDefaultLanguage, (LPWSTR)&pwszText, 0, nullptr);
+    if (cwcText && pwszText)
+        ShowError("Installation failed! Error: %ls", pwszText);
+    else
+        ShowError("Installation failed! Error: %u", uResult);
+    if (pwszText)
+        LocalFree(pwszText);
+    if (hNetMsg)
+        FreeLibrary(hNetMsg);
+    return 1;
+}
+
+/* The program's exit code for a Windows Installer result. */
+static int resultToExitCode(UINT uResult, const char *pszPackage)
+{
+    switch (uResult)
+    {
+        case kMsiSuccess:
+            return 0;
+        case kMsiRebootRequired:
+            if (g_fQarnSilent)
+                RTMsgOutInfo("Reboot required (by %s)\n", pszPackage);
+            return kMsiRebootRequired;
+        case kMsiUserExit:
+            return 1; /* the user cancelled: nothing to tell them */
+        case kMsiPackageVersion:
+            return ShowError("This installation package cannot be installed by the Windows Installer service.\n"
+                             "You must install a Windows service pack that contains a newer version of the "
+                             "Windows Installer service.");
+        case kMsiPlatformUnsupported:
+            return ShowError("This installation package is not supported on this platform.");
+        default:
+            return showInstallFailure(uResult);
+    }
+}
+
+int InstallMsi(const char *pszPackage, const char *pszMsiParams, const char *pszLogFile)
+{
+    /* The previous level comes back; 0 means the call failed. */
+    if (MsiSetInternalUI(g_fQarnSilent ? INSTALLUILEVEL_NONE : INSTALLUILEVEL_FULL, nullptr) == 0)
+        return ShowError("Internal error: MsiSetInternalUI failed.");
+
+    if (pszLogFile)
+    {
+        RTUTF16 *pwszLogFile = nullptr;
+        int rc = RTStrToUtf16(pszLogFile, &pwszLogFile);
+        if (RT_FAILURE(rc))
+            return ShowError("RTStrToUtf16 failed on '%s': %Rrc", pszLogFile, rc);
+        UINT uLog = MsiEnableLogW(g_fLogMode, (LPCWSTR)pwszLogFile, g_fLogAttributes);
+        RTStrRelease(pwszLogFile);
+        if (uLog != ERROR_SUCCESS)
+            return ShowError("MsiEnableLogW failed");
+    }
+
+    INITCOMMONCONTROLSEX CommonControls;
+    CommonControls.dwSize = sizeof(CommonControls);
+    CommonControls.dwICC = g_fCommonControls;
+    static_assert(sizeof(CommonControls) == 8, "INITCOMMONCONTROLSEX");
+    InitCommonControlsEx(&CommonControls);
+
+    RTUTF16 *pwszPackage = nullptr;
+    int rc = RTStrToUtf16(pszPackage, &pwszPackage);
+    if (RT_FAILURE(rc))
+        return ShowError("RTStrToUtf16 failed on '%s': %Rrc", pszPackage, rc);
+    /* Empty parameters go as an empty command line, never as none. */
+    RTUTF16 *pwszMsiParams = nullptr;
+    rc = RTStrToUtf16(pszMsiParams ? pszMsiParams : "", &pwszMsiParams);
+    if (RT_FAILURE(rc))
+    {
+        RTStrRelease(pwszPackage);
+        return ShowError("RTStrToUtf16 failed on '%s': %Rrc", pszMsiParams, rc);
+    }
+
+    UINT uResult = MsiInstallProductW((LPCWSTR)pwszPackage, (LPCWSTR)pwszMsiParams);
+    RTStrRelease(pwszPackage);
+    RTStrRelease(pwszMsiParams);
+    return resultToExitCode(uResult, pszPackage);
+}

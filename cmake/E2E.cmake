@@ -1,0 +1,16 @@
+# The installation end to end. Unit level: a GoogleTest program that links the stub's Windows
+# Installer step with fakes of the MSI.DLL functions, and its certificate step with the real
+# CRYPT32 (in a private store of the current user), run under Wine like the other Windows test
+# programs. The end-to-end Python tests (tests/wine/test_e2e_*.py) need no rules: they build
+# their packages with wixl (samples/e2e-product.wxs and the samples) and their installers with
+# the builder at test time.
+set(QARN_STUB_TEST_SOURCES ${PROJECT_SOURCE_DIR}/tests/stub/install-msi-test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/stub/cert-store-test.cpp)
+add_executable(qarn-stub-tests ${QARN_STUB_TEST_SOURCES}
+  ${PROJECT_SOURCE_DIR}/Installer/win/Stub/QarnStubMsi.cpp
+  ${PROJECT_SOURCE_DIR}/Installer/win/Stub/QarnStubCertUtil.cpp
+  ${PROJECT_SOURCE_DIR}/tests/common/installer/QarnStubMessagesCapture.cpp)
+target_include_directories(qarn-stub-tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(qarn-stub-tests PRIVATE qarnrt qarn_gtest comctl32 crypt32)
+target_link_options(qarn-stub-tests PRIVATE -static)
+qarn_winebed_add_gtest_suites(qarn-stub-tests stub ${QARN_STUB_TEST_SOURCES})
