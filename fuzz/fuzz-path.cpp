@@ -14,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pbData, size_t cbData)
     if (cbData < 3)
         return 0;
     uint32_t const fStyle = pbData[0] % 3; /* host, DOS, Unix */
+    uint32_t const fAbsFlags = fStyle | (pbData[0] & 0x10 ? RTPATHMKABS_ADD_SLASH : 0)
+                             | (pbData[0] & 0x20 ? RTPATHMKABS_KEEP_BASE : 0) | (pbData[0] & 0x40 ? RTPATHMKABS_KEEP_CWD : 0);
     size_t const cSlots = pbData[1] % 20;
     size_t const cbOut = pbData[2] * 4;
     pbData += 3;
@@ -48,12 +50,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pbData, size_t cbData)
 
     char *pszAbs = (char *)malloc(cbOut + 1);
     size_t cbAbs = cbOut;
-    rc = RTPathAbsEx(pszBase, pszPath, fStyle, pszAbs, &cbAbs);
+    rc = RTPathAbsEx(pszBase, pszPath, fAbsFlags, pszAbs, &cbAbs);
     if (RT_SUCCESS(rc) && (cbAbs >= cbOut || strlen(pszAbs) != cbAbs))
         abort();
     if (rc == RTERR_BUFFER_OVERFLOW && cbAbs <= cbOut)
         abort();
     free(pszAbs);
+    if (rc == RTERR_BUFFER_OVERFLOW)
+    {
+        /* The size a too-small buffer reports is enough. */
+        char *pszRetry = (char *)malloc(cbAbs);
+        size_t cbRetry = cbAbs;
+        if (RTPathAbsEx(pszBase, pszPath, fAbsFlags, pszRetry, &cbRetry) == RTERR_BUFFER_OVERFLOW)
+            abort();
+        free(pszRetry);
+    }
 
     char szJoined[64];
     if (RT_SUCCESS(RTStrCopyBuf(szJoined, sizeof(szJoined), pszBase ? pszBase : "")))

@@ -7,18 +7,10 @@
 
 namespace {
 
-size_t rtDirStrLen(const char *psz)
-{
-    size_t cch = 0;
-    while (psz[cch])
-        cch++;
-    return cch;
-}
-
 /* Where the run of 'X' to replace lies; false when the text holds no template. */
 bool rtDirFindTemplateRun(const char *pszTemplate, size_t *poffRun, size_t *pcchRun)
 {
-    size_t cch = rtDirStrLen(pszTemplate);
+    size_t cch = __builtin_strlen(pszTemplate);
     if (cch > 0 && pszTemplate[cch - 1] == 'X')
     {
         size_t off = cch;

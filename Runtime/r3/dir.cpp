@@ -10,14 +10,6 @@
 
 namespace {
 
-size_t rtDirStrLen(const char *psz)
-{
-    size_t cch = 0;
-    while (psz[cch])
-        cch++;
-    return cch;
-}
-
 bool rtDirIsSep(char ch)
 {
     return ch == '\\' || ch == '/';
@@ -83,7 +75,7 @@ char *rtDirMakeOpenPath(const char *pszPath, const char *pszFilter, uint32_t fFl
 
     if (!fKeepRelative)
         return RTPathAbsExDup(NULL, pszPath, RTPATHSTYLE_HOST | RTPATHMKABS_ADD_SLASH);
-    size_t cchPath = rtDirStrLen(pszPath);
+    size_t cchPath = __builtin_strlen(pszPath);
     char *pszCopy = RTStrAllocText(cchPath + 2);
     if (!pszCopy)
         return NULL;
@@ -136,15 +128,15 @@ int RTDirOpenWithFilter(RTDIR *phDir, const char *pszPath, RTDIRFILTER enmFilter
             enmFilter = RTDIRFILTER_NONE;
         }
         else
-            cchFilter = rtDirStrLen(pszFilter);
+            cchFilter = __builtin_strlen(pszFilter);
     }
-    const size_t cchCallerPath = rtDirStrLen(pszPath);
+    const size_t cchCallerPath = __builtin_strlen(pszPath);
     const bool fDirSlash = pszFilter != NULL || (cchCallerPath > 0 && rtDirIsSep(pszPath[cchCallerPath - 1]));
 
     char *pszDirPath = rtDirMakeOpenPath(pszPath, pszFilter, fFlags);
     if (!pszDirPath)
         return RTERR_NO_MEMORY;
-    const size_t cchDirPath = rtDirStrLen(pszDirPath);
+    const size_t cchDirPath = __builtin_strlen(pszDirPath);
 
     if (pszFilter && rtDirFilterMatchesAll(pszFilter, cchFilter))
     {

@@ -2,17 +2,6 @@
    and is tested natively; the Windows callers pass their NTSTATUS straight in. */
 #include <rt/err.h>
 
-namespace {
-
-/* An unmapped NT status goes to the release log, when one exists. This program never
-   creates a logger, so there is nothing to write to. */
-void rtErrReportUnmappedNtStatus(int32_t rcNt)
-{
-    (void)rcNt;
-}
-
-} /* namespace */
-
 int RTErrConvertFromNtStatus(int32_t rcNt)
 {
     switch ((uint32_t)rcNt)
@@ -64,6 +53,6 @@ int RTErrConvertFromNtStatus(int32_t rcNt)
         case 0xc0000280: return RTERR_TOO_MANY_SYMLINKS;        /* STATUS_REPARSE_POINT_NOT_RESOLVED */
         case 0xc0000428: return RTERR_IMAGE_HASH_INVALID;       /* STATUS_INVALID_IMAGE_HASH */
     }
-    rtErrReportUnmappedNtStatus(rcNt);
+    /* No release log exists in this program to report an unmapped status to. */
     return RTERR_UNMAPPED_ERROR;
 }

@@ -86,56 +86,6 @@ void *RTLdrSystemSymbolAddress(const char *pszName, const char *pszSymbol)
  * Error information and messages.
  */
 
-namespace {
-
-struct RTLDRBUFOUT
-{
-    char  *pszBuf;
-    size_t cbBuf;
-    size_t offBuf;
-};
-
-size_t rtldrBufOutput(void *pvArg, const char *pachChars, size_t cbChars)
-{
-    RTLDRBUFOUT *pOut = (RTLDRBUFOUT *)pvArg;
-    size_t cbLeft = pOut->cbBuf - 1 - pOut->offBuf; /* keep room for the terminator */
-    size_t cbCopy = cbChars < cbLeft ? cbChars : cbLeft;
-    __builtin_memcpy(pOut->pszBuf + pOut->offBuf, pachChars, cbCopy);
-    pOut->offBuf += cbCopy;
-    pOut->pszBuf[pOut->offBuf] = '\0';
-    return cbChars;
-}
-
-
-/* "%Rrc", in case the engine leaves the runtime types to its caller. */
-size_t rtldrFormatType(void *, RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, const char **ppszFormat,
-                       va_list *pArgs, int, int, unsigned, char)
-{
-    const char *psz = *ppszFormat;
-    if (psz[0] == 'R' && psz[1] == 'r' && psz[2] == 'c')
-    {
-        *ppszFormat = psz + 3;
-        int rc = va_arg(*pArgs, int);
-        char szTmp[80];
-        return rtErrFormatName(rc, pfnOutput, pvArgOutput, szTmp, sizeof(szTmp));
-    }
-    return 0;
-}
-
-} /* namespace */
-
-/* Formats into a buffer of cbBuf bytes (> 0), cutting what does not fit. */
-static size_t rtldrFormatToBufV(char *pszBuf, size_t cbBuf, const char *pszFormat, va_list va)
-{
-    RTLDRBUFOUT Out = { pszBuf, cbBuf, 0 };
-    pszBuf[0] = '\0';
-    va_list vaCopy;
-    va_copy(vaCopy, va);
-    RTFmtCallbackV(rtldrBufOutput, &Out, rtldrFormatType, nullptr, pszFormat, vaCopy);
-    va_end(vaCopy);
-    return Out.offBuf;
-}
-
 void rtldrErrInfoClear(RTERRINFO *pErrInfo)
 {
     if (!pErrInfo)
@@ -154,7 +104,7 @@ int rtldrErrInfoSetF(RTERRINFO *pErrInfo, int rc, const char *pszFormat, ...)
         {
             va_list va;
             va_start(va, pszFormat);
-            rtldrFormatToBufV(pErrInfo->pszMsg, pErrInfo->cbMsg, pszFormat, va);
+            RTFmtToBufV(pErrInfo->pszMsg, pErrInfo->cbMsg, pszFormat, va);
             va_end(va);
         }
         pErrInfo->fFlags |= RTERRINFO_F_SET;
@@ -169,7 +119,7 @@ void rtldrWriteStdErr(const char *pch, size_t cch);
 void rtldrMsgV(const char *pszFormat, va_list va)
 {
     char szMsg[1024];
-    size_t cch = rtldrFormatToBufV(szMsg, sizeof(szMsg), pszFormat, va);
+    size_t cch = RTFmtToBufV(szMsg, sizeof(szMsg), pszFormat, va);
     rtldrWriteStdErr(szMsg, cch);
 }
 

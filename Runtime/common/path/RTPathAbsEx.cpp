@@ -59,11 +59,12 @@ int rtPathAbsAbsolute(const char *pszPath, RTPATHPIECES *pPieces, uint32_t fFlag
 }
 
 /* Writes the drive or share that a rooted-relative path ('\x') goes under into the output.
-   *pcchPrefix receives its length. On RTERR_BUFFER_OVERFLOW *pcbAbsPath holds the estimate. */
-int rtPathAbsRootPrefix(const char *pszBase, const char *pszPath, char *pszAbsPath, size_t *pcbAbsPath, size_t *pcchPrefix)
+   cchRest is the length the path itself rebuilds to (trailing separator included), so that
+   a prefix that does not fit still reports the whole size needed. *pcchPrefix receives the
+   prefix length. On RTERR_BUFFER_OVERFLOW *pcbAbsPath holds the size needed. */
+int rtPathAbsRootPrefix(const char *pszBase, size_t cchRest, char *pszAbsPath, size_t *pcbAbsPath, size_t *pcchPrefix)
 {
     const size_t cbAbsPath = *pcbAbsPath;
-    const size_t cchPath = rtPathStrLen(pszPath);
     if (pszBase)
     {
         union
@@ -104,7 +105,7 @@ int rtPathAbsRootPrefix(const char *pszBase, const char *pszPath, char *pszAbsPa
             const size_t cchPrefix = cchRoot + cchShare;
             if (cchPrefix >= cbAbsPath)
             {
-                *pcbAbsPath = cchPrefix + cchPath + 1;
+                *pcbAbsPath = cchPrefix + cchRest + 1;
                 return RTERR_BUFFER_OVERFLOW;
             }
             memmove(pszAbsPath, pchPrefix, cchRoot);
@@ -127,11 +128,11 @@ int rtPathAbsRootPrefix(const char *pszBase, const char *pszPath, char *pszAbsPa
             return RTERR_NO_TMP_MEMORY;
         rc = RTPathGetCurrentDrive(pszTmp, kcbTmpDir);
         if (RT_SUCCESS(rc))
-            *pcbAbsPath = rtPathStrLen(pszTmp) + cchPath + 1;
+            *pcbAbsPath = rtPathStrLen(pszTmp) + cchRest + 1;
         else
         {
             const size_t cbTwice = cbAbsPath * 2;
-            const size_t cbLarge = cchPath + 0x30001;
+            const size_t cbLarge = cchRest + 0x30001;
             *pcbAbsPath = cbTwice > cbLarge ? cbTwice : cbLarge;
         }
         RTMemFree(pszTmp);
@@ -168,7 +169,8 @@ int rtPathAbsRooted(const char *pszBase, const char *pszPath, RTPATHPIECES *pPie
     size_t cchPrefix = 0;
     if (fStyle == RTPATHSTYLE_DOS && !(pPieces->fProps & (RTPATHPC_DRIVE | RTPATHPC_UNC)))
     {
-        int rc = rtPathAbsRootPrefix(pszBase, pszPath, pszAbsPath, pcbAbsPath, &cchPrefix);
+        int rc = rtPathAbsRootPrefix(pszBase, rtPathPiecesRebuiltLength(pPieces), pszAbsPath, pcbAbsPath,
+                                     &cchPrefix);
         if (RT_FAILURE(rc))
             return rc;
     }

@@ -18,10 +18,7 @@ inline char rtPathUpperAscii(char ch) { return ch >= 'a' && ch <= 'z' ? (char)(c
 
 inline size_t rtPathStrLen(const char *psz)
 {
-    size_t cch = 0;
-    while (psz[cch])
-        cch++;
-    return cch;
+    return __builtin_strlen(psz);
 }
 
 /* Host style resolves to DOS style on this platform's path rules. */

@@ -1,5 +1,5 @@
 /* Pieces shared by the units of the format engine; not part of the public interface.
-   The engine is split into a parser (format string -> RTFMTSPEC records), converters (one
+   The engine is split into a parser (format string -> RTFMTDIRECTIVE records), converters (one
    family of conversions each) and writers (the output callbacks of the front ends). */
 #ifndef RT_COMMON_STRING_FORMAT_INTERNAL_H
 #define RT_COMMON_STRING_FORMAT_INTERNAL_H
@@ -13,7 +13,7 @@ constexpr size_t RTFMT_NUM_BUF = 64;
 constexpr int RTFMT_PTR_DIGITS = (int)(sizeof(void *) * 2);
 
 /* One parsed "%" directive. */
-struct RTFMTSPEC
+struct RTFMTDIRECTIVE
 {
     unsigned fFlags;       /* RTFMT_F_* from flags, width and precision */
     int      cchWidth;     /* -1 when not given */
@@ -24,7 +24,7 @@ struct RTFMTSPEC
 /* Parses flags, width, precision and size of a directive starting right after its '%';
    '*' takes its value from *pArgs. Returns the position of the conversion character, which
    is the terminating NUL when the format ends inside the directive. */
-const char *rtFmtParseSpec(const char *pszFormat, va_list *pArgs, RTFMTSPEC *pSpec);
+const char *rtFmtParseDirective(const char *pszFormat, va_list *pArgs, RTFMTDIRECTIVE *pDirective);
 
 /* Where a conversion's text goes, and the directive that asked for it. */
 struct RTFMTCONV
@@ -119,7 +119,7 @@ size_t rtFmtRtHexDump(const RTFMTCONV *pConv, bool fDisplayAddr, char chKind); /
 size_t rtFmtRtSize(const RTFMTCONV *pConv, bool fBytes, char chUnits);            /* "hc", "hu" */
 size_t rtFmtRtEscaped(const RTFMTCONV *pConv, const char **ppsz);    /* 'M' */
 size_t rtFmtRtCtrlReg(const RTFMTCONV *pConv, const char **ppsz);    /* 'A' */
-size_t rtFmtRtTimeSpec(const RTFMTCONV *pConv, const char **ppsz);   /* 'D' */
+size_t rtFmtRtNanoseconds(const RTFMTCONV *pConv, const char **ppsz);   /* 'D' */
 size_t rtFmtRtNames(const RTFMTCONV *pConv, const char **ppsz);      /* 'b', 'f' */
 
 /* Network and identifier kinds of the type table (format-rt-net.cpp). */

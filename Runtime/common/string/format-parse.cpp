@@ -37,20 +37,20 @@ unsigned rtFmtFlagOf(char ch)
 
 } // namespace
 
-const char *rtFmtParseSpec(const char *psz, va_list *pArgs, RTFMTSPEC *pSpec)
+const char *rtFmtParseDirective(const char *psz, va_list *pArgs, RTFMTDIRECTIVE *pDirective)
 {
-    pSpec->fFlags = 0;
-    pSpec->cchWidth = -1;
-    pSpec->cchPrecision = -1;
-    pSpec->chArgSize = 0;
+    pDirective->fFlags = 0;
+    pDirective->cchWidth = -1;
+    pDirective->cchPrecision = -1;
+    pDirective->chArgSize = 0;
 
     for (unsigned fFlag; (fFlag = rtFmtFlagOf(*psz)) != 0; psz++)
-        pSpec->fFlags |= fFlag;
+        pDirective->fFlags |= fFlag;
 
     if (*psz >= '0' && *psz <= '9')
     {
-        pSpec->cchWidth = rtFmtParseDigits(&psz);
-        pSpec->fFlags |= RTFMT_F_WIDTH;
+        pDirective->cchWidth = rtFmtParseDigits(&psz);
+        pDirective->fFlags |= RTFMT_F_WIDTH;
     }
     else if (*psz == '*')
     {
@@ -58,11 +58,11 @@ const char *rtFmtParseSpec(const char *psz, va_list *pArgs, RTFMTSPEC *pSpec)
         int cchWidth = va_arg(*pArgs, int);
         if (cchWidth < 0)
         {
-            pSpec->fFlags |= RTFMT_F_LEFT;
+            pDirective->fFlags |= RTFMT_F_LEFT;
             cchWidth = cchWidth == INT_MIN ? INT_MAX : -cchWidth;
         }
-        pSpec->cchWidth = cchWidth;
-        pSpec->fFlags |= RTFMT_F_WIDTH;
+        pDirective->cchWidth = cchWidth;
+        pDirective->fFlags |= RTFMT_F_WIDTH;
     }
 
     if (*psz == '.')
@@ -76,8 +76,8 @@ const char *rtFmtParseSpec(const char *psz, va_list *pArgs, RTFMTSPEC *pSpec)
             psz++;
             cchPrecision = va_arg(*pArgs, int);
         }
-        pSpec->cchPrecision = cchPrecision < 0 ? 0 : cchPrecision;
-        pSpec->fFlags |= RTFMT_F_PRECISION;
+        pDirective->cchPrecision = cchPrecision < 0 ? 0 : cchPrecision;
+        pDirective->fFlags |= RTFMT_F_PRECISION;
     }
 
     switch (*psz)
@@ -85,40 +85,40 @@ const char *rtFmtParseSpec(const char *psz, va_list *pArgs, RTFMTSPEC *pSpec)
         case 'I':
             if (psz[1] == '6' && psz[2] == '4')
             {
-                pSpec->chArgSize = 'L';
+                pDirective->chArgSize = 'L';
                 psz += 3;
             }
             else if (psz[1] == '3' && psz[2] == '2')
                 psz += 3;
             else
             {
-                pSpec->chArgSize = 'j';
+                pDirective->chArgSize = 'j';
                 psz++;
             }
             break;
         case 'L': case 'j': case 't': case 'z':
-            pSpec->chArgSize = *psz++;
+            pDirective->chArgSize = *psz++;
             break;
         case 'h':
             if (psz[1] == 'h')
             {
-                pSpec->chArgSize = 'H';
+                pDirective->chArgSize = 'H';
                 psz += 2;
             }
             else
-                pSpec->chArgSize = *psz++;
+                pDirective->chArgSize = *psz++;
             break;
         case 'l':
             if (psz[1] == 'l')
             {
-                pSpec->chArgSize = 'L';
+                pDirective->chArgSize = 'L';
                 psz += 2;
             }
             else
-                pSpec->chArgSize = *psz++;
+                pDirective->chArgSize = *psz++;
             break;
         case 'q':
-            pSpec->chArgSize = 'L';
+            pDirective->chArgSize = 'L';
             psz++;
             break;
         default:

@@ -81,7 +81,7 @@ size_t rtFmtRtCtrlReg(const RTFMTCONV *pConv, const char **ppsz)
     return rtFmtOutCtrlReg(pConv, u64Value, g_aCr4Bits, RT_ELEMENTS(g_aCr4Bits));
 }
 
-size_t rtFmtRtTimeSpec(const RTFMTCONV *pConv, const char **ppsz)
+size_t rtFmtRtNanoseconds(const RTFMTCONV *pConv, const char **ppsz)
 {
     if (!rtFmtStartsWith(*ppsz, "Dtimespec"))
         return 0;

@@ -24,7 +24,7 @@ size_t rtFmtRuntimeType(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, const char *
             cbDone = rtFmtRtCtrlReg(&Conv, &psz);
             break;
         case 'D':
-            cbDone = rtFmtRtTimeSpec(&Conv, &psz);
+            cbDone = rtFmtRtNanoseconds(&Conv, &psz);
             break;
         case 'M':
             cbDone = rtFmtRtEscaped(&Conv, &psz);

@@ -32,14 +32,14 @@ size_t rtFmtCore(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, RTFMTTYPEFN pfnForm
             continue;
         }
 
-        RTFMTSPEC Spec;
-        const char *psz = rtFmtParseSpec(pszPercent + 1, pArgs, &Spec);
+        RTFMTDIRECTIVE Directive;
+        const char *psz = rtFmtParseDirective(pszPercent + 1, pArgs, &Directive);
         char const chConv = *psz;
         if (!chConv)
             return cbDone; /* the format ended inside the directive */
 
-        RTFMTCONV Conv = { pfnOutput, pvArgOutput, pArgs, Spec.cchWidth, Spec.cchPrecision,
-                           Spec.fFlags, Spec.chArgSize };
+        RTFMTCONV Conv = { pfnOutput, pvArgOutput, pArgs, Directive.cchWidth, Directive.cchPrecision,
+                           Directive.fFlags, Directive.chArgSize };
         pszFormat = psz + 1;
         switch (chConv)
         {
@@ -86,17 +86,17 @@ size_t rtFmtCore(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, RTFMTTYPEFN pfnForm
                 pszFormat = psz;
                 if (psz[1] == '[')
                     cbDone += rtFmtNamedType(pfnOutput, pvArgOutput, &pszFormat, pArgs,
-                                             Spec.cchWidth, Spec.cchPrecision, Spec.fFlags, Spec.chArgSize);
+                                             Directive.cchWidth, Directive.cchPrecision, Directive.fFlags, Directive.chArgSize);
                 else
                     cbDone += rtFmtRuntimeType(pfnOutput, pvArgOutput, &pszFormat, pArgs,
-                                               Spec.cchWidth, Spec.cchPrecision, Spec.fFlags, Spec.chArgSize);
+                                               Directive.cchWidth, Directive.cchPrecision, Directive.fFlags, Directive.chArgSize);
                 break;
             default:
                 if (pfnFormat)
                 {
                     pszFormat = psz;
                     cbDone += pfnFormat(pvArgFormat, pfnOutput, pvArgOutput, &pszFormat, pArgs,
-                                        Spec.cchWidth, Spec.cchPrecision, Spec.fFlags, Spec.chArgSize);
+                                        Directive.cchWidth, Directive.cchPrecision, Directive.fFlags, Directive.chArgSize);
                     if (pszFormat == psz) /* a callback that consumed nothing would loop forever */
                         pszFormat = psz + 1;
                 }

@@ -5,15 +5,10 @@
 
 namespace {
 
-/* Plain byte-wise comparison (unsigned bytes) for the part after an invalid sequence. */
+/* Plain byte-wise comparison (unsigned bytes) for the part after an invalid sequence; both
+   texts are there (the caller has checked). */
 int rtStrCmpBytes(const char *psz1, const char *psz2)
 {
-    if (psz1 == psz2)
-        return 0;
-    if (!psz1)
-        return -1;
-    if (!psz2)
-        return 1;
     const unsigned char *pb1 = (const unsigned char *)psz1;
     const unsigned char *pb2 = (const unsigned char *)psz2;
     while (*pb1 == *pb2 && *pb1 != 0)

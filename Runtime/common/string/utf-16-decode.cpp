@@ -3,6 +3,8 @@
 #include <rt/err.h>
 #include <rt/utf16.h>
 
+#include "utf-internal.h"
+
 namespace {
 
 inline RTUNICP rtUtf16LoadNative(const RTUTF16 *pwc)
@@ -22,33 +24,17 @@ int rtUtf16DecodeCp(const RTUTF16 **ppwsz, RTUNICP *pCp)
 {
     const RTUTF16 *pwc = *ppwsz;
     RTUNICP const wc = a_pfnLoad(pwc);
-    int rc;
-    if (wc < 0xD800 || (wc > 0xDFFF && wc < 0xFFFE))
+    /* A terminator after a high surrogate is no low surrogate, so this never reads beyond
+       the text. */
+    RTUNICP const wcNext = rtUtf16IsHighSurrogate(wc) ? a_pfnLoad(pwc + 1) : 0;
+    size_t cwc;
+    int rc = rtUtf16CombineUnits(wc, wcNext, pCp, &cwc);
+    if (RT_FAILURE(rc))
     {
-        *pCp = wc;
-        *ppwsz = pwc + 1;
-        return RTINF_SUCCESS;
+        *pCp = RTUNICP_INVALID;
+        cwc = 1;
     }
-    if (wc >= 0xFFFE)
-        rc = RTERR_CODE_POINT_NONCHARACTER;
-    else
-    {
-        rc = RTERR_INVALID_UTF16_ENCODING;
-        if (wc < 0xDC00)
-        {
-            /* A terminator after the high surrogate is no low surrogate, so this never reads
-               beyond the text. */
-            RTUNICP const wcLow = a_pfnLoad(pwc + 1);
-            if (wcLow >= 0xDC00 && wcLow <= 0xDFFF)
-            {
-                *pCp = 0x10000 + (((wc & 0x3FF) << 10) | (wcLow & 0x3FF));
-                *ppwsz = pwc + 2;
-                return RTINF_SUCCESS;
-            }
-        }
-    }
-    *pCp = RTUNICP_INVALID;
-    *ppwsz = pwc + 1;
+    *ppwsz = pwc + cwc;
     return rc;
 }
 

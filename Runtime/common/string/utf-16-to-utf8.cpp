@@ -11,22 +11,8 @@ namespace {
 int rtUtf16ReadCp(const RTUTF16 *pwsz, size_t i, size_t cwc, RTUNICP *pCp, size_t *pcwcCp)
 {
     RTUNICP const wc = pwsz[i];
-    if (wc < 0xD800 || (wc > 0xDFFF && wc < 0xFFFE))
-    {
-        *pCp = wc;
-        *pcwcCp = 1;
-        return RTINF_SUCCESS;
-    }
-    if (wc >= 0xFFFE)
-        return RTERR_CODE_POINT_NONCHARACTER;
-    if (wc >= 0xDC00 || i + 1 >= cwc)
-        return RTERR_INVALID_UTF16_ENCODING;
-    RTUNICP const wcLow = pwsz[i + 1];
-    if (wcLow < 0xDC00 || wcLow > 0xDFFF)
-        return RTERR_INVALID_UTF16_ENCODING;
-    *pCp = 0x10000 + (((wc & 0x3FF) << 10) | (wcLow & 0x3FF));
-    *pcwcCp = 2;
-    return RTINF_SUCCESS;
+    RTUNICP const wcNext = rtUtf16IsHighSurrogate(wc) && i + 1 < cwc ? pwsz[i + 1] : 0;
+    return rtUtf16CombineUnits(wc, wcNext, pCp, pcwcCp);
 }
 
 /* Validates up to the terminator or cwc units: the UTF-8 bytes needed and the units read. */
@@ -69,21 +55,11 @@ int RTUtf16ToUtf8Ex(const RTUTF16 *pwsz, size_t cwc, char **ppsz, size_t cch, si
     if (pcch)
         *pcch = cchText;
 
-    char *pszAlloc = NULL;
-    char *pszDst = *ppsz;
-    if (cch != 0 && pszDst != NULL)
-    {
-        if (cch <= cchText)
-            return RTERR_BUFFER_OVERFLOW;
-    }
-    else
-    {
-        *ppsz = NULL;
-        pszAlloc = RTStrAllocText(cch > cchText ? cch : cchText + 1);
-        if (!pszAlloc)
-            return RTERR_NO_STRING_MEMORY;
-        pszDst = pszAlloc;
-    }
+    char *pszAlloc;
+    rc = rtStrConvPickOutput(ppsz, cch, cchText, RTERR_NO_STRING_MEMORY, &pszAlloc);
+    if (RT_FAILURE(rc))
+        return rc;
+    char *pszDst = pszAlloc ? pszAlloc : *ppsz;
 
     char *pszOut = pszDst;
     for (size_t i = 0; i < cwcText;)

@@ -1,5 +1,5 @@
 /* Decoding of one UTF-8 sequence and the validating walk over a UTF-8 input that every
-   inspection and conversion runs before it produces anything. */
+   check and conversion runs before it produces anything. */
 #include <rt/err.h>
 
 #include "utf-internal.h"

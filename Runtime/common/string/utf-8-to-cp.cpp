@@ -13,24 +13,11 @@ int RTStrToCodePoints(const char *psz, size_t cch, RTUNICP **ppaCps, size_t cCps
     if (pcCps)
         *pcCps = cCpsText;
 
-    RTUNICP *paAlloc = NULL;
-    RTUNICP *paDst = *ppaCps;
-    if (cCps != 0 && paDst != NULL)
-    {
-        if (cCps <= cCpsText)
-            return RTERR_BUFFER_OVERFLOW;
-    }
-    else
-    {
-        *ppaCps = NULL;
-        size_t const cAlloc = cCps > cCpsText ? cCps : cCpsText + 1;
-        if (cAlloc > RTSTR_MAX / sizeof(RTUNICP))
-            return RTERR_NO_CODE_POINT_MEMORY;
-        paAlloc = (RTUNICP *)RTMemAlloc(cAlloc * sizeof(RTUNICP));
-        if (!paAlloc)
-            return RTERR_NO_CODE_POINT_MEMORY;
-        paDst = paAlloc;
-    }
+    RTUNICP *paAlloc;
+    rc = rtStrConvPickOutput(ppaCps, cCps, cCpsText, RTERR_NO_CODE_POINT_MEMORY, &paAlloc);
+    if (RT_FAILURE(rc))
+        return rc;
+    RTUNICP *paDst = paAlloc ? paAlloc : *ppaCps;
 
     const unsigned char *pb = (const unsigned char *)psz;
     RTUNICP *puCp = paDst;

@@ -60,24 +60,11 @@ int RTStrToUtf16Ex(const char *psz, size_t cch, RTUTF16 **ppwsz, size_t cwc, siz
     if (pcwc)
         *pcwc = cwcText;
 
-    RTUTF16 *pwszAlloc = NULL;
-    RTUTF16 *pwszDst = *ppwsz;
-    if (cwc != 0 && pwszDst != NULL)
-    {
-        if (cwc <= cwcText)
-            return RTERR_BUFFER_OVERFLOW;
-    }
-    else
-    {
-        *ppwsz = NULL;
-        size_t const cwcAlloc = cwc > cwcText ? cwc : cwcText + 1;
-        if (cwcAlloc > RTSTR_MAX / sizeof(RTUTF16))
-            return RTERR_NO_UTF16_MEMORY;
-        pwszAlloc = (RTUTF16 *)RTMemAllocTag(cwcAlloc * sizeof(RTUTF16), pszTag);
-        if (!pwszAlloc)
-            return RTERR_NO_UTF16_MEMORY;
-        pwszDst = pwszAlloc;
-    }
+    RTUTF16 *pwszAlloc;
+    rc = rtStrConvPickOutput(ppwsz, cwc, cwcText, RTERR_NO_UTF16_MEMORY, &pwszAlloc);
+    if (RT_FAILURE(rc))
+        return rc;
+    RTUTF16 *pwszDst = pwszAlloc ? pwszAlloc : *ppwsz;
 
     rc = rtUtf8DecodeToUtf16(psz, cchText, pwszDst);
     if (RT_FAILURE(rc))

@@ -2,6 +2,8 @@
 #ifndef RT_COMMON_STRING_UTF_INTERNAL_H
 #define RT_COMMON_STRING_UTF_INTERNAL_H
 
+#include <rt/err.h>
+#include <rt/mem.h>
 #include <rt/string.h>
 
 /* How a walk over UTF-8 input counts what it finds. */
@@ -20,6 +22,53 @@ int rtUtf8DecodeSeq(const unsigned char *pb, size_t cbLeft, RTUNICP *pCp, size_t
 /* Validates the input up to its terminator or cch bytes. *pcUnits gets the number of code points
    or UTF-16 units, *pcchText the bytes before the terminator or limit. Nothing is stored on failure. */
 int rtUtf8Walk(const char *psz, size_t cch, RTUTF8WALK enmWalk, size_t *pcUnits, size_t *pcchText);
+
+/* True for a high (leading) surrogate, the only unit whose meaning depends on the next one. */
+inline bool rtUtf16IsHighSurrogate(RTUNICP wc)
+{
+    return wc >= 0xD800 && wc <= 0xDBFF;
+}
+
+/* The code point that begins with the UTF-16 unit wc; wcNext is the unit after it (read only
+   for a high surrogate; 0 when the text ends there). On success *pcwc is 1 or 2. Failures:
+   RTERR_CODE_POINT_NONCHARACTER (U+FFFE, U+FFFF), RTERR_INVALID_UTF16_ENCODING (a lone
+   surrogate). Shared by every UTF-16 decoder, so that they agree on what is valid. */
+inline int rtUtf16CombineUnits(RTUNICP wc, RTUNICP wcNext, RTUNICP *pCp, size_t *pcwc)
+{
+    if (wc < 0xD800 || (wc > 0xDFFF && wc < 0xFFFE))
+    {
+        *pCp = wc;
+        *pcwc = 1;
+        return RTINF_SUCCESS;
+    }
+    if (wc >= 0xFFFE)
+        return RTERR_CODE_POINT_NONCHARACTER;
+    if (!rtUtf16IsHighSurrogate(wc) || wcNext < 0xDC00 || wcNext > 0xDFFF)
+        return RTERR_INVALID_UTF16_ENCODING;
+    *pCp = 0x10000 + (((wc & 0x3FF) << 10) | (wcNext & 0x3FF));
+    *pcwc = 2;
+    return RTINF_SUCCESS;
+}
+
+/* Where a conversion puts its cUnits units and terminator, by the rule all conversions share:
+   the caller's buffer *ppDst of cGiven units when it gives one (cGiven != 0 and *ppDst not
+   null; RTERR_BUFFER_OVERFLOW unless cGiven > cUnits), otherwise a new block of
+   max(cGiven, cUnits + 1) units, with *ppDst set to null first and rcNoMemory when the block
+   cannot be had. *ppAlloc is the new block (null when the caller's buffer is used); the
+   caller frees it on a later failure. */
+template<typename T>
+int rtStrConvPickOutput(T **ppDst, size_t cGiven, size_t cUnits, int rcNoMemory, T **ppAlloc)
+{
+    *ppAlloc = NULL;
+    if (cGiven != 0 && *ppDst != NULL)
+        return cGiven > cUnits ? RTINF_SUCCESS : RTERR_BUFFER_OVERFLOW;
+    *ppDst = NULL;
+    size_t const cAlloc = cGiven > cUnits ? cGiven : cUnits + 1;
+    if (cAlloc > RTSTR_MAX / sizeof(T))
+        return rcNoMemory;
+    *ppAlloc = (T *)RTMemAlloc(cAlloc * sizeof(T));
+    return *ppAlloc ? RTINF_SUCCESS : rcNoMemory;
+}
 
 /* Length of a NUL-terminated byte text (the product has no C library). */
 inline size_t rtStrLen(const char *psz)

@@ -50,7 +50,12 @@ int RTNtOpenByPath(const char *pszPath, ACCESS_MASK fDesiredAccess, ULONG fShare
 int RTPathToPlatformUtf16(RTUTF16 **ppwszPath, const char *pszPath);
 void RTPathFreePlatformUtf16(RTUTF16 *pwszPath);
 
-/* Major version of the platform, from the process environment block. */
-uint32_t rtNtPebOsMajorVersion(void);
+/* Version of the platform from the process environment block: major << 8 | minor. */
+uint32_t rtNtPebOsVersion(void);
+/* Its major part. */
+inline uint32_t rtNtPebOsMajorVersion(void)
+{
+    return rtNtPebOsVersion() >> 8;
+}
 
 #endif

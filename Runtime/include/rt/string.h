@@ -37,7 +37,7 @@ int RTStrResize(char **ppsz, size_t cbNew);
 /* Releases a UTF-8, UTF-16 or code-point text of this runtime; null is harmless. */
 void RTStrRelease(void *pv);
 
-/* ---- UTF-8 inspection ---- */
+/* ---- UTF-8 validation and decoding ---- */
 
 /* Validates up to cch bytes (RTSTR_MAX: up to the terminator); fFlags is RTSTRCHECK_F_*.
    0, RTERR_INVALID_PARAMETER (flags), RTERR_INVALID_UTF8_ENCODING, RTERR_CODE_POINT_SURROGATE,

@@ -46,19 +46,30 @@ void rtNtNameSet(UNICODE_STRING *pNtName, RTUTF16 *pwsz, size_t cwc)
     pNtName->MaximumLength = (USHORT)(cwc * sizeof(RTUTF16) + sizeof(RTUTF16));
 }
 
+/* The text as a new heap UTF-16 text of at most RTNT_MAX_NAME_UNITS units. */
+int rtNtUtf16FromText(const char *pszText, RTUTF16 **ppwsz, size_t *pcwc)
+{
+    *ppwsz = NULL;
+    int rc = RTStrToUtf16Ex(pszText, RTSTR_MAX, ppwsz, 0, pcwc);
+    if (RT_FAILURE(rc))
+        return rc;
+    if (*pcwc > RTNT_MAX_NAME_UNITS)
+    {
+        RTStrRelease(*ppwsz);
+        *ppwsz = NULL;
+        return RTERR_FILENAME_TOO_LONG;
+    }
+    return 0;
+}
+
 /* '\\?\...' paths: handed over as they are, with the Win32 prefix turned into the NT one. */
 int rtNtNameFromLongPath(UNICODE_STRING *pNtName, const char *pszPath)
 {
-    RTUTF16 *pwsz = NULL;
+    RTUTF16 *pwsz;
     size_t cwc = 0;
-    int rc = RTStrToUtf16Ex(pszPath, RTSTR_MAX, &pwsz, 0, &cwc);
+    int rc = rtNtUtf16FromText(pszPath, &pwsz, &cwc);
     if (RT_FAILURE(rc))
         return rc;
-    if (cwc > RTNT_MAX_NAME_UNITS)
-    {
-        RTStrRelease(pwsz);
-        return RTERR_FILENAME_TOO_LONG;
-    }
     if (rtNtPebOsMajorVersion() >= 4)
     {
         pwsz[0] = '\\';
@@ -112,14 +123,18 @@ void rtNtPickPrefix(const char *pszAbs, const RTNTPREFIXES &Prefixes, const char
 
 } /* namespace */
 
-uint32_t rtNtPebOsMajorVersion(void)
+uint32_t rtNtPebOsVersion(void)
 {
+    /* OSMajorVersion and OSMinorVersion of the process environment block. */
     const uint8_t *pbPeb = (const uint8_t *)NtCurrentTeb()->ProcessEnvironmentBlock;
 #if defined(_WIN64)
-    return *(const uint32_t *)(pbPeb + 0x118);
+    const uint32_t uMajor = *(const uint32_t *)(pbPeb + 0x118);
+    const uint32_t uMinor = *(const uint32_t *)(pbPeb + 0x11C);
 #else
-    return *(const uint32_t *)(pbPeb + 0xA4);
+    const uint32_t uMajor = *(const uint32_t *)(pbPeb + 0xA4);
+    const uint32_t uMinor = *(const uint32_t *)(pbPeb + 0xA8);
 #endif
+    return (uMajor << 8) | (uMinor & 0xFF);
 }
 
 bool RTPathIsNtPassthru(const char *pszPath)
@@ -140,16 +155,11 @@ int RTNtNameFromRaw(UNICODE_STRING *pNtName, HANDLE *phRootDir, const char *pszP
     pNtName->Length = pNtName->MaximumLength = 0;
     if (phRootDir)
         *phRootDir = NULL;
-    RTUTF16 *pwsz = NULL;
+    RTUTF16 *pwsz;
     size_t cwc = 0;
-    int rc = RTStrToUtf16Ex(pszPath, RTSTR_MAX, &pwsz, 0, &cwc);
+    int rc = rtNtUtf16FromText(pszPath, &pwsz, &cwc);
     if (RT_FAILURE(rc))
         return rc;
-    if (cwc > RTNT_MAX_NAME_UNITS)
-    {
-        RTStrRelease(pwsz);
-        return RTERR_FILENAME_TOO_LONG;
-    }
     rtNtNameSet(pNtName, pwsz, cwc);
     return 0;
 }

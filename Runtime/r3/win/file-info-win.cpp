@@ -24,7 +24,11 @@ bool rtFileIsConsoleOrUnknownHandle(HANDLE hFile)
     return true;
 }
 
-uint32_t rtFileVolumeSerial(HANDLE hFile)
+} // namespace
+
+/* Shared with the path query: the serial number of the handle's volume, 0 when unknown. A
+   label too long for the buffer still leaves the fixed part, and with it the serial, filled. */
+uint32_t rtFsVolumeSerial(HANDLE hFile)
 {
     union
     {
@@ -37,8 +41,6 @@ uint32_t rtFileVolumeSerial(HANDLE hFile)
         return u.Info.VolumeSerialNumber;
     return 0;
 }
-
-} // namespace
 
 /* Shared with the path query: the common fields from FileAllInformation. */
 void rtFsObjFromAllInfo(RTFSOBJDESC *pObjInfo, const FILE_ALL_INFORMATION *pAll, const char *pszName,
@@ -61,7 +63,7 @@ void rtFsObjSetUnixFromAllInfo(RTFSOBJDESC *pObjInfo, const FILE_ALL_INFORMATION
     uint32_t cLinks = pAll->StandardInformation.NumberOfLinks;
     pObjInfo->u.Unix.cHardlinks    = cLinks ? cLinks : 1;
     pObjInfo->u.Unix.INodeId       = (uint64_t)pAll->InternalInformation.IndexNumber.QuadPart;
-    pObjInfo->u.Unix.INodeIdDevice = rtFileVolumeSerial(hFile);
+    pObjInfo->u.Unix.INodeIdDevice = rtFsVolumeSerial(hFile);
 }
 
 int RTFileQueryInfo(RTFILE hFile, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra)

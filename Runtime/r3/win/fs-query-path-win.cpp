@@ -46,20 +46,6 @@ void rtFsFillTimes(RTFSOBJDESC *pObjInfo, int64_t cbEof, int64_t cbAlloc, int64_
     pObjInfo->BirthTime        = rtFsTimeFromNt(tsCreate);
 }
 
-uint32_t rtFsVolumeSerialLarge(HANDLE hFile)
-{
-    union
-    {
-        FILE_FS_VOLUME_INFORMATION Info;
-        uint8_t abBuf[2048];
-    } u;
-    IO_STATUS_BLOCK Ios = {};
-    NTSTATUS rcNt = NtQueryVolumeInformationFile(hFile, &Ios, &u, sizeof(u), FileFsVolumeInformation);
-    if (NT_SUCCESS(rcNt) || rcNt == rtnt::kStatusBufferOverflow)
-        return u.Info.VolumeSerialNumber;
-    return 0;
-}
-
 /* Step 2: NtQueryFullAttributesFile. */
 Next rtFsQueryFast(QueryCtx *pCtx)
 {
@@ -166,12 +152,7 @@ Next rtFsQueryByHandle(QueryCtx *pCtx)
     }
     rtFsObjFromAllInfo(pCtx->pObjInfo, &u.Info, pCtx->pszPath, uReparseTag, pCtx->enmExtra);
     if (pCtx->enmExtra == RTFSOBJEXTRA_UNIX)
-    {
-        uint32_t cLinks = u.Info.StandardInformation.NumberOfLinks;
-        pCtx->pObjInfo->u.Unix.cHardlinks    = cLinks ? cLinks : 1;
-        pCtx->pObjInfo->u.Unix.INodeId       = (uint64_t)u.Info.InternalInformation.IndexNumber.QuadPart;
-        pCtx->pObjInfo->u.Unix.INodeIdDevice = rtFsVolumeSerialLarge(hFile);
-    }
+        rtFsObjSetUnixFromAllInfo(pCtx->pObjInfo, &u.Info, hFile);
     NtClose(hFile);
     pCtx->rc = RTINF_SUCCESS;
     return Next::Done;
@@ -199,7 +180,7 @@ Next rtFsQueryByParent(QueryCtx *pCtx)
     }
 
     /* FileIdBothDirectoryInformation exists from platform version 5.1 on. */
-    const bool fWithId = rtFsGetPlatformVersion() >= 0x0501;
+    const bool fWithId = rtNtPebOsVersion() >= 0x0501;
     union
     {
         FILE_ID_BOTH_DIR_INFORMATION IdBoth;
@@ -230,7 +211,7 @@ Next rtFsQueryByParent(QueryCtx *pCtx)
         if (pCtx->enmExtra == RTFSOBJEXTRA_UNIX)
         {
             pObjInfo->u.Unix.INodeId       = fWithId ? (uint64_t)pu->IdBoth.FileId.QuadPart : 0;
-            pObjInfo->u.Unix.INodeIdDevice = rtFsVolumeSerialLarge(hDir);
+            pObjInfo->u.Unix.INodeIdDevice = rtFsVolumeSerial(hDir);
         }
         pCtx->rc = RTINF_SUCCESS;
     }

@@ -30,17 +30,3 @@ void *rtFsGetVerifyConsoleIoHandle(void)
     }
     return g_pvVerifyConsoleIoHandle;
 }
-
-uint32_t rtFsGetPlatformVersion(void)
-{
-    /* OSMajorVersion and OSMinorVersion of the process environment block. */
-    const uint8_t *pbPeb = (const uint8_t *)NtCurrentTeb()->ProcessEnvironmentBlock;
-#if defined(_WIN64)
-    const uint32_t uMajor = *(const uint32_t *)(pbPeb + 0x118);
-    const uint32_t uMinor = *(const uint32_t *)(pbPeb + 0x11C);
-#else
-    const uint32_t uMajor = *(const uint32_t *)(pbPeb + 0xA4);
-    const uint32_t uMinor = *(const uint32_t *)(pbPeb + 0xA8);
-#endif
-    return (uMajor << 8) | (uMinor & 0xFF);
-}

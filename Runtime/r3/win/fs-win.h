@@ -43,6 +43,8 @@ void rtFsObjFromAllInfo(RTFSOBJDESC *pObjInfo, const FILE_ALL_INFORMATION *pAll,
                         uint32_t uReparseTag, RTFSOBJEXTRA enmExtra);
 /* The Unix-style additional attributes of an open object (links, file index, volume serial). */
 void rtFsObjSetUnixFromAllInfo(RTFSOBJDESC *pObjInfo, const FILE_ALL_INFORMATION *pAll, HANDLE hFile);
+/* The serial number of the volume the handle lives on; 0 when the query fails. */
+uint32_t rtFsVolumeSerial(HANDLE hFile);
 
 /* The path query's parent-directory step alone (the description from the parent's entry);
    the full query reaches it when the object itself cannot be opened. */
@@ -54,13 +56,11 @@ void rtFsSplitNtName(const UNICODE_STRING *pName, UNICODE_STRING *pParent, UNICO
 int rtFsQueryNtObjectDir(const UNICODE_STRING *pName, HANDLE hRootDir, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra);
 
 /*
- * Optional platform functions and facts, in one place.
+ * Optional platform functions, in one place.
  */
 /* NtQueryFullAttributesFile as runtime initialisation found it; null before RTR3Init or when missing. */
 void *rtFsGetNtQueryFullAttributesFile(void);
 /* kernel32's VerifyConsoleIoHandle, looked up once; null when missing. */
 void *rtFsGetVerifyConsoleIoHandle(void);
-/* Platform version as major << 8 | minor. */
-uint32_t rtFsGetPlatformVersion(void);
 
 #endif

@@ -51,7 +51,7 @@ int rtPathFullPathW(LPCWSTR pwszIn, WCHAR *pwszBuf, WCHAR **ppwszOut, WCHAR **pp
 int rtPathQueryFullInto(LPCWSTR pwszIn, bool fUpperDrive, char *pszPath, size_t cbPath)
 {
     WCHAR  wszFull[kcwcDirBuf];
-    WCHAR *pwszFull, *pwszHeap;
+    WCHAR *pwszFull = NULL, *pwszHeap = NULL;
     int rc = rtPathFullPathW(pwszIn, wszFull, &pwszFull, &pwszHeap);
     if (RT_FAILURE(rc))
         return rc;

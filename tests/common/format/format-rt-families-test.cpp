@@ -239,7 +239,7 @@ TEST(FormatRtFamilies, ControlRegisters)
     EXPECT_EQ(Fmt("%RAx86[cr0"), "");
 }
 
-TEST(FormatRtFamilies, TimeSpec)
+TEST(FormatRtFamilies, Nanoseconds)
 {
     int64_t i64 = 1500000000;
     EXPECT_EQ(Fmt("%RDtimespec", &i64), "1 500 000 000 ns");

@@ -47,6 +47,9 @@ const AbsCase g_aCases[] =
     { "\\\\srv", "\\x",                  DOS, 0, "\\\\srv\\x" },
     { "\\\\.\\pipe\\z", "\\x",           DOS, 0, "\\\\.\\x" },
     { "relative", "\\x",                 DOS, 0, "C:\\x" },
+    /* ... with the trailing separator counted in the size a too-small buffer reports. */
+    { NULL, "\\x",                       SLASH, 0, "C:\\x\\" },
+    { "E:\\y", "\\x",                    SLASH, 0, "E:\\x\\" },
     /* Relative paths joined to a base. */
     { "C:\\a", "..\\..\\x",              DOS, 0, "C:\\x" },
     { "C:\\a", "..\\..\\x",              KEEP_BASE, 0, "C:\\a\\x" },

@@ -259,4 +259,19 @@ TEST_F(NtPath, OpenByName)
     EXPECT_EQ(0, RTNtCloseHandle(h));
 }
 
+/* The version read from the process environment block is the one the platform reports. */
+TEST(NtPathPeb, VersionMatchesThePlatform)
+{
+    typedef LONG (WINAPI *PFNRTLGETVERSION)(OSVERSIONINFOW *);
+    PFNRTLGETVERSION pfnRtlGetVersion
+        = (PFNRTLGETVERSION)(void *)GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion");
+    ASSERT_NE(nullptr, pfnRtlGetVersion);
+    OSVERSIONINFOW Info = {};
+    Info.dwOSVersionInfoSize = sizeof(Info);
+    ASSERT_EQ(0, pfnRtlGetVersion(&Info));
+    EXPECT_EQ((Info.dwMajorVersion << 8) | (Info.dwMinorVersion & 0xFF), rtNtPebOsVersion());
+    EXPECT_EQ(Info.dwMajorVersion, rtNtPebOsMajorVersion());
+}
+
 } // namespace
+

@@ -211,6 +211,22 @@ TEST_F(StreamFile, FailedWriteSticks)
     EXPECT_EQ(ReadFileBytes(strPath), "");
 }
 
+/* A close whose last write-out fails reports that failure, not the close's success. */
+TEST_F(StreamFile, CloseReportsAFailedLastWrite)
+{
+    std::string strPath = Path("ro-close.txt");
+    HANDLE h = CreateFileA(strPath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW, 0, NULL);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+
+    PRTSTREAM pStream;
+    ASSERT_EQ(RTStreamOpen(strPath.c_str(), "r", &pStream), RTINF_SUCCESS); /* a handle without write access */
+    EXPECT_EQ(RTStreamPrintf(pStream, "abc"), 3); /* buffered: nothing written yet */
+    EXPECT_EQ(RTStreamGetStatus(pStream), RTINF_SUCCESS);
+    EXPECT_EQ(RTStreamClose(pStream), RTERR_ACCESS_DENIED);
+    EXPECT_EQ(ReadFileBytes(strPath), "");
+}
+
 /* The installer's console stream: where the platform opens the console device, the stream
    opens it too (under the test bed the process shares its launcher's console). */
 TEST_F(StreamFile, ConsoleDevice)
