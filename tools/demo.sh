@@ -28,16 +28,16 @@ to_windows() { echo "Z:$(cd "$(dirname "$1")" && pwd)/$(basename "$1")" | tr / '
 # installer and reads its exit code inside Wine, all 32 bits.
 winrun="$win/winebed/bin/winrun.exe"
 [ -f "$winrun" ] || { echo "demo: $winrun is missing; run 'make build' first" >&2; exit 1; }
-spec="$work/winrun-spec.txt"
+request="$work/winrun-request.txt"
 result="$work/winrun-result.txt"
 
 # launch PROGRAM ARG...: runs a Windows program under the launcher (arguments quoted as the C
 # run-time splits them) and prints its output and exit code.
 launch() {
     rm -f "$result"
-    python3 - "$spec" "$(to_windows "$result")" "$@" <<'PY'
+    python3 - "$request" "$(to_windows "$result")" "$@" <<'PY'
 import sys
-spec, result, app, *args = sys.argv[1:]
+request, result, app, *args = sys.argv[1:]
 def quote(arg):
     if arg and not any(c in arg for c in ' \t\n\v"'):
         return arg
@@ -53,10 +53,10 @@ def units(text):
     data = text.encode("utf-16-le")
     return "".join("%02x%02x" % (data[i + 1], data[i]) for i in range(0, len(data), 2))
 cmdline = " ".join(quote(a) for a in [app] + args)
-with open(spec, "w") as f:
+with open(request, "w") as f:
     f.write("result %s\napp %s\ncmdline %s\ntimeout 120000\n" % (units(result), units(app), units(cmdline)))
 PY
-    wine "$winrun" "$(to_windows "$spec")" </dev/null 2>&1 | tr -d '\r' | sed 's/^/  | /'
+    wine "$winrun" "$(to_windows "$request")" </dev/null 2>&1 | tr -d '\r' | sed 's/^/  | /'
     echo "demo: $(cat "$result" 2>/dev/null | sed 's/^exit /exit code /' || echo 'no exit code (the launcher failed)')"
 }
 

@@ -80,12 +80,12 @@ class E2EBed:
         return self.wixl(wxs, Path(wxs).stem + ".msi")
 
     def installer(self, name: str, packages: Sequence[str], faults: Sequence[str] = ()) -> str:
-        """An installer from ARCH:FILE[:NAME] package specs, built by the builder."""
+        """An installer from ARCH:FILE[:NAME] package arguments, built by the builder."""
         out = os.path.join(self.work, name)
         args = [sys.executable, str(BUILDER), "--kit", self.kit, "--output", out, "--cert", self.cert,
                 "--version", "1.2.3.4"]
-        for spec in packages:
-            args += ["--package", spec]
+        for package in packages:
+            args += ["--package", package]
         for fault in faults:
             args += ["--fault", fault]
         done = subprocess.run(args, capture_output=True, text=True)

@@ -248,10 +248,10 @@ class WineBed:
             lines.append("unset " + units_to_hex(utf16_units(name)))
         for name, value in (env or {}).items():
             lines.append("set " + units_to_hex(utf16_units("%s=%s" % (name, value))))
-        spec = os.path.join(work_dir, "spec.txt")
-        with open(spec, "w", encoding="ascii") as f:
+        request = os.path.join(work_dir, "request.txt")
+        with open(request, "w", encoding="ascii") as f:
             f.write("\n".join(lines) + "\n")
-        proc = subprocess.Popen([self.cfg.wine, os.path.join(self.cfg.bin_dir, "winrun.exe"), windows_path(spec)],
+        proc = subprocess.Popen([self.cfg.wine, os.path.join(self.cfg.bin_dir, "winrun.exe"), windows_path(request)],
                                 env=self.env(prefix), cwd=work_dir,
                                 stdin=subprocess.PIPE if stdin is not None else subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)

@@ -4,8 +4,8 @@
    the program under test through this launcher, which waits for it inside Wine and writes
    what GetExitCodeProcess says into a result file.
 
-   Usage: winrun.exe SPECFILE
-   SPECFILE is UTF-8 text, one item per line, "key value". Every text value is given as
+   Usage: winrun.exe REQUESTFILE
+   REQUESTFILE is UTF-8 text, one item per line, "key value". Every text value is given as
    UTF-16 code units in hex, four digits each, so that any command line can be passed,
    including one that is not valid UTF-16 (a lone surrogate, say):
      result  HEX    file that receives the outcome (required)
@@ -91,14 +91,14 @@ static wchar_t *decodeHexUtf16(const char *pszHex)
     return pwsz;
 }
 
-typedef struct WINRUNSPEC
+typedef struct WINRUNREQUEST
 {
     wchar_t *pwszApp;
     wchar_t *pwszCmdLine;
     wchar_t *pwszCwd;
     wchar_t *pwszPidFile;
     DWORD    cMsTimeout;
-} WINRUNSPEC;
+} WINRUNREQUEST;
 
 static int applyEnvSet(const wchar_t *pwszAssignment)
 {
@@ -118,15 +118,15 @@ static int applyEnvSet(const wchar_t *pwszAssignment)
     return fOk ? 1 : 0;
 }
 
-/* Reads the spec file; applies environment changes to this process right away, since the
+/* Reads the request file; applies environment changes to this process right away, since the
    program inherits the environment. Returns 0 or the exit code of the failure. */
-static int readSpec(const wchar_t *pwszSpecPath, WINRUNSPEC *pSpec)
+static int readRequest(const wchar_t *pwszRequestPath, WINRUNREQUEST *pRequest)
 {
-    memset(pSpec, 0, sizeof(*pSpec));
-    pSpec->cMsTimeout = INFINITE;
-    FILE *pFile = _wfopen(pwszSpecPath, L"rb");
+    memset(pRequest, 0, sizeof(*pRequest));
+    pRequest->cMsTimeout = INFINITE;
+    FILE *pFile = _wfopen(pwszRequestPath, L"rb");
     if (!pFile)
-        return failStep("open-spec", GetLastError());
+        return failStep("open-request", GetLastError());
 
     static char s_szLine[262144];
     while (fgets(s_szLine, sizeof(s_szLine), pFile))
@@ -144,7 +144,7 @@ static int readSpec(const wchar_t *pwszSpecPath, WINRUNSPEC *pSpec)
 
         if (!strcmp(s_szLine, "timeout"))
         {
-            pSpec->cMsTimeout = (DWORD)strtoul(pszValue, NULL, 10);
+            pRequest->cMsTimeout = (DWORD)strtoul(pszValue, NULL, 10);
             continue;
         }
         wchar_t *pwszValue = decodeHexUtf16(pszValue);
@@ -156,13 +156,13 @@ static int readSpec(const wchar_t *pwszSpecPath, WINRUNSPEC *pSpec)
         if (!strcmp(s_szLine, "result"))
             g_pwszResultPath = pwszValue;
         else if (!strcmp(s_szLine, "pidfile"))
-            pSpec->pwszPidFile = pwszValue;
+            pRequest->pwszPidFile = pwszValue;
         else if (!strcmp(s_szLine, "app"))
-            pSpec->pwszApp = pwszValue;
+            pRequest->pwszApp = pwszValue;
         else if (!strcmp(s_szLine, "cmdline"))
-            pSpec->pwszCmdLine = pwszValue;
+            pRequest->pwszCmdLine = pwszValue;
         else if (!strcmp(s_szLine, "cwd"))
-            pSpec->pwszCwd = pwszValue;
+            pRequest->pwszCwd = pwszValue;
         else if (!strcmp(s_szLine, "set"))
         {
             int fOk = applyEnvSet(pwszValue);
@@ -181,13 +181,13 @@ static int readSpec(const wchar_t *pwszSpecPath, WINRUNSPEC *pSpec)
         else
         {
             fclose(pFile);
-            return failStep("unknown-spec-key", ERROR_INVALID_DATA);
+            return failStep("unknown-request-key", ERROR_INVALID_DATA);
         }
     }
     fclose(pFile);
     if (!g_pwszResultPath)
         return failStep("no-result-file", ERROR_INVALID_DATA);
-    if (!pSpec->pwszCmdLine && !pSpec->pwszApp)
+    if (!pRequest->pwszCmdLine && !pRequest->pwszApp)
         return failStep("no-command-line", ERROR_INVALID_DATA);
     return 0;
 }
@@ -210,11 +210,11 @@ int wmain(int argc, wchar_t **argv)
 {
     if (argc != 2)
     {
-        fprintf(stderr, "usage: winrun.exe SPECFILE\n");
+        fprintf(stderr, "usage: winrun.exe REQUESTFILE\n");
         return WINRUN_EXIT_ERROR;
     }
-    WINRUNSPEC Spec;
-    int rc = readSpec(argv[1], &Spec);
+    WINRUNREQUEST Request;
+    int rc = readRequest(argv[1], &Request);
     if (rc)
         return rc;
 
@@ -237,8 +237,8 @@ int wmain(int argc, wchar_t **argv)
 
     PROCESS_INFORMATION ProcInfo;
     memset(&ProcInfo, 0, sizeof(ProcInfo));
-    if (!CreateProcessW(Spec.pwszApp, Spec.pwszCmdLine, NULL, NULL, TRUE,
-                        CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, NULL, Spec.pwszCwd,
+    if (!CreateProcessW(Request.pwszApp, Request.pwszCmdLine, NULL, NULL, TRUE,
+                        CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, NULL, Request.pwszCwd,
                         &StartInfo, &ProcInfo))
         return failStep("CreateProcessW", GetLastError());
     if (hJob && !AssignProcessToJobObject(hJob, ProcInfo.hProcess))
@@ -246,16 +246,16 @@ int wmain(int argc, wchar_t **argv)
         CloseHandle(hJob);
         hJob = NULL;
     }
-    if (Spec.pwszPidFile)
+    if (Request.pwszPidFile)
     {
         char szPid[32];
         snprintf(szPid, sizeof(szPid), "%lu\n", (unsigned long)ProcInfo.dwProcessId);
-        writeTextFile(Spec.pwszPidFile, szPid);
+        writeTextFile(Request.pwszPidFile, szPid);
     }
     ResumeThread(ProcInfo.hThread);
     CloseHandle(ProcInfo.hThread);
 
-    DWORD dwWait = WaitForSingleObject(ProcInfo.hProcess, Spec.cMsTimeout);
+    DWORD dwWait = WaitForSingleObject(ProcInfo.hProcess, Request.cMsTimeout);
     if (dwWait == WAIT_TIMEOUT)
     {
         if (hJob)
