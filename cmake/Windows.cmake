@@ -44,26 +44,29 @@ target_link_libraries(QarnStub PRIVATE ${QARN_STUB_LINK_LIBS})
 target_compile_options(QarnStub PRIVATE ${QARN_NOCRT_CXX_FLAGS})
 include(cmake/Builder.cmake)
 
-# GoogleTest built from Debian's sources with the cross compiler.
-set(QARN_GTEST_SRC /usr/src/googletest/googletest)
-add_library(qarn_gtest STATIC ${QARN_GTEST_SRC}/src/gtest-all.cc ${QARN_GTEST_SRC}/src/gtest_main.cc)
-target_include_directories(qarn_gtest SYSTEM PUBLIC ${QARN_GTEST_SRC}/include PRIVATE ${QARN_GTEST_SRC})
-target_compile_definitions(qarn_gtest PUBLIC GTEST_HAS_PTHREAD=0)
+# Tests run under Wine, from the Linux cross build only.
+if(CMAKE_CROSSCOMPILING)
+  # GoogleTest built from Debian's sources with the cross compiler.
+  set(QARN_GTEST_SRC /usr/src/googletest/googletest)
+  add_library(qarn_gtest STATIC ${QARN_GTEST_SRC}/src/gtest-all.cc ${QARN_GTEST_SRC}/src/gtest_main.cc)
+  target_include_directories(qarn_gtest SYSTEM PUBLIC ${QARN_GTEST_SRC}/include PRIVATE ${QARN_GTEST_SRC})
+  target_compile_definitions(qarn_gtest PUBLIC GTEST_HAS_PTHREAD=0)
 
-# Test programs use the toolchain's run-time and must be static to start under Wine.
-function(qarn_add_windows_test_exe name)
-  add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE qarnrt qarn_gtest)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_options(${name} PRIVATE -static)
-endfunction()
+  # Test programs use the toolchain's run-time and must be static to start under Wine.
+  function(qarn_add_windows_test_exe name)
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE qarnrt qarn_gtest)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_link_options(${name} PRIVATE -static)
+  endfunction()
 
-if(QARN_COMMON_TEST_SOURCES)
-  qarn_add_windows_test_exe(qarn-common-tests-win ${QARN_COMMON_TEST_SOURCES})
+  if(QARN_COMMON_TEST_SOURCES)
+    qarn_add_windows_test_exe(qarn-common-tests-win ${QARN_COMMON_TEST_SOURCES})
+  endif()
+  if(QARN_WIN_TEST_SOURCES)
+    qarn_add_windows_test_exe(qarn-win-tests ${QARN_WIN_TEST_SOURCES})
+  endif()
+
+  # Registers the test programs above under Wine, with the test bed's fixture.
+  include(cmake/WineBed.cmake)
 endif()
-if(QARN_WIN_TEST_SOURCES)
-  qarn_add_windows_test_exe(qarn-win-tests ${QARN_WIN_TEST_SOURCES})
-endif()
-
-# Registers the test programs above under Wine, with the test bed's fixture.
-include(cmake/WineBed.cmake)
