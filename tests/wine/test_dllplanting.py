@@ -19,15 +19,6 @@ LIBRARIES = ("msi", "crypt32", "ws2_32", "user32", "shell32")
 NATIVE_FIRST = winebed.DLL_OVERRIDES + ";" + ",".join(LIBRARIES) + "=n,b"
 
 
-def parse_lines(stdout: bytes) -> dict:
-    values = {}
-    for line in stdout.decode("utf-8").splitlines():
-        key, sep, value = line.partition("=")
-        if sep:
-            values[key] = value
-    return values
-
-
 class DllPlantingTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -71,7 +62,7 @@ class DllPlantingTest(unittest.TestCase):
             result = self.run_in(exe_dir, ["lazy"])
             self.assertEqual(result.exit_code, 0, result.describe())
             self.assertEqual(self.markers(), [], result.describe())
-            values = parse_lines(result.stdout)
+            values = winebed.parse_key_values(result.stdout)
             for lib in LIBRARIES:
                 self.assertRegex(values["module." + lib].lower(), r"^c:\\windows\\system32\\%s\.dll$" % lib)
 

@@ -12,15 +12,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import winebed  # noqa: E402
 
 
-def parse_lines(stdout: bytes) -> dict:
-    values = {}
-    for line in stdout.decode("utf-8").splitlines():
-        key, sep, value = line.partition("=")
-        if sep:
-            values[key] = value
-    return values
-
-
 class StartupTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -51,7 +42,7 @@ class StartupTest(unittest.TestCase):
     def test_arguments_split_by_c_runtime_rules(self):
         result = self.run_probe(["args", "plain", "with space", 'quo"te', "ünï"])
         self.assertEqual(result.exit_code, 0, result.describe())
-        values = parse_lines(result.stdout)
+        values = winebed.parse_key_values(result.stdout)
         self.assertEqual(values["argc"], "6")
         self.assertEqual([values["argv[%d]" % i] for i in range(1, 6)],
                          ["args", "plain", "with space", 'quo"te', "ünï"])
@@ -62,7 +53,7 @@ class StartupTest(unittest.TestCase):
         # separators only splits into no argument at all just the same.
         result = self.bed.run(self.probe, cmdline=" \t ")
         self.assertEqual(result.exit_code, 0, result.describe())
-        self.assertEqual(parse_lines(result.stdout), {"argc": "0", "argv[argc]": "null"})
+        self.assertEqual(winebed.parse_key_values(result.stdout), {"argc": "0", "argv[argc]": "null"})
 
     def test_lone_surrogate_command_line_ends_with_3(self):
         for exe in (self.stub, self.probe):
@@ -74,7 +65,7 @@ class StartupTest(unittest.TestCase):
     def test_atexit_order_and_limit(self):
         result = self.run_probe(["atexit"])
         self.assertEqual(result.exit_code, 0, result.describe())
-        values = parse_lines(result.stdout)
+        values = winebed.parse_key_values(result.stdout)
         self.assertEqual(values["abc"], "0,0,0")
         self.assertEqual(int(values["before"]) + 3 + int(values["filled"]), 8192)
         self.assertEqual(values["again"], "-1")
@@ -113,7 +104,7 @@ class StartupTest(unittest.TestCase):
                 dst.write(src.read())
             result = self.bed.run(exe, ["execpath"])
             self.assertEqual(result.exit_code, 0, result.describe())
-            values = parse_lines(result.stdout)
+            values = winebed.parse_key_values(result.stdout)
             path = winebed.windows_path(exe)
             expected_dir = len(path.encode("utf-8")) - len(name.encode("utf-8")) - 1
             for when in ("entry", "init"):
@@ -127,7 +118,7 @@ class StartupTest(unittest.TestCase):
     def test_runtime_init(self):
         result = self.run_probe(["init", "4"])
         self.assertEqual(result.exit_code, 0, result.describe())
-        values = parse_lines(result.stdout)
+        values = winebed.parse_key_values(result.stdout)
         self.assertEqual(values["init"], "0")
         self.assertEqual(values["again"], "0")
         self.assertEqual(values["users"], "2")
@@ -140,7 +131,7 @@ class StartupTest(unittest.TestCase):
     def test_runtime_init_without_process_changes(self):
         result = self.run_probe(["init", "8"])
         self.assertEqual(result.exit_code, 0, result.describe())
-        values = parse_lines(result.stdout)
+        values = winebed.parse_key_values(result.stdout)
         self.assertEqual(values["init"], "0")
         self.assertEqual(values["errormode.after"], values["errormode.before"])
         self.assertEqual(values["stacklimits"], "0")
@@ -166,7 +157,7 @@ class StartupTest(unittest.TestCase):
     def test_lazy_libraries_bind_from_the_system_directory(self):
         result = self.run_probe(["lazy"])
         self.assertEqual(result.exit_code, 0, result.describe())
-        values = parse_lines(result.stdout)
+        values = winebed.parse_key_values(result.stdout)
         self.assertEqual(values["msi.prevui"], "1")  # the previous level: INSTALLUILEVEL_DEFAULT
         self.assertEqual(values["crypt32.store"], "1")
         self.assertEqual(values["ws2_32.lasterror"], "10061")

@@ -302,6 +302,16 @@ class WineBed:
 
 # --- GoogleTest suites ---------------------------------------------------------------------------
 
+def parse_key_values(stdout: bytes) -> dict:
+    """The "key=value" lines a test program printed, as a dict (other lines are ignored)."""
+    values = {}
+    for line in stdout.decode("utf-8").splitlines():
+        key, sep, value = line.partition("=")
+        if sep:
+            values[key] = value
+    return values
+
+
 def run_gtest_suite(bed: WineBed, exe: str, suite: str, timeout: float = 240) -> int:
     work = bed.scratch_dir("gtest-" + suite)
     gtest_filter = "%s.*:*/%s.*:%s/*:*/%s/*" % (suite, suite, suite, suite)
