@@ -6,11 +6,11 @@
 # the builder at test time.
 set(QARN_STUB_TEST_SOURCES ${PROJECT_SOURCE_DIR}/tests/stub/install-msi-test.cpp
   ${PROJECT_SOURCE_DIR}/tests/stub/cert-store-test.cpp)
-add_executable(qarn-stub-tests ${QARN_STUB_TEST_SOURCES}
+add_executable(qarn-msi-cert-tests ${QARN_STUB_TEST_SOURCES}
   ${PROJECT_SOURCE_DIR}/Installer/win/Stub/QarnStubMsi.cpp
   ${PROJECT_SOURCE_DIR}/Installer/win/Stub/QarnStubCertUtil.cpp
   ${PROJECT_SOURCE_DIR}/tests/common/installer/QarnStubMessagesCapture.cpp)
-target_include_directories(qarn-stub-tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(qarn-stub-tests PRIVATE qarnrt qarn_gtest comctl32 crypt32)
-target_link_options(qarn-stub-tests PRIVATE -static)
-qarn_winebed_add_gtest_suites(qarn-stub-tests stub ${QARN_STUB_TEST_SOURCES})
+target_include_directories(qarn-msi-cert-tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(qarn-msi-cert-tests PRIVATE qarnrt qarn_gtest comctl32 crypt32)
+target_link_options(qarn-msi-cert-tests PRIVATE -static)
+qarn_winebed_add_gtest_suites(qarn-msi-cert-tests stub ${QARN_STUB_TEST_SOURCES})
