@@ -22,14 +22,36 @@ else
     echo "objects: $OBJDIR"
 fi
 
+symbol_size() { # object, symbol name: COFF keeps no sizes, so the gap to the next symbol of
+    # its section (or the section's end) is the size
+    python3 - "$1" "$2" <<'PY'
+import re, subprocess, sys
+obj, name = sys.argv[1:]
+rdata = subprocess.run(["i686-w64-mingw32-size", "-A", obj], capture_output=True, text=True).stdout
+end = sum(int(l.split()[1]) for l in rdata.splitlines() if l.startswith(".rdata"))
+syms = []
+for line in subprocess.run(["i686-w64-mingw32-nm", obj], capture_output=True, text=True).stdout.splitlines():
+    parts = line.split()
+    if len(parts) == 3 and parts[1] in "rR" and not parts[2].startswith("."):
+        syms.append((int(parts[0], 16), parts[2]))
+syms.sort()
+for i, (addr, sym) in enumerate(syms):
+    if re.fullmatch(r"_*(_ZL\d+)?" + re.escape(name), sym):
+        print((syms[i + 1][0] if i + 1 < len(syms) else end) - addr)
+        break
+else:
+    print(0)
+PY
+}
+
 section_sum() { # object, section name pattern
     "$SIZE" -A "$1" | awk -v pat="$2" '$1 ~ pat { s += $2 } END { print s + 0 }'
 }
 
 DATA=$OBJDIR/errtext-status-data.cpp.obj
-POOL=$(section_sum "$DATA" 'g_abStatusTextPacked')
-WORDS=$(section_sum "$DATA" 'g_auStatusTextWords')
-ENTRIES=$(section_sum "$DATA" 'g_aStatusTexts')
+POOL=$(symbol_size "$DATA" 'g_abStatusTextPacked')
+WORDS=$(symbol_size "$DATA" 'g_auStatusTextWords')
+ENTRIES=$(symbol_size "$DATA" 'g_aStatusTexts')
 TOTAL=$(section_sum "$DATA" '^\.rdata')
 CODES=$(grep -c '^-\?[0-9]' "$ROOT/Runtime/common/err/status-texts.txt")
 PLAIN=$(grep '^-\?[0-9]' "$ROOT/Runtime/common/err/status-texts.txt" | awk -F'|' '{ s += length($2) + length($3) } END { print s }')
