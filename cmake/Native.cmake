@@ -25,7 +25,8 @@ if(QARN_COMMON_TEST_SOURCES)
   add_executable(qarn-common-tests ${QARN_COMMON_TEST_SOURCES})
   target_link_libraries(qarn-common-tests PRIVATE qarn_portable GTest::gtest GTest::gtest_main)
   target_include_directories(qarn-common-tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  gtest_discover_tests(qarn-common-tests TEST_PREFIX "native." DISCOVERY_TIMEOUT 60)
+  # Parameterised cases keep their index in the name, not a dump of the parameter.
+  gtest_discover_tests(qarn-common-tests TEST_PREFIX "native." DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
 endif()
 
 if(QARN_FUZZ)
