@@ -7,9 +7,6 @@
 #include <rt/path.h>
 #include <rt/string.h>
 
-bool g_fQarnSilent = false;
-uint32_t g_cQarnVerbosity = 0;
-
 const RTOPTDEF g_aQarnOptions[36] =
 {
     { "--extract",                    'x', RTOPT_TYPE_NONE },

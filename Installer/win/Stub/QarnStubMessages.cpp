@@ -10,6 +10,9 @@
 
 #include <windows.h>
 
+bool g_fQarnSilent = false;
+uint32_t g_cQarnVerbosity = 0;
+
 static const char g_szTitle[] = "Quarnell Installer";
 static const WCHAR g_wszTitle[] = L"Quarnell Installer";
 
@@ -33,7 +36,7 @@ static int showErrorV(const char *pszFormat, va_list va)
     char *pszText = nullptr;
     RTFmtAllocV(&pszText, pszFormat, va, __FILE__);
     if (!pszText)
-        return 1;
+        return QARN_EXIT_FAILURE;
     if (*pszText)
     {
         if (g_fQarnSilent)
@@ -42,7 +45,7 @@ static int showErrorV(const char *pszFormat, va_list va)
             showBox(pszText, MB_ICONERROR);
     }
     RTStrRelease(pszText);
-    return 1;
+    return QARN_EXIT_FAILURE;
 }
 
 int ShowError(const char *pszFormat, ...)
@@ -51,7 +54,7 @@ int ShowError(const char *pszFormat, ...)
     va_start(va, pszFormat);
     showErrorV(pszFormat, va);
     va_end(va);
-    return 1;
+    return QARN_EXIT_FAILURE;
 }
 
 void ShowInfo(const char *pszFormat, ...)
@@ -76,7 +79,7 @@ int ShowSyntaxError(const char *pszFormat, ...)
     va_start(va, pszFormat);
     ShowError("%N", pszFormat, &va);
     va_end(va);
-    return 2;
+    return QARN_EXIT_SYNTAX_ERROR;
 }
 
 static void printErrorV(const char *pszFormat, va_list *pva)
@@ -98,7 +101,7 @@ int PrintErrorExit(const char *pszFormat, ...)
     va_start(va, pszFormat);
     printErrorV(pszFormat, &va);
     va_end(va);
-    return 1;
+    return QARN_EXIT_FAILURE;
 }
 
 int PrintErrorRc(int rc, const char *pszFormat, ...)

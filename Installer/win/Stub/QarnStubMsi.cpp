@@ -67,7 +67,7 @@ static int showInstallFailure(UINT uResult)
         LocalFree(pwszText);
     if (hNetMsg)
         FreeLibrary(hNetMsg);
-    return 1;
+    return QARN_EXIT_FAILURE;
 }
 
 /* The program's exit code for a Windows Installer result. */
@@ -76,13 +76,13 @@ static int resultToExitCode(UINT uResult, const char *pszPackage)
     switch (uResult)
     {
         case kMsiSuccess:
-            return 0;
+            return QARN_EXIT_SUCCESS;
         case kMsiRebootRequired:
             if (g_fQarnSilent)
                 RTMsgOutInfo("Reboot required (by %s)\n", pszPackage);
-            return kMsiRebootRequired;
+            return QARN_EXIT_REBOOT_REQUIRED;
         case kMsiUserExit:
-            return 1; /* the user cancelled: nothing to tell them */
+            return QARN_EXIT_FAILURE; /* the user cancelled: nothing to tell them */
         case kMsiPackageVersion:
             return ShowError("This installation package cannot be installed by the Windows Installer service.\n"
                              "You must install a Windows service pack that contains a newer version of the "
