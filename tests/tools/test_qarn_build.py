@@ -1,11 +1,17 @@
 """The installer builder: payload layout in the resources, and its refusals."""
 
+import http.server
+import json
 import os
+import shutil
+import stat
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(__file__))
 from peresources import read_resources  # noqa: E402
@@ -13,14 +19,26 @@ from peresources import read_resources  # noqa: E402
 BUILDER = os.environ["QARN_BUILDER"]
 KIT = os.environ["QARN_KIT"]
 CERT = os.environ["QARN_TEST_CERT"]
+CERT_PEM = os.environ["QARN_TEST_CERT_PEM"]
+KEY = os.environ["QARN_TEST_KEY"]
+OBJDUMP = os.environ["QARN_OBJDUMP"]
+STUB = os.path.join(os.path.dirname(KIT), "QarnStub.exe")
 RT_RCDATA = 10
 RT_VERSION = 16
 # The largest payload the builder accepts (its figure, measured under Wine; see the README).
 MAX_PAYLOAD = 1792 * 1024 * 1024
 
 
-def build(*args):
-    return subprocess.run([sys.executable, BUILDER, "--kit", KIT, *args], capture_output=True, text=True)
+RT_MANIFEST = 24
+
+
+def build(*args, env=None):
+    return subprocess.run([sys.executable, BUILDER, "--kit", KIT, *args], capture_output=True, text=True, env=env)
+
+
+def verify(path):
+    """osslsigncode's verdict on the file's Authenticode signature, against the test certificate."""
+    return subprocess.run(["osslsigncode", "verify", "-CAfile", CERT_PEM, "-in", path], capture_output=True, text=True)
 
 
 class BuilderTest(unittest.TestCase):
@@ -181,6 +199,212 @@ class BuilderTest(unittest.TestCase):
         r = build("--output", self.out, "--cert", self.pkg, "--version", "1.2.3.4", "--package", f"any:{self.pkg}")
         self.assertEqual(r.returncode, 1)
         self.assertIn("DER-encoded", r.stderr)
+
+
+class ManifestTest(unittest.TestCase):
+    """The application manifest and header flags, in the plain stub and in a built installer."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        package = os.path.join(cls.tmp.name, "product.msi")
+        with open(package, "wb") as f:
+            f.write(b"package")
+        cls.installer = os.path.join(cls.tmp.name, "setup.exe")
+        r = build("--output", cls.installer, "--cert", CERT, "--version", "1.0.0.0", "--package", f"any:{package}")
+        assert r.returncode == 0, r.stderr
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def test_manifest_runs_as_invoker_on_every_supported_system(self):
+        ns = {"v1": "urn:schemas-microsoft-com:asm.v1", "v3": "urn:schemas-microsoft-com:asm.v3",
+              "c": "urn:schemas-microsoft-com:compatibility.v1",
+              "ws05": "http://schemas.microsoft.com/SMI/2005/WindowsSettings",
+              "ws16": "http://schemas.microsoft.com/SMI/2016/WindowsSettings"}
+        for exe in (STUB, self.installer):
+            with self.subTest(exe=os.path.basename(exe)):
+                manifests = {k: v for k, v in read_resources(exe).items() if k[0] == RT_MANIFEST}
+                self.assertEqual(list(manifests), [(RT_MANIFEST, 1, 1033)], "one manifest, id 1")
+                root = ElementTree.fromstring(manifests[(RT_MANIFEST, 1, 1033)])
+                level = root.find("v3:trustInfo/v3:security/v3:requestedPrivileges/v3:requestedExecutionLevel", ns)
+                self.assertEqual((level.get("level"), level.get("uiAccess")), ("asInvoker", "false"))
+                systems = [e.get("Id") for e in root.findall("c:compatibility/c:application/c:supportedOS", ns)]
+                self.assertEqual(sorted(systems), sorted([
+                    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # Windows 7
+                    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # Windows 8
+                    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  # Windows 8.1
+                    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  # Windows 10 and 11
+                ]))
+                settings = root.find("v3:application/v3:windowsSettings", ns)
+                self.assertEqual(settings.find("ws05:dpiAware", ns).text, "true/pm")
+                self.assertEqual(settings.find("ws16:dpiAwareness", ns).text.split(",")[0], "PerMonitorV2")
+                controls = root.find("v1:dependency/v1:dependentAssembly/v1:assemblyIdentity", ns)
+                self.assertEqual((controls.get("name"), controls.get("version")),
+                                 ("Microsoft.Windows.Common-Controls", "6.0.0.0"))
+
+    def test_header_flags_of_a_current_program(self):
+        for exe in (STUB, self.installer):
+            with self.subTest(exe=os.path.basename(exe)):
+                dump = subprocess.run([OBJDUMP, "-p", exe], check=True, capture_output=True, text=True).stdout
+                flags = dump[dump.index("DllCharacteristics"):dump.index("SizeOfStackReserve")]
+                for flag in ("DYNAMIC_BASE", "NX_COMPAT", "TERMINAL_SERVICE_AWARE"):
+                    self.assertIn(flag, flags)
+                characteristics = dump[dump.index("Characteristics"):dump.index("Time/Date")]
+                self.assertNotIn("large address aware", characteristics)
+
+
+class SigningTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.dir = self.tmp.name
+        self.data = os.urandom(70000)
+        self.pkg = os.path.join(self.dir, "product.msi")
+        with open(self.pkg, "wb") as f:
+            f.write(self.data)
+        self.out = os.path.join(self.dir, "setup.exe")
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def build(self, *signing, env=None):
+        return build("--output", self.out, "--version", "1.0.0.0", "--package", f"any:{self.pkg}", *signing, env=env)
+
+    def pkcs12(self, password):
+        """The test certificate and key as a PKCS#12 file protected by PASSWORD."""
+        path = os.path.join(self.dir, "publisher.p12")
+        password_file = os.path.join(self.dir, "p12.pass")
+        with open(password_file, "w") as f:
+            f.write(password)
+        subprocess.run(["openssl", "pkcs12", "-export", "-in", CERT_PEM, "-inkey", KEY, "-out", path,
+                        "-passout", f"file:{password_file}"], check=True, capture_output=True)
+        os.remove(password_file)
+        return path
+
+    def recording_osslsigncode(self):
+        """osslsigncode on PATH behind a wrapper that records its arguments and the permissions
+        and contents of the password file it is given."""
+        bindir = tempfile.mkdtemp(dir=self.dir)
+        log = os.path.join(bindir, "osslsigncode.log")
+        wrapper = os.path.join(bindir, "osslsigncode")
+        with open(wrapper, "w") as f:
+            f.write(f"""#!{sys.executable}
+import json, os, stat, subprocess, sys
+args = sys.argv[1:]
+record = {{"args": args}}
+if "-readpass" in args:
+    path = args[args.index("-readpass") + 1]
+    record["pass_mode"] = stat.S_IMODE(os.stat(path).st_mode)
+    record["pass_file"] = path
+    record["password"] = open(path).read()
+with open({log!r}, "a") as log:
+    log.write(json.dumps(record) + "\\n")
+sys.exit(subprocess.run([{shutil.which("osslsigncode")!r}] + args).returncode)
+""")
+        os.chmod(wrapper, 0o755)
+        env = dict(os.environ, PATH=bindir + os.pathsep + os.environ["PATH"])
+        env.pop("QARN_SIGN_PASSWORD", None)
+        return env, log
+
+    def read_log(self, log):
+        with open(log) as f:
+            return [json.loads(line) for line in f]
+
+    def test_signed_installer_verifies_and_embeds_the_signing_certificate(self):
+        r = self.build("--sign-cert", CERT_PEM, "--sign-key", KEY)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        verdict = verify(self.out)
+        self.assertEqual(verdict.returncode, 0, verdict.stdout + verdict.stderr)
+        with open(self.out, "rb") as f:
+            signed = f.read()
+        with open(CERT, "rb") as f:
+            self.assertIn(f.read(), signed, "without --cert the signing certificate goes to TrustedPublisher")
+        self.assertEqual(read_resources(self.out)[(RT_RCDATA, "BIN_00", 1033)], self.data)
+
+        # One changed byte of the payload: the signature no longer matches the file.
+        at = signed.index(self.data) + 1000
+        tampered = os.path.join(self.dir, "tampered.exe")
+        with open(tampered, "wb") as f:
+            f.write(signed[:at] + bytes([signed[at] ^ 1]) + signed[at + 1:])
+        verdict = verify(tampered)
+        self.assertNotEqual(verdict.returncode, 0, verdict.stdout)
+        self.assertIn("MISMATCH", verdict.stdout)
+
+    def test_pkcs12_password_reaches_osslsigncode_only_through_a_private_file(self):
+        password = "s3cret pass"
+        p12 = self.pkcs12(password)
+        password_file = os.path.join(self.dir, "password.txt")
+        with open(password_file, "w") as f:
+            f.write(password + "\n")
+        for how, options, extra_env in (
+                ("file", ["--sign-password-file", password_file], {}),
+                ("environment", [], {"QARN_SIGN_PASSWORD": password})):
+            with self.subTest(password_from=how):
+                env, log = self.recording_osslsigncode()
+                env.update(extra_env)
+                r = self.build("--sign-pkcs12", p12, *options, env=env)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(verify(self.out).returncode, 0)
+                calls = [c for c in self.read_log(log) if c["args"][:1] == ["sign"]]
+                self.assertEqual(len(calls), 1)
+                call = calls[0]
+                self.assertNotIn(password, " ".join(call["args"]), "never on a command line")
+                self.assertEqual(call["password"], password)
+                self.assertEqual(call["pass_mode"] & 0o077, 0, "readable by this user only")
+                self.assertFalse(os.path.exists(call["pass_file"]), "removed after signing")
+                os.remove(self.out)
+
+    def test_timestamp_url_is_asked(self):
+        requests = []
+
+        class Service(http.server.BaseHTTPRequestHandler):
+            def do_POST(self):
+                body = self.rfile.read(int(self.headers["Content-Length"]))
+                requests.append((self.path, self.headers["Content-Type"], body))
+                self.send_response(500)
+                self.end_headers()
+
+            def log_message(self, *args):
+                pass
+
+        server = http.server.HTTPServer(("127.0.0.1", 0), Service)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        try:
+            url = f"http://127.0.0.1:{server.server_port}/tsa"
+            r = self.build("--sign-cert", CERT_PEM, "--sign-key", KEY, "--timestamp-url", url)
+        finally:
+            server.shutdown()
+            server.server_close()
+        self.assertEqual([(p, t) for p, t, _ in requests][:1], [("/tsa", "application/timestamp-query")])
+        # This service answers with a failure: the build fails and leaves nothing behind.
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("signing with osslsigncode failed", r.stderr)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["product.msi"])
+
+    def test_signing_refusals(self):
+        p12 = self.pkcs12("right")
+        wrong = os.path.join(self.dir, "wrong.pass")
+        with open(wrong, "w") as f:
+            f.write("wrong")
+        cases = [
+            (["--sign-cert", CERT_PEM], "--sign-cert and --sign-key go together"),
+            (["--sign-key", KEY], "--sign-cert and --sign-key go together"),
+            (["--sign-pkcs12", p12, "--sign-cert", CERT_PEM, "--sign-key", KEY], "either --sign-pkcs12 or"),
+            (["--sign-pkcs12", os.path.join(self.dir, "missing.p12")], "signing file not found"),
+            (["--timestamp-url", "http://127.0.0.1:9/"], "need --sign-cert"),
+            ([], "--cert is needed unless the installer is signed"),
+            (["--sign-pkcs12", p12, "--sign-password-file", wrong], "reading the certificate of"),
+            (["--cert", CERT, "--sign-pkcs12", p12, "--sign-password-file", wrong], "signing with osslsigncode failed"),
+        ]
+        env = dict(os.environ)
+        env.pop("QARN_SIGN_PASSWORD", None)
+        for options, message in cases:
+            with self.subTest(options=options):
+                r = self.build(*options, env=env)
+                self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
+                self.assertIn(message, r.stderr)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["product.msi", "publisher.p12", "wrong.pass"])
 
 
 if __name__ == "__main__":
