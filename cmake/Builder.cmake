@@ -109,9 +109,9 @@ endfunction()
 # The builder's tests, the stub's test build and the sample installer belong to the Linux
 # build with its Wine test bed; a MinGW build on Windows makes the stub and the kit only.
 if(CMAKE_CROSSCOMPILING)
-  add_test(NAME tools.qarn-build COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/tools/test_qarn_build.py)
-  set_tests_properties(tools.qarn-build PROPERTIES ENVIRONMENT
-    "QARN_BUILDER=${QARN_BUILDER};QARN_KIT=${QARN_KIT_FILE};QARN_TEST_CERT=${QARN_TEST_CERT};QARN_TEST_CERT_PEM=${QARN_TEST_CERT_PEM};QARN_TEST_KEY=${QARN_TEST_KEY};QARN_OBJDUMP=${QARN_OBJDUMP}")
   include(cmake/StubTestBuild.cmake)
   include(cmake/Sample.cmake)
+  add_test(NAME tools.qarn-build COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/tools/test_qarn_build.py)
+  set_tests_properties(tools.qarn-build PROPERTIES ENVIRONMENT
+    "QARN_BUILDER=${QARN_BUILDER};QARN_KIT=${QARN_KIT_FILE};QARN_TEST_CERT=${QARN_TEST_CERT};QARN_TEST_CERT_PEM=${QARN_TEST_CERT_PEM};QARN_TEST_KEY=${QARN_TEST_KEY};QARN_OBJDUMP=${QARN_OBJDUMP};QARN_SAMPLE_INSTALLER=${QARN_SAMPLE_INSTALLER}")
 endif()

@@ -331,6 +331,14 @@ sys.exit(subprocess.run([{shutil.which("osslsigncode")!r}] + args).returncode)
         self.assertNotEqual(verdict.returncode, 0, verdict.stdout)
         self.assertIn("MISMATCH", verdict.stdout)
 
+    def test_sample_installer_is_signed_through_cmake(self):
+        # qarn_add_installer() with SIGN_CERT and SIGN_KEY and no CERT.
+        sample = os.environ["QARN_SAMPLE_INSTALLER"]
+        verdict = verify(sample)
+        self.assertEqual(verdict.returncode, 0, verdict.stdout + verdict.stderr)
+        with open(sample, "rb") as f, open(CERT, "rb") as c:
+            self.assertIn(c.read(), f.read())
+
     def test_pkcs12_password_reaches_osslsigncode_only_through_a_private_file(self):
         password = "s3cret pass"
         p12 = self.pkcs12(password)
