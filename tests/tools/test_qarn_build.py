@@ -363,29 +363,68 @@ sys.exit(subprocess.run([{shutil.which("osslsigncode")!r}] + args).returncode)
                 self.assertFalse(os.path.exists(call["pass_file"]), "removed after signing")
                 os.remove(self.out)
 
-    def test_timestamp_url_is_asked(self):
+    def time_stamp_service(self, answer):
+        """A time-stamping service on a local port: ANSWER(query bytes) gives (HTTP status, reply
+        bytes). Returns the URL and the list of requests (path, content type) it receives."""
         requests = []
 
         class Service(http.server.BaseHTTPRequestHandler):
             def do_POST(self):
-                body = self.rfile.read(int(self.headers["Content-Length"]))
-                requests.append((self.path, self.headers["Content-Type"], body))
-                self.send_response(500)
+                query = self.rfile.read(int(self.headers["Content-Length"]))
+                requests.append((self.path, self.headers["Content-Type"]))
+                status, reply = answer(query)
+                self.send_response(status)
+                self.send_header("Content-Type", "application/timestamp-reply")
+                self.send_header("Content-Length", str(len(reply)))
                 self.end_headers()
+                self.wfile.write(reply)
 
             def log_message(self, *args):
                 pass
 
         server = http.server.HTTPServer(("127.0.0.1", 0), Service)
         threading.Thread(target=server.serve_forever, daemon=True).start()
-        try:
-            url = f"http://127.0.0.1:{server.server_port}/tsa"
-            r = self.build("--sign-cert", CERT_PEM, "--sign-key", KEY, "--timestamp-url", url)
-        finally:
-            server.shutdown()
-            server.server_close()
-        self.assertEqual([(p, t) for p, t, _ in requests][:1], [("/tsa", "application/timestamp-query")])
-        # This service answers with a failure: the build fails and leaves nothing behind.
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        return f"http://127.0.0.1:{server.server_port}/tsa", requests
+
+    def openssl_tsa(self):
+        """A throw-away RFC 3161 authority answered by openssl ts; returns (answer, its certificate)."""
+        tsa = tempfile.mkdtemp(dir=self.dir)
+        cert, key = os.path.join(tsa, "tsa.pem"), os.path.join(tsa, "tsa.key")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "30",
+                        "-subj", "/CN=Quarnell Test Time Stamps", "-addext", "keyUsage=critical,digitalSignature",
+                        "-addext", "extendedKeyUsage=critical,timeStamping", "-keyout", key, "-out", cert],
+                       check=True, capture_output=True)
+        config = os.path.join(tsa, "tsa.cnf")
+        with open(config, "w") as f:
+            f.write(f"[tsa]\ndefault_tsa = test\n[test]\nserial = {tsa}/serial\nsigner_cert = {cert}\n"
+                    f"signer_key = {key}\nsigner_digest = sha256\ndefault_policy = 1.2.3.4.1\n"
+                    "digests = sha256, sha384, sha512\naccuracy = secs:1\ness_cert_id_alg = sha256\n")
+        with open(os.path.join(tsa, "serial"), "w") as f:
+            f.write("01\n")
+
+        def answer(query):
+            done = subprocess.run(["openssl", "ts", "-reply", "-config", config, "-queryfile", "/dev/stdin",
+                                   "-out", "/dev/stdout"], input=query, capture_output=True)
+            return (200, done.stdout) if done.returncode == 0 else (500, b"")
+        return answer, cert
+
+    def test_time_stamp_from_the_service_at_the_url(self):
+        answer, tsa_cert = self.openssl_tsa()
+        url, requests = self.time_stamp_service(answer)
+        r = self.build("--sign-cert", CERT_PEM, "--sign-key", KEY, "--timestamp-url", url)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(requests, [("/tsa", "application/timestamp-query")])
+        verdict = subprocess.run(["osslsigncode", "verify", "-CAfile", CERT_PEM, "-TSA-CAfile", tsa_cert,
+                                  "-in", self.out], capture_output=True, text=True)
+        self.assertEqual(verdict.returncode, 0, verdict.stdout + verdict.stderr)
+        self.assertIn("Timestamp Server Signature verification: ok", verdict.stdout)
+
+    def test_a_failed_time_stamp_leaves_nothing(self):
+        url, requests = self.time_stamp_service(lambda query: (500, b""))
+        r = self.build("--sign-cert", CERT_PEM, "--sign-key", KEY, "--timestamp-url", url)
+        self.assertEqual(requests, [("/tsa", "application/timestamp-query")])
         self.assertEqual(r.returncode, 1)
         self.assertIn("signing with osslsigncode failed", r.stderr)
         self.assertEqual(sorted(os.listdir(self.dir)), ["product.msi"])
