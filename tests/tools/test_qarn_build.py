@@ -339,19 +339,24 @@ sys.exit(subprocess.run([{shutil.which("osslsigncode")!r}] + args).returncode)
         with open(sample, "rb") as f, open(CERT, "rb") as c:
             self.assertIn(c.read(), f.read())
 
-    def test_pkcs12_password_reaches_osslsigncode_only_through_a_private_file(self):
+    def test_password_reaches_osslsigncode_only_through_a_private_file(self):
         password = "s3cret pass"
         p12 = self.pkcs12(password)
         password_file = os.path.join(self.dir, "password.txt")
         with open(password_file, "w") as f:
             f.write(password + "\n")
+        encrypted_key = os.path.join(self.dir, "encrypted.key")
+        subprocess.run(["openssl", "pkey", "-in", KEY, "-aes256", "-passout", f"file:{password_file}",
+                        "-out", encrypted_key], check=True, capture_output=True)
         for how, options, extra_env in (
-                ("file", ["--sign-password-file", password_file], {}),
-                ("environment", [], {"QARN_SIGN_PASSWORD": password})):
-            with self.subTest(password_from=how):
+                ("PKCS#12, password file", ["--sign-pkcs12", p12, "--sign-password-file", password_file], {}),
+                ("PKCS#12, environment", ["--sign-pkcs12", p12], {"QARN_SIGN_PASSWORD": password}),
+                ("encrypted PEM key", ["--sign-cert", CERT_PEM, "--sign-key", encrypted_key,
+                                       "--sign-password-file", password_file], {})):
+            with self.subTest(how=how):
                 env, log = self.recording_osslsigncode()
                 env.update(extra_env)
-                r = self.build("--sign-pkcs12", p12, *options, env=env)
+                r = self.build(*options, env=env)
                 self.assertEqual(r.returncode, 0, r.stderr)
                 self.assertEqual(verify(self.out).returncode, 0)
                 calls = [c for c in self.read_log(log) if c["args"][:1] == ["sign"]]

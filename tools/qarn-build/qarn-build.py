@@ -3,11 +3,13 @@
 
     qarn-build.py --kit build/win/qarn-kit.json --output setup.exe \
         --cert publisher.der --version 1.2.3.4 \
-        --package x64:product-x64.msi --package any:data.cab[:name-in-installer.cab]
+        --package x64:product-x64.msi --package any:data.cab[:name-in-installer.cab] \
+        [--sign-cert signer.pem --sign-key signer.key | --sign-pkcs12 signer.p12] [--timestamp-url URL]
 
 Architectures: any (every host), x86 (32-bit hosts), x64 (64-bit hosts).
 The payload goes into RT_RCDATA resources (language 1033) laid out as the stub reads them:
-"MANIFEST", "HDR_00".. and "BIN_00"..; the toolchain's resource compiler and linker do the rest.
+"MANIFEST", "HDR_00".. and "BIN_00"..; the application manifest goes in as RT_MANIFEST 1; the
+toolchain's resource compiler and linker do the rest, osslsigncode signs.
 """
 
 import argparse
@@ -29,8 +31,9 @@ HEADER_SIZE = 256
 RESOURCE_NAME_FIELD = 28
 FILE_NAME_FIELD = 224
 MAX_PACKAGES = 255
-# The largest payload (all package bytes together) an installer maps: the whole image must fit
-# into one free range of a 32-bit process's 2 GiB address space.
+# The largest payload (all package bytes together) the builder accepts. The whole image must fit
+# into one free range of a 32-bit process's 2 GiB address space: under Wine 1984 MiB still start,
+# 2000 MiB no longer; the margin is for what Windows maps beside the image.
 MAX_PAYLOAD = 1792 * 1024 * 1024
 
 

@@ -37,7 +37,10 @@ def read_password(password_file, environ):
                 text = f.read()
         except OSError as e:
             raise SigningError(f"cannot read the password file {password_file}: {e.strerror}")
-        return text.splitlines()[0].decode("utf-8") if text else ""
+        try:
+            return text.splitlines()[0].decode("utf-8") if text else ""
+        except UnicodeDecodeError:
+            raise SigningError(f"the password in {password_file} is not UTF-8 text")
     return environ.get(PASSWORD_VARIABLE)
 
 
