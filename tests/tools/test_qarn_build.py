@@ -1,6 +1,7 @@
 """The installer builder: payload layout in the resources, and its refusals."""
 
 import http.server
+import importlib.util
 import json
 import os
 import shutil
@@ -11,6 +12,7 @@ import sys
 import tempfile
 import threading
 import unittest
+import unittest.mock
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -176,6 +178,22 @@ class BuilderTest(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         with open(odd, "rb") as f:
             self.assertEqual(read_resources(self.out)[(RT_RCDATA, "BIN_00", 1033)], f.read())
+
+    def test_a_package_is_copied_where_no_link_can_be_made(self):
+        sys.path.insert(0, os.path.dirname(BUILDER))
+        spec = importlib.util.spec_from_file_location("qarn_build", BUILDER)
+        builder = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(builder)
+        odd = self.file("odd ünï.msi", b"bytes of the package")
+        work = tempfile.mkdtemp(dir=self.dir)
+        with unittest.mock.patch.object(os, "link", side_effect=OSError("another volume")), \
+                unittest.mock.patch.object(os, "symlink", side_effect=AssertionError("no symbolic links")):
+            alias = builder.package_reference(work, 0, odd)
+        self.assertEqual(os.path.dirname(alias), work)
+        self.assertFalse(os.path.islink(alias))
+        with open(alias, "rb") as f:
+            self.assertEqual(f.read(), b"bytes of the package")
+        self.assertEqual(builder.package_reference(work, 1, self.pkg), self.pkg, "a plain path is read in place")
 
     def test_a_failed_build_keeps_the_older_installer(self):
         with open(self.out, "wb") as f:
