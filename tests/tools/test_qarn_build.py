@@ -117,6 +117,8 @@ class BuilderTest(unittest.TestCase):
             (["--package", f"any:{pkg}:{long_name}"], "is 224 bytes, at most 223 fit in the header"),
             (["--package", f"any:{pkg}"] * 256, "256 packages given, at most 255"),
             ([], "at least one --package"),
+            (["--package", f"any:{pkg}", "--output", os.path.join(self.dir, "no-such-dir", "setup.exe")],
+             "the output directory does not exist"),
             # Equal ignoring case: the second file could not be written beside the first.
             (["--package", f"any:{pkg}:a1.msi", "--package", f"any:{pkg}:A1.MSI"],
              f"package 'any:{pkg}': the file name 'A1.MSI' equals that of 'any:{pkg}' ignoring case"),
@@ -451,6 +453,12 @@ sys.exit(subprocess.run([{shutil.which("osslsigncode")!r}] + args).returncode)
         self.assertEqual(r.returncode, 1)
         self.assertIn("signing with osslsigncode failed", r.stderr)
         self.assertEqual(sorted(os.listdir(self.dir)), ["product.msi"])
+
+    def test_test_certificate_is_for_code_signing(self):
+        shown = subprocess.run(["openssl", "x509", "-in", CERT_PEM, "-noout", "-ext", "keyUsage,extendedKeyUsage"],
+                               check=True, capture_output=True, text=True).stdout
+        self.assertRegex(shown, r"Key Usage: critical\s+Digital Signature\s")
+        self.assertRegex(shown, r"Extended Key Usage:\s+Code Signing\s")
 
     def test_signing_refusals(self):
         p12 = self.pkcs12("right")

@@ -311,6 +311,8 @@ def build(args):
     # so a failed build leaves neither an installer nor half of one (and an older one stays).
     output = os.path.abspath(args.output)
     outdir, output_name = os.path.split(output)
+    if not os.path.isdir(outdir):
+        raise BuildError(f"the output directory does not exist: {outdir}")
     partials = [partial_file(outdir, output_name) for _ in range(2 if signer else 1)]
     try:
         with tempfile.TemporaryDirectory(prefix="qarn-build-") as work:
