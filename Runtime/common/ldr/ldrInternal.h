@@ -62,6 +62,8 @@ int rtldrNativeLoad(const char *pszPath, uintptr_t *phHandle, uint32_t fFlags, R
 /* Loads a system library from the system directory (or its side-by-side redirection).
    pszSuffix is appended when not null. */
 int rtldrNativeLoadSystem(const char *pszName, const char *pszSuffix, uint32_t fFlags, RTLDRMOD *phLdrMod);
+/* Loads the system directory's copy of a system library as a data file into *phNative. */
+int rtldrNativeLoadSystemDataFile(const char *pszName, const char *pszSuffix, uintptr_t *phNative);
 
 #ifdef RT_OS_WINDOWS
 /* Whether a library path that the side-by-side configuration gives may be loaded: a file

@@ -279,6 +279,25 @@ static bool rtldrQueryRedirection(const char *pszName, const RTUTF16 *pwszSysDir
     return fFound;
 }
 
+/* The system directory's path of a library: the directory, the name, the suffix if any. */
+static int rtldrNativeSystemDirPath(const RTUTF16 *pwszSysDir, size_t cwcSysDir, const char *pszName,
+                                    const char *pszSuffix, char *pszPath, size_t cbPath)
+{
+    int rc = RTUtf16ToUtf8Ex(pwszSysDir, cwcSysDir, &pszPath, cbPath, nullptr);
+    if (RT_SUCCESS(rc))
+        rc = RTPathAppendPart(pszPath, cbPath, pszName);
+    if (RT_SUCCESS(rc) && pszSuffix)
+        rc = RTStrAppendBuf(pszPath, cbPath, pszSuffix);
+    return rc;
+}
+
+static bool rtldrNativeIsRegularFile(const char *pszPath)
+{
+    RTFSOBJDESC ObjInfo;
+    return RT_SUCCESS(RTPathQueryObjInfo(pszPath, &ObjInfo, RTFSOBJEXTRA_NONE, RTPATHQUERY_FOLLOW_LINK))
+        && (ObjInfo.fMode & RTFS_TYPE_MASK) == RTFS_TYPE_FILE;
+}
+
 /* The redirection check needs the Windows directory as the system has it (not as the
    environment says): without it, only the system directory counts. */
 static bool rtldrQueryRedirectionInWindowsDir(const char *pszName, const RTUTF16 *pwszSysDir, char *pszPath,
@@ -318,19 +337,38 @@ int rtldrNativeLoadSystem(const char *pszName, const char *pszSuffix, uint32_t f
     if (!g_pfnRtlDosApplyFileIsolationRedirection_Ustr
         || !rtldrQueryRedirectionInWindowsDir(pszName, wszSysDir, szPath, sizeof(szPath)))
     {
-        char *pszPath = szPath;
-        int rc = RTUtf16ToUtf8Ex(wszSysDir, cwcSysDir, &pszPath, sizeof(szPath), nullptr);
-        if (RT_SUCCESS(rc))
-            rc = RTPathAppendPart(szPath, sizeof(szPath), pszName);
-        if (RT_SUCCESS(rc) && pszSuffix)
-            rc = RTStrAppendBuf(szPath, sizeof(szPath), pszSuffix);
+        int rc = rtldrNativeSystemDirPath(wszSysDir, cwcSysDir, pszName, pszSuffix, szPath, sizeof(szPath));
         if (RT_FAILURE(rc))
             return rc;
     }
 
-    RTFSOBJDESC ObjInfo;
-    if (   RT_FAILURE(RTPathQueryObjInfo(szPath, &ObjInfo, RTFSOBJEXTRA_NONE, RTPATHQUERY_FOLLOW_LINK))
-        || (ObjInfo.fMode & RTFS_TYPE_MASK) != RTFS_TYPE_FILE)
+    if (!rtldrNativeIsRegularFile(szPath))
         return RTERR_MODULE_NOT_FOUND;
     return RTLdrOpenByPath(szPath, phLdrMod, fFlags, nullptr);
+}
+
+int rtldrNativeLoadSystemDataFile(const char *pszName, const char *pszSuffix, uintptr_t *phNative)
+{
+    /* Resources only: no side-by-side redirection, the system directory's copy or nothing. */
+    RTUTF16 wszSysDir[MAX_PATH + 1];
+    UINT cwcSysDir = GetSystemDirectoryW((LPWSTR)wszSysDir, MAX_PATH);
+    if (cwcSysDir >= MAX_PATH)
+        return RTERR_FILENAME_TOO_LONG;
+    wszSysDir[cwcSysDir] = 0;
+    char szPath[RTPATH_MAX];
+    int rc = rtldrNativeSystemDirPath(wszSysDir, cwcSysDir, pszName, pszSuffix, szPath, sizeof(szPath));
+    if (RT_FAILURE(rc))
+        return rc;
+    if (!rtldrNativeIsRegularFile(szPath))
+        return RTERR_MODULE_NOT_FOUND;
+
+    RTUTF16 *pwszPath = nullptr;
+    rc = RTStrToUtf16(szPath, &pwszPath);
+    if (RT_FAILURE(rc))
+        return rc;
+    HMODULE hMod = LoadLibraryExW((LPCWSTR)pwszPath, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    rc = hMod ? RTINF_SUCCESS : RTErrConvertFromWin32(GetLastError());
+    RTStrRelease(pwszPath);
+    *phNative = (uintptr_t)hMod;
+    return rc;
 }

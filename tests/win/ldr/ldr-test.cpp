@@ -226,6 +226,65 @@ TEST_F(Ldr, CloseUnloadsUnlessKept)
     EXPECT_EQ(GetModuleHandleW(L"cabinet.dll"), nullptr);
 }
 
+TEST_F(Ldr, DataFileNamesWithoutPath)
+{
+    const char *const apszBad[] = { "", "sub\\netmsg.dll", "C:netmsg.dll", "a/netmsg.dll", "C:\\Windows\\System32\\netmsg.dll" };
+    for (const char *pszName : apszBad)
+    {
+        uintptr_t hNative = 1;
+        EXPECT_EQ(RTLdrSystemDataFileOpen(pszName, &hNative), RTERR_INVALID_PARAMETER) << pszName;
+        EXPECT_EQ(hNative, 0U) << pszName;
+    }
+    uintptr_t hNative = 1;
+    EXPECT_EQ(RTLdrSystemDataFileOpen(nullptr, &hNative), RTERR_INVALID_PARAMETER);
+    EXPECT_EQ(hNative, 0U);
+    EXPECT_EQ(RTLdrSystemDataFileOpen("netmsg.dll", nullptr), RTERR_INVALID_PARAMETER);
+    EXPECT_EQ(RTLdrSystemDataFileOpen(std::string(3075, 'a').c_str(), &hNative), RTERR_INVALID_PARAMETER);
+}
+
+TEST_F(Ldr, DataFileFromTheSystemDirectoryOnly)
+{
+    /* The system's copy, with and without suffix: its resources are there. */
+    for (const char *pszName : { "kernel32.dll", "KERNEL32" })
+    {
+        uintptr_t hNative = 0;
+        ASSERT_EQ(RTLdrSystemDataFileOpen(pszName, &hNative), 0) << pszName;
+        ASSERT_NE(hNative, 0U);
+        EXPECT_NE(FindResourceW((HMODULE)hNative, MAKEINTRESOURCEW(1), (LPCWSTR)RT_VERSION), nullptr) << pszName;
+        EXPECT_TRUE(FreeLibrary((HMODULE)hNative));
+    }
+
+    /* A file beside the program and in the current directory, but not in the system directory. */
+    wchar_t wszExe[MAX_PATH];
+    DWORD cwcExe = GetModuleFileNameW(nullptr, wszExe, MAX_PATH);
+    ASSERT_GT(cwcExe, 0U);
+    std::wstring wstrExe(wszExe, cwcExe);
+    std::wstring wstrDir = wstrExe.substr(0, wstrExe.find_last_of(L'\\'));
+    std::string strName = Narrow(wstrExe.substr(wstrDir.size() + 1));
+    wchar_t wszCwd[MAX_PATH];
+    ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, wszCwd), 0U);
+    ASSERT_TRUE(SetCurrentDirectoryW(wstrDir.c_str()));
+    uintptr_t hNative = 1;
+    EXPECT_EQ(RTLdrSystemDataFileOpen(strName.c_str(), &hNative), RTERR_MODULE_NOT_FOUND) << strName;
+    EXPECT_EQ(hNative, 0U);
+    SetCurrentDirectoryW(wszCwd);
+
+    /* netmsg.dll as the system has it, or not at all. */
+    bool fSystemHasIt = GetFileAttributesW((SystemDir() + L"\\netmsg.dll").c_str()) != INVALID_FILE_ATTRIBUTES;
+    hNative = 1;
+    int rc = RTLdrSystemDataFileOpen("netmsg.dll", &hNative);
+    if (fSystemHasIt)
+    {
+        EXPECT_EQ(rc, 0);
+        EXPECT_TRUE(FreeLibrary((HMODULE)hNative));
+    }
+    else
+    {
+        EXPECT_EQ(rc, RTERR_MODULE_NOT_FOUND);
+        EXPECT_EQ(hNative, 0U);
+    }
+}
+
 TEST_F(Ldr, RedirectionOnlyIntoTheSystemDirectoryOrTheComponentStore)
 {
     static const wchar_t s_wszSysDir[] = L"C:\\Windows\\System32";
