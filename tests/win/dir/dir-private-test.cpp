@@ -153,7 +153,7 @@ TEST_F(DirPrivate, TheDescriptorAsThePlatformReadsIt)
     /* Protected; full control, inherited by files and containers; SYSTEM, the
        Administrators, the user; no owner or group, so the creator's defaults apply. */
     EXPECT_EQ("D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + ProcessUserSid() + ")", strSddl);
-    EXPECT_EQ(sizeof(SecDesc.ab) >= GetSecurityDescriptorLength(&SecDesc), true);
+    EXPECT_LE(GetSecurityDescriptorLength(&SecDesc), sizeof(SecDesc.ab));
 }
 
 TEST_F(DirPrivate, Mode0700GetsTheProtectedDescriptor)
