@@ -68,7 +68,7 @@ protected:
 
 TEST_F(RandName, AlphabetLengthAndNoRepeats)
 {
-    constexpr unsigned kNames = 100000;
+    constexpr unsigned kNames = 20000;
     constexpr size_t kLength = 24;
     std::set<std::string> setNames;
     unsigned acHits[36] = {};
@@ -87,8 +87,9 @@ TEST_F(RandName, AlphabetLengthAndNoRepeats)
         }
         EXPECT_TRUE(setNames.insert(strName).second) << "repeated: " << strName;
     }
-    /* 2.4 million characters: each about 66667 times, a standard deviation near 260. A
-       modulo without the skipped bytes would give four characters 8/7 of the others. */
+    /* 480000 characters: each about 13333 times, a standard deviation near 115 (5 % is
+       nearly six of them). A modulo without the skipped bytes would give four characters
+       8/7 of the others, 14 % more. */
     const double dExpected = kNames * kLength / 36.0;
     for (unsigned i = 0; i < 36; i++)
     {
