@@ -1,6 +1,7 @@
 /* The installer's "%R" families: with the stub's own family table linked, every kind of
    directive its texts use gives the text the full runtime gives, and the families it leaves
-   out are not there (their directives fall back to the unknown-name rule). */
+   out are not there (their directives fall back to the unknown-name rule; a floating-point
+   conversion only consumes its argument). */
 #include <rt/err.h>
 #include <rt/format.h>
 
@@ -46,6 +47,11 @@ TEST(StubFormatFamilies, LeftOutFamiliesAreUnknownNames)
     EXPECT_EQ(Fmt("%Rwc|%s", "next"), "c|next");
     EXPECT_EQ(Fmt("%Rhxs|%s", "next"), "xs|next");
     EXPECT_EQ(Fmt("%RMjs|%s", "next"), "js|next");
+}
+
+TEST(StubFormatFamilies, FloatingPointIsNotCarriedButConsumed)
+{
+    EXPECT_EQ(Fmt("[%f|%g]%s", 1.0, 3.0, "next"), "[|]next");
 }
 
 } // namespace

@@ -99,8 +99,6 @@ size_t rtFmtConvPointer(const RTFMTCONV *pConv);
 size_t rtFmtConvChar(const RTFMTCONV *pConv);
 /* 's', 'S': UTF-8, or UTF-16 with size 'l', or code points with size 'L'. */
 size_t rtFmtConvString(const RTFMTCONV *pConv);
-/* 'a', 'A', 'e', 'E', 'f', 'F', 'g', 'G'. */
-size_t rtFmtConvDouble(const RTFMTCONV *pConv);
 
 /* ---- The runtime types of "%R" ---- */
 

@@ -32,4 +32,11 @@ size_t rtFmtRtCtrlReg(const RTFMTCONV *pConv, const char **ppsz);     /* 'A' */
 size_t rtFmtRtNanoseconds(const RTFMTCONV *pConv, const char **ppsz); /* 'D' */
 size_t rtFmtRtNames(const RTFMTCONV *pConv, const char **ppsz);       /* 'b', 'f' */
 
+/* The floating-point conversions ('a', 'A', 'e', 'E', 'f', 'F', 'g', 'G') are chosen the same
+   way: the runtime library defines g_pfnRtFmtConvDouble as rtFmtConvDouble; a program that
+   defines it as null carries none, and such a conversion then only consumes its argument. */
+typedef size_t (*PFNRTFMTCONVDOUBLE)(const RTFMTCONV *pConv);
+extern const PFNRTFMTCONVDOUBLE g_pfnRtFmtConvDouble;
+size_t rtFmtConvDouble(const RTFMTCONV *pConv);
+
 #endif
