@@ -26,7 +26,7 @@ enum class RTFMTKIND : uint8_t
 struct RTFMTTYPE
 {
     uint8_t   cchName;
-    char      szName[11];
+    char      szName[8];
     uint8_t   cbArg;
     uint8_t   uBase;
     RTFMTKIND enmKind;
