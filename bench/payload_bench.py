@@ -297,7 +297,7 @@ def report_stub(win):
     columns = [s for s in (".text", ".data", ".rdata", ".eh_frame", ".idata", ".CRT", ".tls", ".reloc") if s in contributions]
     print("\nby object (bytes from the linker map, largest first; objects under 1 KiB summed):")
     print("%-44s %8s " % ("object", "total") + " ".join("%8s" % c for c in columns))
-    rows = sorted(totals.items(), key=lambda kv: -sum(kv[1].values()))
+    rows = sorted(totals.items(), key=lambda kv: -sum(kv[1].get(c, 0) for c in columns))
     small = {c: 0 for c in columns}
     small_count = 0
     for obj, per in rows:
