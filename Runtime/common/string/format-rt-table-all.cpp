@@ -78,13 +78,11 @@ size_t rtFmtOutPointerKind(const RTFMTCONV *pConv, const RTFMTTYPE *pType, const
 
 size_t rtFmtRtTypeTable(const RTFMTCONV *pConv, const char **ppsz)
 {
-    const RTFMTTYPE *pType = rtFmtLookupType(g_aNumberTypes, RT_ELEMENTS(g_aNumberTypes), *ppsz);
-    if (pType)
-    {
-        *ppsz += pType->cchName;
-        return rtFmtOutNumberType(pConv, pType);
-    }
-    pType = rtFmtLookupType(g_aOtherTypes, RT_ELEMENTS(g_aOtherTypes), *ppsz);
+    const char *const pszName = *ppsz;
+    size_t const cbNumber = rtFmtRtNumberTypes(pConv, ppsz);
+    if (*ppsz != pszName)
+        return cbNumber;
+    const RTFMTTYPE *pType = rtFmtLookupType(g_aOtherTypes, RT_ELEMENTS(g_aOtherTypes), *ppsz);
     if (!pType)
         return 0;
     *ppsz += pType->cchName;

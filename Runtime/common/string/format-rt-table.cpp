@@ -126,7 +126,8 @@ size_t rtFmtOutMasked(const RTFMTCONV *pConv, unsigned fFlags)
     return rtFmtOutSz(pConv, fFlags & RTFMT_F_SPECIAL ? "0xXXXXXXXX" : "XXXXXXXX");
 }
 
-size_t rtFmtOutNumberType(const RTFMTCONV *pConv, const RTFMTTYPE *pType)
+/* A number type: its argument read, masked or formatted. */
+static size_t rtFmtOutNumberType(const RTFMTCONV *pConv, const RTFMTTYPE *pType)
 {
     unsigned const fFlags = rtFmtTypeFlags(pConv, pType);
     uint64_t const u64 = rtFmtReadTypeValue(pConv->pArgs, pType);

@@ -122,7 +122,5 @@ unsigned rtFmtTypeFlags(const RTFMTCONV *pConv, const RTFMTTYPE *pType);
 uint64_t rtFmtReadTypeValue(va_list *pArgs, const RTFMTTYPE *pType);
 /* "XXXXXXXX" or "0xXXXXXXXX" for a masked value. */
 size_t rtFmtOutMasked(const RTFMTCONV *pConv, unsigned fFlags);
-/* A number type: its argument read, masked or formatted. */
-size_t rtFmtOutNumberType(const RTFMTCONV *pConv, const RTFMTTYPE *pType);
 
 #endif
