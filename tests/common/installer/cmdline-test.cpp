@@ -384,6 +384,17 @@ TEST(QarnCmdLine, TableHasEveryWrittenForm)
     EXPECT_STREQ(g_aQarnOptions[35].pszLong, "/?");
 }
 
+TEST(QarnCmdLine, NoOptionTakesATypeTheStubLeavesOut)
+{
+    /* The stub carries no converter of network addresses and UUIDs (QarnStubOptionTypes.cpp). */
+    for (const RTOPTDEF &Opt : g_aQarnOptions)
+    {
+        uint32_t uType = Opt.fFlags & RTOPT_TYPE_MASK;
+        EXPECT_TRUE(uType != RTOPT_TYPE_IPV4_ADDR && uType != RTOPT_TYPE_IPV4_CIDR && uType != RTOPT_TYPE_MAC_ADDR
+                    && uType != RTOPT_TYPE_UUID) << Opt.pszLong;
+    }
+}
+
 TEST(QarnCmdLine, ParserThatCannotStart)
 {
     QarnStubSettings Settings;
