@@ -19,6 +19,9 @@ static const uint64_t g_fWriteOwnName    = RTFOPEN_WRITE | RTFOPEN_DENY_WRITE | 
                                          | RTFOPEN_CREATE_MODE(0700);
 static const uint64_t g_fWriteUniqueName = RTFOPEN_WRITE | RTFOPEN_DENY_WRITE | RTFOPEN_CREATE_NEW
                                          | RTFOPEN_CREATE_MODE(0700);
+/* An installing run never replaces a file it did not create: a package under its own name is
+   written as a new file too. */
+static const uint64_t g_fWriteOwnNameNew = g_fWriteUniqueName;
 static const uint64_t g_fFirstReopen     = RTFOPEN_READ | RTFOPEN_DENY_NONE | RTFOPEN_OPEN_EXISTING
                                          | RTFOPEN_CREATE_MODE(0700);
 static const uint64_t g_fSecondReopen    = RTFOPEN_READ | RTFOPEN_DENY_WRITE | RTFOPEN_OPEN_EXISTING;
@@ -161,8 +164,24 @@ int ExtractPackages(unsigned cPackages, const char *pszPath, bool fExtractOnly)
         char szTarget[RTPATH_MAX];
         RTFILE hFile = NIL_RTFILE;
         int rc;
-        if (fExtractOnly || fAnyArch)
+        if (fExtractOnly)
             rc = RTPathJoinToBuffer(szTarget, sizeof(szTarget), pszPath, pHdr->szFileName);
+        else if (fAnyArch)
+        {
+            rc = RTPathJoinToBuffer(szTarget, sizeof(szTarget), pszPath, pHdr->szFileName);
+            if (RT_SUCCESS(rc))
+            {
+                rc = RTFileOpenPath(&hFile, szTarget, g_fWriteOwnNameNew);
+                if (rc == RTERR_ALREADY_EXISTS)
+                    return ShowError("The extraction directory already holds '%s'. The installer does not replace "
+                                     "a file it did not create; nothing was written to it.", szTarget);
+                if (RT_FAILURE(rc))
+                {
+                    PrintError("#%u: Failed to create/replace '%s' for writing: %Rrc", i, szTarget, rc);
+                    return ShowError("Error extracting package #%u (%s): %Rrc", i, pHdr->szFileName, rc);
+                }
+            }
+        }
         else
         {
             rc = RTPathJoinToBuffer(szTarget, sizeof(szTarget), pszPath, g_szQarnRandomNameTemplate);

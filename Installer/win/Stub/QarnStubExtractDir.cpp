@@ -8,27 +8,58 @@
 #include <rt/err.h>
 #include <rt/path.h>
 
+/* The temporary directory as an absolute path, made so against the current directory at start:
+   the run later changes into the extraction directory, where a relative path would name
+   something else. An empty value would make the extraction path relative or empty. */
+static int queryAbsoluteTempDir(char *pszPath, size_t cbPath)
+{
+    char szTemp[RTPATH_MAX];
+    int rc = RTPathQueryTempDir(szTemp, sizeof(szTemp));
+    if (RT_SUCCESS(rc) && !szTemp[0])
+        return ShowError("Failed to find temporary directory: the variable that names it "
+                         "(ZEPL_TMPDIR, TMP, TEMP or USERPROFILE) is empty");
+    if (RT_SUCCESS(rc))
+        rc = RTPathMakeAbsolute(szTemp, pszPath, cbPath);
+    if (RT_FAILURE(rc))
+        return ShowError("Failed to find temporary directory: %Rrc", rc);
+    return QARN_EXIT_SUCCESS;
+}
+
+/* Windows drops dots and blanks at the end of a name when it creates it, but not when the same
+   path is opened again: such a path would name two things, so it is refused. */
+static bool endsInDotOrBlank(const char *pszPath)
+{
+    size_t cch = __builtin_strlen(pszPath);
+    while (cch > 0 && (pszPath[cch - 1] == '\\' || pszPath[cch - 1] == '/'))
+        cch--;
+    return cch > 0 && (pszPath[cch - 1] == '.' || pszPath[cch - 1] == ' ');
+}
+
 int ChooseExtractionDir(QarnStubSettings *pSettings)
 {
     InitCleanupList();
     pSettings->pDirRecord = nullptr;
-    if (!pSettings->szExtractPath[0])
+    bool const fGivenPath = pSettings->szExtractPath[0] != '\0';
+    if (!fGivenPath)
     {
-        int rc = RTPathQueryTempDir(pSettings->szExtractPath, sizeof(pSettings->szExtractPath));
-        if (RT_FAILURE(rc))
-            return ShowError("Failed to find temporary directory: %Rrc", rc);
-        if (!pSettings->fExtractOnly)
-        {
-            rc = RTPathAppendPart(pSettings->szExtractPath, sizeof(pSettings->szExtractPath),
-                                  g_szQarnRandomNameTemplate);
-            if (RT_SUCCESS(rc))
-                rc = RTDirCreateFromTemplate(pSettings->szExtractPath, 0700);
-            if (RT_FAILURE(rc))
-                return ShowError("Failed to create extraction path: %Rrc", rc);
-            pSettings->pDirRecord = AddCleanupRecord(pSettings->szExtractPath, false /*fIsFile*/);
-        }
+        int rcExit = queryAbsoluteTempDir(pSettings->szExtractPath, sizeof(pSettings->szExtractPath));
+        if (rcExit != QARN_EXIT_SUCCESS)
+            return rcExit;
     }
+    /* One form of the path from here on: the one that is created, registered, opened and removed. */
     RTPathToBackslashes(pSettings->szExtractPath);
+    if (endsInDotOrBlank(pSettings->szExtractPath))
+        return ShowError("The extraction path must not end in a dot or a blank: '%s'", pSettings->szExtractPath);
+    if (fGivenPath || pSettings->fExtractOnly)
+        return QARN_EXIT_SUCCESS;
+
+    int rc = RTPathAppendPart(pSettings->szExtractPath, sizeof(pSettings->szExtractPath), g_szQarnRandomNameTemplate);
+    if (RT_SUCCESS(rc))
+        rc = RTDirCreateFromTemplate(pSettings->szExtractPath, 0700);
+    if (RT_FAILURE(rc))
+        return ShowError("Failed to create extraction path: %Rrc", rc);
+    RTPathToBackslashes(pSettings->szExtractPath);
+    pSettings->pDirRecord = AddCleanupRecord(pSettings->szExtractPath, false /*fIsFile*/);
     return QARN_EXIT_SUCCESS;
 }
 
