@@ -36,7 +36,7 @@ static int toShellPathList(const char *pszPath, RTUTF16 *pwszList)
     return 0;
 }
 
-int CopyCustomDir(const char *pszExtractionPath)
+int CopyCustomDir(const char *pszExtractionPath, void *hExtractionDir)
 {
     char szSource[RTPATH_MAX];
     int rc = RTPathQueryExecDir(szSource, sizeof(szSource));
@@ -84,6 +84,7 @@ int CopyCustomDir(const char *pszExtractionPath)
         RTStrRelease(pszDest);
         return 1;
     }
+    pRec->hNtHeldDir = hExtractionDir;
     /* Held open until the clean-up, which removes the directory only once it is empty. */
     rc = RTDirOpenPath(&pRec->u.hDir, pszDest);
     RTStrRelease(pszDest);
