@@ -4,6 +4,7 @@
 #include "QarnStubExtractDir.h"
 #include "QarnStubFileAt.h"
 #include "QarnStubMessages.h"
+#include "QarnStubPathRules.h"
 
 #include <rt/dir.h>
 #include <rt/err.h>
@@ -63,16 +64,6 @@ static int queryAbsoluteTempDir(char *pszPath, size_t cbPath)
     return QARN_EXIT_SUCCESS;
 }
 
-/* Windows drops dots and blanks at the end of a name when it creates it, but not when the same
-   path is opened again: such a path would name two things, so it is refused. */
-static bool endsInDotOrBlank(const char *pszPath)
-{
-    size_t cch = __builtin_strlen(pszPath);
-    while (cch > 0 && (pszPath[cch - 1] == '\\' || pszPath[cch - 1] == '/'))
-        cch--;
-    return cch > 0 && (pszPath[cch - 1] == '.' || pszPath[cch - 1] == ' ');
-}
-
 int ChooseExtractionDir(QarnStubSettings *pSettings)
 {
     InitCleanupList();
@@ -86,7 +77,7 @@ int ChooseExtractionDir(QarnStubSettings *pSettings)
     }
     /* One form of the path from here on: the one that is created, registered, opened and removed. */
     RTPathToBackslashes(pSettings->szExtractPath);
-    if (endsInDotOrBlank(pSettings->szExtractPath))
+    if (PathEndsInDotOrBlank(pSettings->szExtractPath))
         return ShowError("The extraction path must not end in a dot or a blank: '%s'", pSettings->szExtractPath);
     if (fGivenPath || pSettings->fExtractOnly)
         return QARN_EXIT_SUCCESS;

@@ -3,6 +3,7 @@
    link as a reparse point on an open handle; its final path does show where the link led, so
    the directory check compares that too, which holds on Windows as well. */
 #include "QarnStubFileAt.h"
+#include "QarnStubPathRules.h"
 
 #include <rt/err.h>
 #include <rt/fs.h>
@@ -127,28 +128,6 @@ int queryFinalPath(HANDLE h, char *pszPath, size_t cbPath)
     return rc;
 }
 
-char lowerAscii(char ch)
-{
-    return ch >= 'A' && ch <= 'Z' ? (char)(ch - 'A' + 'a') : ch;
-}
-
-/* True when pszFinal is pszParentFinal, a separator and pszName, case aside. */
-bool isDirectChild(const char *pszFinal, const char *pszParentFinal, const char *pszName)
-{
-    size_t const cchParent = __builtin_strlen(pszParentFinal);
-    for (size_t i = 0; i < cchParent; i++)
-        if (lowerAscii(pszFinal[i]) != lowerAscii(pszParentFinal[i]))
-            return false;
-    const char *pszRest = pszFinal + cchParent;
-    if (cchParent == 0 || pszParentFinal[cchParent - 1] != '\\')
-    {
-        if (*pszRest != '\\')
-            return false;
-        pszRest++;
-    }
-    return RTStrICmpAscii(pszRest, pszName) == 0;
-}
-
 } /* namespace */
 
 int OpenDirNoLinks(const char *pszPath, void **phDir, char *pszFinal, size_t cbFinal)
@@ -188,7 +167,7 @@ int OpenDirNoLinks(const char *pszPath, void **phDir, char *pszFinal, size_t cbF
         rc = RTERR_IS_A_SYMLINK;
     else if (fParentFinal && RT_SUCCESS(queryFinalPath(hDir, pszFinal, cbFinal)))
     {
-        if (!isDirectChild(pszFinal, szParentFinal, szName))
+        if (!IsFinalPathOfChild(pszFinal, szParentFinal, szName))
             rc = RTERR_IS_A_SYMLINK;
     }
     else
