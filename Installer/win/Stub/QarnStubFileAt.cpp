@@ -142,24 +142,35 @@ int OpenDirNoLinks(const char *pszPath, void **phDir, char *pszFinal, size_t cbF
     while (cch > 1 && (szParent[cch - 1] == '\\' || szParent[cch - 1] == '/'))
         szParent[--cch] = '\0';
     char *pszName = RTPathFindFilename(szParent);
-    if (!pszName || !*pszName || pszName == szParent)
-        return RTERR_INVALID_PARAMETER; /* a root or a bare name: nothing to hold it by */
     char szName[RTPATH_MAX];
-    RTStrCopyBuf(szName, sizeof(szName), pszName);
-    *pszName = '\0'; /* szParent keeps its trailing separator, so that "C:\" stays a root */
-
     HANDLE hParent = INVALID_HANDLE_VALUE;
-    rc = RTNtOpenByPath(szParent, kDirAccess, kShareAll, FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT,
-                        OBJ_CASE_INSENSITIVE, &hParent, nullptr);
-    if (RT_FAILURE(rc))
-        return rc;
+    if (pszName && *pszName && pszName != szParent)
+    {
+        RTStrCopyBuf(szName, sizeof(szName), pszName);
+        *pszName = '\0'; /* szParent keeps its trailing separator, so that "C:\" stays a root */
+        if (RT_FAILURE(RTNtOpenByPath(szParent, kDirAccess, kShareAll, FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT,
+                                      OBJ_CASE_INSENSITIVE, &hParent, nullptr)))
+            hParent = INVALID_HANDLE_VALUE;
+    }
+
     char szParentFinal[RTPATH_MAX];
-    rc = queryFinalPath(hParent, szParentFinal, sizeof(szParentFinal));
-    bool const fParentFinal = RT_SUCCESS(rc);
+    bool fParentFinal = false;
+    bool fListedAsLink = false;
     HANDLE hDir = INVALID_HANDLE_VALUE;
-    rc = createAt(hParent, szName, kDirAccess, kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE | kNoFollow, &hDir);
-    bool const fListedAsLink = RT_SUCCESS(rc) && listedAsReparsePoint(hParent, szName);
-    NtClose(hParent);
+    if (hParent != INVALID_HANDLE_VALUE)
+    {
+        fParentFinal = RT_SUCCESS(queryFinalPath(hParent, szParentFinal, sizeof(szParentFinal)));
+        rc = createAt(hParent, szName, kDirAccess, kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE | kNoFollow, &hDir);
+        fListedAsLink = RT_SUCCESS(rc) && listedAsReparsePoint(hParent, szName);
+        NtClose(hParent);
+    }
+    else
+    {
+        /* A root, or a parent the run may not list: the directory by its own path, still without
+           following a reparse point in its last component. */
+        rc = RTNtOpenByPath(pszPath, kDirAccess, kShareAll, FILE_DIRECTORY_FILE | kNoFollow, OBJ_CASE_INSENSITIVE,
+                            &hDir, nullptr);
+    }
     if (RT_FAILURE(rc))
         return rc;
 
