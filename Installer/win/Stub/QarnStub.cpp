@@ -5,10 +5,12 @@
 #include "QarnStubCleanup.h"
 #include "QarnStubCmdLine.h"
 #include "QarnStubCustom.h"
+#include "QarnStubExitCodes.h"
 #include "QarnStubExtract.h"
 #include "QarnStubMessages.h"
 #include "QarnStubMsi.h"
 #include "QarnStubResources.h"
+#include "QarnStubRunLog.h"
 #include "QarnStubVersion.h"
 
 #include <rt/dir.h>
@@ -38,7 +40,8 @@ static int TakeInstanceLock(QarnStubSettings *pSettings)
     if (hMutex && GetLastError() == ERROR_ALREADY_EXISTS)
     {
         CloseHandle(hMutex);
-        return ShowError("Another installer is already running");
+        ShowError("Another installer is already running");
+        return ExitCodeForBusyInstaller();
     }
     pSettings->hInstanceLock = hMutex;
     return 0;
@@ -268,21 +271,23 @@ extern "C" int main(int cArgs, char **papszArgs, char **papszEnv)
     /* 2-5. The options; help, version and command-line errors end the run here. Parse errors
        of a silent run go to standard error as error lines. */
     RTGetOptSetErrorOutput(RTMsgOutErrorV);
+    BeginRunLog(&g_QarnVersion);
     int rcExit = ParseCommandLine(cArgs, papszArgs, pSettings, &g_QarnVersion);
+    OpenRunLog(pSettings->szRunLogFile);
     if (rcExit != QARN_CMDLINE_CONTINUE)
-        return rcExit;
+        return EndRunLog(rcExit);
 
     /* 6. One installer at a time. */
     rcExit = TakeInstanceLock(pSettings);
     if (rcExit != 0)
-        return rcExit;
+        return EndRunLog(rcExit);
 
     /* 7-8. Where the packages go. */
     rcExit = PrepareExtractionPath(pSettings);
     if (rcExit != 0)
     {
         ReleaseInstanceLock(pSettings);
-        return rcExit;
+        return EndRunLog(rcExit);
     }
     RTPathToBackslashes(pSettings->szExtractPath);
 
@@ -294,7 +299,7 @@ extern "C" int main(int cArgs, char **papszArgs, char **papszEnv)
     {
         DiscardUnusedDirectory();
         ReleaseInstanceLock(pSettings);
-        return rcExit;
+        return EndRunLog(rcExit);
     }
     EchoSettings(pSettings);
 
@@ -306,5 +311,5 @@ extern "C" int main(int cArgs, char **papszArgs, char **papszEnv)
         DiscardUnusedDirectory();
 
     /* 20. Console, lock and the reboot result. */
-    return EndRun(pSettings, rcExit);
+    return EndRunLog(EndRun(pSettings, rcExit));
 }
