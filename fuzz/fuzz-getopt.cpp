@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
-/* The parse loop's messages go nowhere here. */
+/* The messages unit's flags and the parse loop's messages, which go nowhere here. */
+bool g_fQarnSilent = false;
+uint32_t g_cQarnVerbosity = 0;
 int ShowError(const char *, ...) { return 1; }
 void ShowInfo(const char *, ...) {}
 int ShowSyntaxError(const char *, ...) { return 2; }

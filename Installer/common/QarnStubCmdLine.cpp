@@ -1,16 +1,12 @@
 /* The installer's option table and the parse loop with the effect of each option. */
 #include "QarnStubCmdLine.h"
-#include "QarnStubExitCodes.h"
+#include "QarnStubExitCode.h"
 #include "QarnStubMessages.h"
 
 #include <rt/err.h>
 #include <rt/format.h>
 #include <rt/path.h>
 #include <rt/string.h>
-
-bool g_fQarnSilent = false;
-uint32_t g_cQarnVerbosity = 0;
-bool g_fQarnMsiExitCodes = false;
 
 const RTOPTDEF g_aQarnOptions[38] =
 {

@@ -11,22 +11,24 @@
 
 #include <rt/cdefs.h>
 
+#include "QarnStubExitCode.h"
+
 /* The process-wide silent flag (set by --silent) and verbosity (counted by --verbose; only
-   whether it is zero matters). Defined with the command-line unit. */
+   whether it is zero matters). Defined with the messages that follow them. */
 extern bool g_fQarnSilent;
 extern uint32_t g_cQarnVerbosity;
 
-/* Error box (MB_ICONERROR), or in a silent run an error line on standard error. Returns 1. */
+/* Error box (MB_ICONERROR), or in a silent run an error line on standard error. Returns QARN_EXIT_FAILURE. */
 int ShowError(const char *pszFormat, ...);
 /* Information box (MB_ICONINFORMATION), or in a silent run the text and a line feed on
    standard output. */
 void ShowInfo(const char *pszFormat, ...);
-/* As ShowError, for command-line errors. Returns 2. */
+/* As ShowError, for command-line errors. Returns QARN_EXIT_SYNTAX_ERROR. */
 int ShowSyntaxError(const char *pszFormat, ...);
 
 /* "error: " + text + line feed on the standard error stream, whatever the silent flag. */
 void PrintError(const char *pszFormat, ...);
-/* As PrintError; returns 1. */
+/* As PrintError; returns QARN_EXIT_FAILURE. */
 int PrintErrorExit(const char *pszFormat, ...);
 /* As PrintError; returns rc. */
 int PrintErrorRc(int rc, const char *pszFormat, ...);

@@ -2,7 +2,10 @@
 #ifndef QARNSTUB_MSI_H
 #define QARNSTUB_MSI_H
 
-/* 0 installed, 3010 installed with reboot required, 1 after a failure (reported unless cancelled). */
+#include "QarnStubExitCode.h"
+
+/* QARN_EXIT_SUCCESS installed, QARN_EXIT_REBOOT_REQUIRED installed with reboot required,
+   QARN_EXIT_FAILURE after a failure (reported unless cancelled). */
 int InstallMsi(const char *pszPackage, const char *pszMsiParams, const char *pszLogFile);
 
 #endif

@@ -43,5 +43,7 @@ int FindResourceData(const char *pszName, const void **ppvData, uint32_t *pcb);
 const PackageHeader *FindPackageHeader(unsigned iPackage);
 /* True on a 64-bit host (and when that cannot be told). */
 bool IsHost64Bit(void);
+/* Does this package suit this host? Architecture "any", or the host's own. */
+bool PackageSuitsHost(const PackageHeader *pHeader);
 
 #endif

@@ -1,7 +1,7 @@
 /* InstallMsi against a scripted Windows Installer: the calls it makes (UI level, log, command
    line), and how every kind of result becomes an exit code and a message. The message texts
    of failures are compared with what FormatMessageW itself gives for the same code. */
-#include "QarnStubExitCodes.h"
+#include "QarnStubExitCode.h"
 #include "QarnStubMessages.h"
 #include "QarnStubMsi.h"
 #include "common/installer/QarnStubMessagesCapture.h"

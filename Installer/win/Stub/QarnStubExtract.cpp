@@ -3,6 +3,7 @@
    everyone else and stays open until clean-up, so the verified file cannot change under the
    Windows Installer. */
 #include "QarnStubExtract.h"
+#include "QarnStubExtractDir.h"
 #include "QarnStubMessages.h"
 #include "QarnStubResources.h"
 
@@ -26,8 +27,6 @@ static_assert(g_fFirstReopen == 0x1C000781 && g_fSecondReopen == 0x721, "re-open
 
 /* Block size of the content comparison. */
 #define QARN_VERIFY_BLOCK 65536U
-
-static const char g_szUniqueTemplate[] = "XXXXXXXXXXXXXXXXXXXXXXXX";
 
 #ifdef QARN_STUB_TEST_HOOKS
 # include <windows.h>
@@ -148,50 +147,15 @@ int ExtractFile(const char *pszResourceName, const char *pszTarget, RTFILE hFile
     return verifyContent(hFile3, (const uint8_t *)pvData, cbData, iPackage, pszTarget);
 }
 
-/* Creates or adopts the extraction directory, registers it and makes it the current directory. */
-static int prepareDirectory(const char *pszPath, CleanupRecord **ppDirRecord)
+int ExtractPackages(unsigned cPackages, const char *pszPath, bool fExtractOnly)
 {
-    if (!RTDirExists(pszPath))
-    {
-        if (*ppDirRecord)
-            return ShowError("RTDirExists failed on '%s' which we just created!", pszPath);
-        int rc = RTDirMake(pszPath, 0700, 0);
-        if (RT_FAILURE(rc))
-            return ShowError("Failed to create extraction path '%s': %Rrc", pszPath, rc);
-        *ppDirRecord = AddCleanupRecord(pszPath, false /*fIsFile*/);
-        if (!*ppDirRecord)
-            return PrintErrorExit("Failed to add cleanup record for dir '%s'", pszPath);
-    }
-    else if (!*ppDirRecord)
-    {
-        /* It existed before the run: closed at the end, never removed. */
-        *ppDirRecord = AddCleanupRecord(pszPath, false /*fIsFile*/);
-        if (!*ppDirRecord)
-            return PrintErrorExit("Failed to add cleanup record for existing dir '%s'", pszPath);
-        (*ppDirRecord)->fDontDelete = true;
-    }
-
-    int rc = RTDirOpenPath(&(*ppDirRecord)->u.hDir, pszPath);
-    if (RT_FAILURE(rc))
-        return ShowError("Failed to open extraction path '%s': %Rrc", pszPath, rc);
-    RTPathChangeCurrentDir(pszPath);
-    return 0;
-}
-
-int ExtractPackages(unsigned cPackages, const char *pszPath, bool fExtractOnly, CleanupRecord **ppDirRecord)
-{
-    int rcExit = prepareDirectory(pszPath, ppDirRecord);
-    if (rcExit != 0)
-        return rcExit;
-
-    uint32_t const uHostArch = IsHost64Bit() ? (uint32_t)PackageArch::Host64 : (uint32_t)PackageArch::Host32;
     for (unsigned i = 0; i < cPackages; i++)
     {
         const PackageHeader *pHdr = FindPackageHeader(i);
         if (!pHdr)
             return 1;
         bool const fAnyArch = pHdr->uArch == (uint32_t)PackageArch::Any;
-        if (!fExtractOnly && !fAnyArch && pHdr->uArch != uHostArch)
+        if (!fExtractOnly && !PackageSuitsHost(pHdr))
             continue;
 
         char szTarget[RTPATH_MAX];
@@ -201,7 +165,7 @@ int ExtractPackages(unsigned cPackages, const char *pszPath, bool fExtractOnly, 
             rc = RTPathJoinToBuffer(szTarget, sizeof(szTarget), pszPath, pHdr->szFileName);
         else
         {
-            rc = RTPathJoinToBuffer(szTarget, sizeof(szTarget), pszPath, g_szUniqueTemplate);
+            rc = RTPathJoinToBuffer(szTarget, sizeof(szTarget), pszPath, g_szQarnRandomNameTemplate);
             const char *pszSuffix = RTPathFindSuffix(pHdr->szFileName);
             if (RT_SUCCESS(rc) && pszSuffix)
                 rc = RTStrAppendBuf(szTarget, sizeof(szTarget), pszSuffix);

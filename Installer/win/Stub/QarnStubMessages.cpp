@@ -11,6 +11,9 @@
 
 #include <windows.h>
 
+bool g_fQarnSilent = false;
+uint32_t g_cQarnVerbosity = 0;
+
 static const char g_szTitle[] = "Quarnell Installer";
 static const WCHAR g_wszTitle[] = L"Quarnell Installer";
 
@@ -35,7 +38,7 @@ static int showErrorV(const char *pszFormat, va_list va)
     char *pszText = nullptr;
     RTFmtAllocV(&pszText, pszFormat, va, __FILE__);
     if (!pszText)
-        return 1;
+        return QARN_EXIT_FAILURE;
     if (*pszText)
     {
         if (g_fQarnSilent)
@@ -44,7 +47,7 @@ static int showErrorV(const char *pszFormat, va_list va)
             showBox(pszText, MB_ICONERROR);
     }
     RTStrRelease(pszText);
-    return 1;
+    return QARN_EXIT_FAILURE;
 }
 
 int ShowError(const char *pszFormat, ...)
@@ -53,7 +56,7 @@ int ShowError(const char *pszFormat, ...)
     va_start(va, pszFormat);
     showErrorV(pszFormat, va);
     va_end(va);
-    return 1;
+    return QARN_EXIT_FAILURE;
 }
 
 void ShowInfo(const char *pszFormat, ...)
@@ -78,7 +81,7 @@ int ShowSyntaxError(const char *pszFormat, ...)
     va_start(va, pszFormat);
     ShowError("%N", pszFormat, &va);
     va_end(va);
-    return 2;
+    return QARN_EXIT_SYNTAX_ERROR;
 }
 
 static void printErrorV(const char *pszFormat, va_list *pva)
@@ -100,7 +103,7 @@ int PrintErrorExit(const char *pszFormat, ...)
     va_start(va, pszFormat);
     printErrorV(pszFormat, &va);
     va_end(va);
-    return 1;
+    return QARN_EXIT_FAILURE;
 }
 
 int PrintErrorRc(int rc, const char *pszFormat, ...)

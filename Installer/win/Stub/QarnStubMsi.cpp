@@ -1,7 +1,7 @@
 /* Handing one extracted package to the Windows Installer service and turning its result into
    the program's exit code. MSI.DLL and COMCTL32.DLL are bound on the first call (lazy import
    tables); the message texts come from kernel32 (and netmsg.dll for the network range). */
-#include "QarnStubExitCodes.h"
+#include "QarnStubExitCode.h"
 #include "QarnStubMessages.h"
 #include "QarnStubMsi.h"
 
@@ -70,7 +70,7 @@ static int showInstallFailure(UINT uResult)
         LocalFree(pwszText);
     if (hNetMsg)
         FreeLibrary(hNetMsg);
-    return 1;
+    return QARN_EXIT_FAILURE;
 }
 
 /* The program's exit code for a Windows Installer result. */
@@ -79,11 +79,11 @@ static int resultToExitCode(UINT uResult, const char *pszPackage)
     switch (uResult)
     {
         case kMsiSuccess:
-            return 0;
+            return QARN_EXIT_SUCCESS;
         case kMsiRebootRequired:
             if (g_fQarnSilent)
                 RTMsgOutInfo("Reboot required (by %s)\n", pszPackage);
-            return kMsiRebootRequired;
+            return QARN_EXIT_REBOOT_REQUIRED;
         case kMsiRebootInitiated:
             /* Deployment tools read 1641 as success with a reboot; by default it is a failure. */
             if (!g_fQarnMsiExitCodes)
@@ -92,7 +92,7 @@ static int resultToExitCode(UINT uResult, const char *pszPackage)
                 RTMsgOutInfo("Reboot required (by %s)\n", pszPackage);
             return kMsiRebootInitiated;
         case kMsiUserExit:
-            return 1; /* the user cancelled: nothing to tell them */
+            return QARN_EXIT_FAILURE; /* the user cancelled: nothing to tell them */
         case kMsiPackageVersion:
             return ShowError("This installation package cannot be installed by the Windows Installer service.\n"
                              "You must install a Windows service pack that contains a newer version of the "

@@ -109,3 +109,9 @@ bool IsHost64Bit(void)
     }
     return fResult != FALSE;
 }
+
+bool PackageSuitsHost(const PackageHeader *pHeader)
+{
+    uint32_t const uHostArch = IsHost64Bit() ? (uint32_t)PackageArch::Host64 : (uint32_t)PackageArch::Host32;
+    return pHeader->uArch == (uint32_t)PackageArch::Any || pHeader->uArch == uHostArch;
+}

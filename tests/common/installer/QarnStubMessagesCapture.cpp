@@ -7,6 +7,10 @@
 #include <rt/getopt.h>
 #include <rt/string.h>
 
+/* The product defines these with its user messages; this stand-in replaces that unit. */
+bool g_fQarnSilent = false;
+uint32_t g_cQarnVerbosity = 0;
+
 namespace {
 
 std::vector<CapturedMessage> g_Captured;

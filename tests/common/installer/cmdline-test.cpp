@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "QarnStubCmdLine.h"
-#include "QarnStubExitCodes.h"
+#include "QarnStubExitCode.h"
 #include "QarnStubMessages.h"
 #include "QarnStubMessagesCapture.h"
 

@@ -3,7 +3,7 @@
    installer's own failures keep their codes. */
 #include <gtest/gtest.h>
 
-#include "QarnStubExitCodes.h"
+#include "QarnStubExitCode.h"
 
 namespace {
 

@@ -1,0 +1,33 @@
+/* The extraction directory of a run, from its choice to its removal. This unit alone creates
+   or adopts it, opens it, enters and leaves it, and removes it. */
+#ifndef QARNSTUB_EXTRACTDIR_H
+#define QARNSTUB_EXTRACTDIR_H
+
+#include "QarnStubCmdLine.h"
+
+/* The random part of every name the run makes up (the directory, unique package names):
+   24 characters that the template functions replace. */
+constexpr char g_szQarnRandomNameTemplate[] = "XXXXXXXXXXXXXXXXXXXXXXXX";
+static_assert(sizeof(g_szQarnRandomNameTemplate) == 24 + 1, "24 random characters");
+
+/* Empties the cleanup list and settles the extraction path: a --path as given, the temporary
+   directory itself for an extract-only run, otherwise a new private directory under it,
+   registered for clean-up. 0, or 1 after a reported failure. */
+int ChooseExtractionDir(QarnStubSettings *pSettings);
+
+/* Creates the directory when missing (or adopts one that existed before the run, which then
+   survives the clean-up), opens it and makes it the current directory. 0, or 1 after a
+   reported failure. */
+int EnterExtractionDir(QarnStubSettings *pSettings);
+
+/* Leaves the directory and works off the cleanup list; the directory itself goes only when
+   the run made it and no installer log was written into it. */
+void LeaveAndRemoveExtractionDir(const QarnStubSettings *pSettings);
+
+/* A run that ends before anything was extracted removes the empty directory it made. */
+void DiscardExtractionDir(void);
+
+/* An extract-only run keeps everything: the records go, the files and directory stay. */
+void KeepExtractionDir(void);
+
+#endif
