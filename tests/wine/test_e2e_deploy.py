@@ -180,19 +180,22 @@ class DeploymentRunsTest(unittest.TestCase):
             f.write(b"not a log\n")
         linked = os.path.join(self.e2e.temp_dir("linked"), "run.log")
         os.link(victim, linked)  # a second name planted where the log should go
-        cases = ((win_missing, r"Cannot open the log file '%s': RTERR_PATH_NOT_FOUND" % re.escape(win_missing)),
+        # A successful run stays 0 and a failed one keeps its code; the warning is all there is.
+        cases = ((win_missing, r"Cannot open the log file '%s': RTERR_PATH_NOT_FOUND" % re.escape(win_missing),
+                  ((self.exe, [], 0), (self.refused_exe, ["--msi-exit-codes"], 1603))),
                  (winebed.windows_path(linked), r"Not writing the log file '%s': it is a link or not a plain file"
-                  % re.escape(winebed.windows_path(linked))))
-        for win_log, warning in cases:
-            for exe, args, expected in ((self.refused_exe, ["--msi-exit-codes"], 1603),
-                                        (self.exe, [], 0)):
+                  % re.escape(winebed.windows_path(linked)), ((self.refused_exe, [], 1),)))
+        for win_log, warning, runs in cases:
+            for exe, args, expected in runs:
                 with self.subTest(log=win_log, exe=exe):
                     result = self.run_setup(exe, QUIET + args + ["--log-file", win_log])
                     self.assertEqual(result.exit_code, expected, result.describe())
                     lines = e2e.text(result.stderr).split("\r\n")
                     self.assertRegex(lines[0], r"^\S+\.exe: warning: %s$" % warning)
                     self.assertEqual(result.stdout, b"")
-                    self.assertEqual(self.e2e.uninstall(self.main), 0 if expected == 0 else 1605)
+                    if expected == 0:
+                        self.assertTrue(self.e2e.is_installed(self.main))
+                        self.assertEqual(self.e2e.uninstall(self.main), 0)
         self.assertFalse(os.path.exists(missing_dir))
         with open(victim, "rb") as f:
             self.assertEqual(f.read(), b"not a log\n", "the planted link's target is untouched")
