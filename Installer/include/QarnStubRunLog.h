@@ -1,7 +1,7 @@
 /* The run log of --log-file, for runs nobody watches: every line the run writes on its
    standard streams, and the text of every message box it shows, each line with a UTC
    timestamp; first a line with the program's version, the host and the command line, last
-   the exit code. Appended to the file, so a fleet's runs collect in one place. A log that
+   the exit code. Appended to the file, so the runs of a machine collect in one place. A log that
    cannot be opened or written only produces a warning on standard error: it never changes
    the run's outcome. */
 #ifndef QARNSTUB_RUNLOG_H
