@@ -62,6 +62,13 @@ class DeploymentRunsTest(unittest.TestCase):
             texts.append(match.group(2))
         return texts
 
+    def file_sddl(self, path):
+        """The file's access list as the system describes it (SDDL)."""
+        result = self.bed.run(self.bed.exe("filesddl.exe"), [winebed.windows_path(path)],
+                              timeout=30)
+        self.assertEqual(result.exit_code, 0, result.describe())
+        return e2e.text(result.stdout).strip()
+
     def assert_start_line(self, line, exe, args, version=r"1\.2\.3r4"):
         match = re.match(r"^Quarnell Installer %s, host: 64-bit Windows, command line: (.*)$" % version, line)
         self.assertIsNotNone(match, line)
@@ -137,8 +144,17 @@ class DeploymentRunsTest(unittest.TestCase):
                          re.escape(winebed.windows_path(temp)))
         self.assertEqual(lines[2:6], ["Silent installation      : true", "Certificate installation : false",
                                       'Additional MSI parameters: E2EVALUE="a b"', "Logging to file          : <None>"])
-        mode = os.stat(log).st_mode
-        self.assertEqual(mode & 0o002, 0, "the log must not be writable by everyone: %o" % mode)
+        # Nobody but SYSTEM, the administrators and the owner may touch the new log. (Wine keeps
+        # no access lists of its own; it shows what the file's mode allows, which is enough to
+        # tell a log open to everyone, like an ordinary new file, from ours.)
+        ordinary = os.path.join(self.e2e.temp_dir("ordinary"), "ordinary.txt")
+        with open(ordinary, "wb"):
+            pass
+        self.assertIn("(A;;0x1200a9;;;WD)", self.file_sddl(ordinary), "the probe sees access for everyone")
+        sddl = self.file_sddl(log)
+        self.assertTrue(sddl.startswith("D:"), sddl)
+        self.assertNotIn(";WD)", sddl, "the log must give everyone nothing: " + sddl)
+        self.assertNotIn(";BU)", sddl, "the log must give the users nothing: " + sddl)
 
     def test_log_of_a_failed_run_and_appending(self):
         log, win_log = self.new_log()
