@@ -168,6 +168,26 @@ class DeploymentRunsTest(unittest.TestCase):
             self.assertEqual(lines[first + 2], "Exit code: %d" % code)
         self.assertTrue(lines[3].endswith(" --msi-exit-codes --log-file " + win_log), lines[3])
 
+    def test_log_of_a_run_without_standard_handles(self):
+        # Started like a service starts it: no console, no standard handles. The first line on
+        # a stream finds no handle and the stream fails; the log has every line all the same.
+        # (A failed extraction prints two lines on standard error.)
+        log, win_log = self.new_log()
+        target = self.e2e.temp_dir("blocked")
+        os.makedirs(os.path.join(target, "sample-reboot.msi"))  # a directory where the package should go
+        args = ["--silent", "--extract", "--path", winebed.windows_path(target), "--log-file", win_log]
+        result = self.e2e.run(self.bed.exe("nostdio.exe"), [winebed.windows_path(self.reboot_exe)] + args,
+                              self.e2e.temp_dir())
+        self.assertEqual(result.exit_code, 1, result.describe())
+        self.assertEqual((result.stdout, result.stderr), (b"", b""), "the run had no standard handles")
+        lines = self.read_run_log(log)
+        self.assertEqual(len(lines), 4, lines)
+        self.assert_start_line(lines[0], self.reboot_exe, args)
+        self.assertRegex(lines[1], r"^error: #0: Failed to create/replace '.+' for writing: RTERR_\w+$")
+        self.assertRegex(lines[2], r"^reboot-setup\.exe: error: Error extracting package #0 \(sample-reboot\.msi\): "
+                                   r"RTERR_\w+$")
+        self.assertEqual(lines[3], "Exit code: 1")
+
     def test_command_line_errors_are_logged(self):
         log, win_log = self.new_log()
         # Silent: the parser's error line; the log was named before the bad option.
