@@ -7,6 +7,7 @@ changes the exit code)."""
 # winebed-lock: installer-mutex
 import os
 import re
+import subprocess
 import sys
 import unittest
 from pathlib import Path
@@ -235,6 +236,26 @@ class DeploymentRunsTest(unittest.TestCase):
         self.assertFalse(os.path.exists(missing_dir))
         with open(victim, "rb") as f:
             self.assertEqual(f.read(), b"not a log\n", "the planted link's target is untouched")
+
+    def test_log_on_a_full_disk_warns_at_the_end(self):
+        mount = self.e2e.temp_dir("fulldisk")
+        done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", mount], capture_output=True, text=True)
+        if done.returncode != 0:
+            self.skipTest("cannot mount a small tmpfs here (%s): %s" % (done.returncode, done.stderr.strip()))
+        self.addCleanup(subprocess.run, ["umount", mount], check=True)
+        with open(os.path.join(mount, "filler"), "wb", buffering=0) as f:
+            try:
+                while f.write(b"x" * 512):
+                    pass
+            except OSError:
+                pass  # full
+        win_log = winebed.windows_path(os.path.join(mount, "run.log"))
+        result = self.run_setup(self.refused_exe, QUIET + ["--msi-exit-codes", "--log-file", win_log])
+        self.assertEqual(result.exit_code, 1603, result.describe())
+        lines = e2e.text(result.stderr).split("\r\n")
+        self.assertEqual(len(lines), 3, result.describe())
+        self.assertRegex(lines[0], r"^refused-setup\.exe: error: Installation failed! Error: \D")
+        self.assertEqual(lines[1], "refused-setup.exe: warning: Cannot write the log file '%s': RTERR_DISK_FULL" % win_log)
 
 
 if __name__ == "__main__":
