@@ -3,49 +3,77 @@
 set(QARN_BUILDER ${PROJECT_SOURCE_DIR}/tools/qarn-build/qarn-build.py)
 set(QARN_KIT_FILE ${CMAKE_BINARY_DIR}/qarn-kit.json)
 
-set(_qarn_kit_cxxflags -Os ${QARN_NOCRT_CXX_FLAGS})
-set(_qarn_kit_ldflags ${QARN_STUB_LINK_OPTIONS})
-list(TRANSFORM _qarn_kit_cxxflags PREPEND "\"")
-list(TRANSFORM _qarn_kit_cxxflags APPEND "\"")
-list(JOIN _qarn_kit_cxxflags ", " _qarn_kit_cxxflags)
-list(TRANSFORM _qarn_kit_ldflags PREPEND "\"")
-list(TRANSFORM _qarn_kit_ldflags APPEND "\"")
-list(JOIN _qarn_kit_ldflags ", " _qarn_kit_ldflags)
-file(GENERATE OUTPUT ${QARN_KIT_FILE} CONTENT "{
+# qarn_write_kit(<kit file> <stub library target>): the kit the builder links an installer from,
+# the stub's archives and its link line. The product's kit and the test build's differ only in
+# the stub library.
+function(qarn_write_kit kit_file stub_target)
+  set(cxxflags -Os ${QARN_NOCRT_CXX_FLAGS})
+  set(ldflags ${QARN_STUB_LINK_OPTIONS})
+  foreach(flags cxxflags ldflags)
+    list(TRANSFORM ${flags} PREPEND "\"")
+    list(TRANSFORM ${flags} APPEND "\"")
+    list(JOIN ${flags} ", " ${flags})
+  endforeach()
+  file(GENERATE OUTPUT ${kit_file} CONTENT "{
   \"cxx\": \"${CMAKE_CXX_COMPILER}\",
   \"windres\": \"${QARN_WINDRES}\",
-  \"cxxflags\": [${_qarn_kit_cxxflags}],
+  \"cxxflags\": [${cxxflags}],
   \"includes\": [\"${PROJECT_SOURCE_DIR}/Runtime/include\", \"${PROJECT_SOURCE_DIR}/Installer/include\"],
-  \"stub_archive\": \"$<TARGET_FILE:qarnstub>\",
+  \"manifest\": \"${QARN_APP_MANIFEST}\",
+  \"stub_archive\": \"$<TARGET_FILE:${stub_target}>\",
   \"archives\": [\"$<TARGET_FILE:qarnnocrt>\", \"$<TARGET_FILE:qarnrt>\"],
-  \"ldflags\": [${_qarn_kit_ldflags}],
+  \"ldflags\": [${ldflags}],
   \"libs\": [\"kernel32\", \"ntdll\", \"gcc\"]
 }
 ")
+endfunction()
+qarn_write_kit(${QARN_KIT_FILE} qarnstub)
 
-# A throw-away code-signing certificate for the sample and the tests; its key stays in the
-# build tree and is never committed.
+# A throw-away code-signing certificate for the sample and the tests, as PEM (with its key, for
+# signing) and as DER (to embed); the key stays in the build tree and is never committed.
 find_program(QARN_OPENSSL openssl REQUIRED)
 set(QARN_TEST_CERT ${CMAKE_BINARY_DIR}/certs/test-publisher.der)
-add_custom_command(OUTPUT ${QARN_TEST_CERT}
+set(QARN_TEST_CERT_PEM ${CMAKE_BINARY_DIR}/certs/test-publisher.pem)
+set(QARN_TEST_KEY ${CMAKE_BINARY_DIR}/certs/test-publisher.key)
+add_custom_command(OUTPUT ${QARN_TEST_CERT} ${QARN_TEST_CERT_PEM} ${QARN_TEST_KEY}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/certs
   COMMAND ${QARN_OPENSSL} req -x509 -newkey rsa:2048 -nodes -days 3650
-    -subj "/CN=Quarnell Test Publisher/O=Quarnell" -addext "extendedKeyUsage=codeSigning"
-    -keyout ${CMAKE_BINARY_DIR}/certs/test-publisher.key -outform DER -out ${QARN_TEST_CERT}
+    -subj "/CN=Quarnell Test Publisher/O=Quarnell"
+    -addext "keyUsage=critical,digitalSignature" -addext "extendedKeyUsage=codeSigning"
+    -keyout ${QARN_TEST_KEY} -out ${QARN_TEST_CERT_PEM}
+  COMMAND ${QARN_OPENSSL} x509 -in ${QARN_TEST_CERT_PEM} -outform DER -out ${QARN_TEST_CERT}
   COMMENT "Generating the test publisher certificate" VERBATIM)
 add_custom_target(qarn-test-cert ALL DEPENDS ${QARN_TEST_CERT})
 
-# qarn_add_installer(<target> OUTPUT <exe> CERT <der> VERSION <a.b.c.d>
-#                    PACKAGE <any|x86|x64> <file> [AS <name>] [PACKAGE ...] [PRODUCT <name>])
+# qarn_add_installer(<target> OUTPUT <exe> [CERT <der>] VERSION <a.b.c.d>
+#                    PACKAGE <any|x86|x64> <file> [AS <name>] [PACKAGE ...] [PRODUCT <name>]
+#                    [SIGN_CERT <pem> SIGN_KEY <pem> | SIGN_PKCS12 <p12>] [SIGN_PASSWORD_FILE <file>]
+#                    [TIMESTAMP_URL <url>])
+# A signed installer embeds the signing certificate for "TrustedPublisher" unless CERT is given.
+# Without SIGN_PASSWORD_FILE the password comes from QARN_SIGN_PASSWORD when the build runs.
 function(qarn_add_installer target)
   set(args ${ARGN})
-  cmake_parse_arguments(PARSE_ARGV 1 QI "" "OUTPUT;CERT;VERSION;PRODUCT" "")
-  set(cmd python3 ${QARN_BUILDER} --kit ${QARN_KIT_FILE} --output ${QI_OUTPUT} --cert ${QI_CERT}
-    --version ${QI_VERSION})
+  set(signing_options SIGN_CERT SIGN_KEY SIGN_PKCS12 SIGN_PASSWORD_FILE TIMESTAMP_URL)
+  cmake_parse_arguments(PARSE_ARGV 1 QI "" "OUTPUT;CERT;VERSION;PRODUCT;${signing_options}" "")
+  set(cmd python3 ${QARN_BUILDER} --kit ${QARN_KIT_FILE} --output ${QI_OUTPUT} --version ${QI_VERSION})
+  set(deps ${QARN_BUILDER})
+  if(QI_CERT)
+    list(APPEND cmd --cert ${QI_CERT})
+    list(APPEND deps ${QI_CERT})
+  endif()
   if(QI_PRODUCT)
     list(APPEND cmd --product ${QI_PRODUCT})
   endif()
-  set(deps ${QI_CERT} ${QARN_BUILDER})
+  foreach(option ${signing_options})
+    if(QI_${option})
+      string(TOLOWER ${option} flag)
+      string(REPLACE "_" "-" flag ${flag})
+      list(APPEND cmd --${flag} ${QI_${option}})
+      if(NOT option STREQUAL "TIMESTAMP_URL")
+        list(APPEND deps ${QI_${option}})
+      endif()
+    endif()
+  endforeach()
   list(LENGTH args n)
   set(i 0)
   while(i LESS n)
@@ -73,7 +101,7 @@ function(qarn_add_installer target)
     endif()
   endwhile()
   add_custom_command(OUTPUT ${QI_OUTPUT} COMMAND ${cmd}
-    DEPENDS ${deps} qarnstub qarnnocrt qarnrt
+    DEPENDS ${deps} ${QARN_APP_MANIFEST} qarnstub qarnnocrt qarnrt
     COMMENT "Building installer ${QI_OUTPUT}" VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${QI_OUTPUT})
 endfunction()
@@ -81,9 +109,9 @@ endfunction()
 # The builder's tests, the stub's test build and the sample installer belong to the Linux
 # build with its Wine test bed; a MinGW build on Windows makes the stub and the kit only.
 if(CMAKE_CROSSCOMPILING)
-  add_test(NAME tools.qarn-build COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/tools/test_qarn_build.py)
-  set_tests_properties(tools.qarn-build PROPERTIES ENVIRONMENT
-    "QARN_BUILDER=${QARN_BUILDER};QARN_KIT=${QARN_KIT_FILE};QARN_TEST_CERT=${QARN_TEST_CERT}")
   include(cmake/StubTestBuild.cmake)
   include(cmake/Sample.cmake)
+  add_test(NAME tools.qarn-build COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/tools/test_qarn_build.py)
+  set_tests_properties(tools.qarn-build PROPERTIES ENVIRONMENT
+    "QARN_BUILDER=${QARN_BUILDER};QARN_KIT=${QARN_KIT_FILE};QARN_TEST_CERT=${QARN_TEST_CERT};QARN_TEST_CERT_PEM=${QARN_TEST_CERT_PEM};QARN_TEST_KEY=${QARN_TEST_KEY};QARN_OBJDUMP=${QARN_OBJDUMP};QARN_SAMPLE_INSTALLER=${QARN_SAMPLE_INSTALLER}")
 endif()

@@ -10,17 +10,7 @@ target_compile_options(qarnstub-testhooks PRIVATE ${QARN_NOCRT_CXX_FLAGS})
 target_compile_definitions(qarnstub-testhooks PRIVATE QARN_STUB_TEST_HOOKS)
 
 set(QARN_TESTHOOKS_KIT_FILE ${CMAKE_BINARY_DIR}/qarn-kit-testhooks.json)
-file(GENERATE OUTPUT ${QARN_TESTHOOKS_KIT_FILE} CONTENT "{
-  \"cxx\": \"${CMAKE_CXX_COMPILER}\",
-  \"windres\": \"${QARN_WINDRES}\",
-  \"cxxflags\": [${_qarn_kit_cxxflags}],
-  \"includes\": [\"${PROJECT_SOURCE_DIR}/Runtime/include\", \"${PROJECT_SOURCE_DIR}/Installer/include\"],
-  \"stub_archive\": \"$<TARGET_FILE:qarnstub-testhooks>\",
-  \"archives\": [\"$<TARGET_FILE:qarnnocrt>\", \"$<TARGET_FILE:qarnrt>\"],
-  \"ldflags\": [${_qarn_kit_ldflags}],
-  \"libs\": [\"kernel32\", \"ntdll\", \"gcc\"]
-}
-")
+qarn_write_kit(${QARN_TESTHOOKS_KIT_FILE} qarnstub-testhooks)
 
 add_executable(payload-peer ${PROJECT_SOURCE_DIR}/tests/fixtures/payload/payload-peer.c)
 set_target_properties(payload-peer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/payload-test)

@@ -33,11 +33,25 @@ target_compile_options(qarnstub PRIVATE ${QARN_NOCRT_CXX_FLAGS})
 
 set(QARN_STUB_LINK_OPTIONS -nostdlib -nostartfiles -static -Wl,-e,_rtNoCrtEntry@0
   -Wl,--subsystem,windows -Wl,--gc-sections -Wl,--dynamicbase -Wl,--nxcompat -s)
+# PE header flags of a current program: aware of terminal servers, so that Windows applies no
+# compatibility redirection of the Windows directory and INI files in a remote session.
+list(APPEND QARN_STUB_LINK_OPTIONS -Wl,--tsaware)
 # The run-time pieces and the runtime call each other, hence the group.
 set(QARN_STUB_LINK_LIBS -Wl,--whole-archive qarnstub -Wl,--no-whole-archive
   -Wl,--start-group qarnnocrt qarnrt -Wl,--end-group kernel32 ntdll gcc)
 
-add_executable(QarnStub ${PROJECT_SOURCE_DIR}/Installer/win/res/stub-defaults.cpp)
+# The application manifest (RT_MANIFEST 1) as a resource object; the builder compiles the same
+# manifest file into every installer's own resources.
+set(QARN_APP_MANIFEST ${PROJECT_SOURCE_DIR}/Installer/win/res/QarnStub.manifest)
+set(QARN_APP_MANIFEST_OBJECT ${CMAKE_BINARY_DIR}/QarnStub-manifest.res.o)
+add_custom_command(OUTPUT ${QARN_APP_MANIFEST_OBJECT}
+  COMMAND ${QARN_WINDRES} --input-format=rc --output-format=coff
+    -i ${PROJECT_SOURCE_DIR}/Installer/win/res/QarnStub-manifest.rc -o ${QARN_APP_MANIFEST_OBJECT}
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/Installer/win/res
+  DEPENDS ${PROJECT_SOURCE_DIR}/Installer/win/res/QarnStub-manifest.rc ${QARN_APP_MANIFEST}
+  COMMENT "Compiling the application manifest" VERBATIM)
+
+add_executable(QarnStub ${PROJECT_SOURCE_DIR}/Installer/win/res/stub-defaults.cpp ${QARN_APP_MANIFEST_OBJECT})
 set_target_properties(QarnStub PROPERTIES LINKER_LANGUAGE CXX)
 target_link_options(QarnStub PRIVATE ${QARN_STUB_LINK_OPTIONS} -Wl,-Map,${CMAKE_BINARY_DIR}/QarnStub.map)
 target_link_libraries(QarnStub PRIVATE ${QARN_STUB_LINK_LIBS})

@@ -10,7 +10,7 @@ packages=(
   wine wine32 wine64
   msitools wixl
   xvfb xauth
-  openssl python3
+  openssl osslsigncode python3
   nsis
 )
 

@@ -79,11 +79,13 @@ class E2EBed:
         """One of the plain samples (reboot, refused), built afresh."""
         return self.wixl(wxs, Path(wxs).stem + ".msi")
 
-    def installer(self, name: str, packages: Sequence[str], faults: Sequence[str] = ()) -> str:
-        """An installer from ARCH:FILE[:NAME] package arguments, built by the builder."""
+    def installer(self, name: str, packages: Sequence[str], faults: Sequence[str] = (),
+                  options: Optional[Sequence[str]] = None) -> str:
+        """An installer from ARCH:FILE[:NAME] package arguments, built by the builder; OPTIONS
+        replace the default certificate option (signing options, say)."""
         out = os.path.join(self.work, name)
-        args = [sys.executable, str(BUILDER), "--kit", self.kit, "--output", out, "--cert", self.cert,
-                "--version", "1.2.3.4"]
+        args = [sys.executable, str(BUILDER), "--kit", self.kit, "--output", out, "--version", "1.2.3.4"]
+        args += ["--cert", self.cert] if options is None else list(options)
         for package in packages:
             args += ["--package", package]
         for fault in faults:

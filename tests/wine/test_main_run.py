@@ -46,10 +46,11 @@ class MainRunTest(unittest.TestCase):
 
     @classmethod
     def build(cls, name, *packages):
+        """An installer of PACKAGES, also of kinds the builder refuses (the run flow meets them)."""
         out = os.path.join(cls.tmp.name, name)
         args = [sys.executable, str(BUILDER), "--kit", os.path.join(cls.bed.build_dir, "qarn-kit.json"),
                 "--output", out, "--cert", os.path.join(cls.bed.build_dir, "certs", "test-publisher.der"),
-                "--version", "2.3.4.5"]
+                "--version", "2.3.4.5", "--skip-package-checks"]
         for p in packages:
             args += ["--package", p]
         done = subprocess.run(args, capture_output=True, text=True)

@@ -54,7 +54,7 @@ class PayloadBed:
         work = self.scratch("build-" + tag)
         args = [sys.executable, self.builder, "--kit", self.hook_kit if hooks else self.kit,
                 "--output", os.path.join(work, "setup.exe"), "--cert", self.cert, "--version", "1.2.3.4",
-                "--allow-raw-arch"]
+                "--allow-raw-arch", "--skip-package-checks"]
         for i, package in enumerate(packages):
             source = os.path.join(work, "pkg%03d.bin" % i)
             with open(source, "wb") as f:
