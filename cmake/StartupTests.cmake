@@ -1,6 +1,7 @@
 # Start-up and lazy-binding test programs: a probe linked exactly like the installer (own
 # entry, no run-time library, the lazy import tables), and look-alikes of the lazily bound
-# system libraries for the planting tests (tests/wine/test_startup.py, test_dllplanting.py).
+# system libraries for the planting tests (tests/wine/test_startup.py, test_dllplanting.py;
+# version.dll for the side-by-side redirection a planted manifest asks for).
 add_executable(StartupProbe ${PROJECT_SOURCE_DIR}/tests/fixtures/startup/StartupProbe.cpp)
 set_target_properties(StartupProbe PROPERTIES LINKER_LANGUAGE CXX)
 target_compile_options(StartupProbe PRIVATE ${QARN_NOCRT_CXX_FLAGS})
@@ -9,7 +10,7 @@ target_link_libraries(StartupProbe PRIVATE qarnnocrt qarnrt kernel32 ntdll gcc)
 
 set(QARN_PLANT_DIR ${CMAKE_BINARY_DIR}/startup-plant)
 set(QARN_PLANT_TARGETS)
-foreach(lib IN ITEMS msi crypt32 ws2_32 user32 shell32)
+foreach(lib IN ITEMS msi crypt32 ws2_32 user32 shell32 version)
   add_library(plant_${lib} SHARED ${PROJECT_SOURCE_DIR}/tests/fixtures/startup/planted-dll.c)
   set_target_properties(plant_${lib} PROPERTIES PREFIX "" OUTPUT_NAME ${lib}
     RUNTIME_OUTPUT_DIRECTORY ${QARN_PLANT_DIR} ARCHIVE_OUTPUT_DIRECTORY ${QARN_PLANT_DIR}/implib)

@@ -1,5 +1,7 @@
 /* Creating directories and files under unique names made from a template: a run of 'X'
-   in the name is filled from a 36-character alphabet until a name is free. */
+   in the name is filled from a 36-character alphabet until a name is free. The characters
+   come from the system's cryptographic random source, so that nobody can predict a name
+   and plant something under it first. */
 #include <rt/dir.h>
 #include <rt/err.h>
 #include <rt/file.h>
@@ -50,15 +52,7 @@ bool rtDirFindTemplateRun(const char *pszTemplate, size_t *poffRun, size_t *pcch
     return false;
 }
 
-constexpr char kTemplateAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-static_assert(sizeof(kTemplateAlphabet) - 1 == 36, "template alphabet");
 constexpr unsigned kTemplateAttempts = 10000;
-
-void rtDirFillTemplateRun(char *pszRun, size_t cchRun)
-{
-    for (size_t i = cchRun; i-- > 0;)
-        pszRun[i] = kTemplateAlphabet[RTRandDrawInRange(0, sizeof(kTemplateAlphabet) - 2)];
-}
 
 /* Tries names until one can be created; the buffer is emptied on failure. */
 template<typename TryName>
@@ -71,16 +65,13 @@ int rtDirCreateFromTemplate(char *pszTemplate, TryName tryName)
         *pszTemplate = '\0';
         return RTERR_INVALID_PARAMETER;
     }
-    /* Never fill names from a generator that is not there. */
-    int rc = RTRandPrepare();
-    if (RT_FAILURE(rc))
-    {
-        *pszTemplate = '\0';
-        return rc;
-    }
+    int rc = RTERR_ALREADY_EXISTS;
     for (unsigned iAttempt = 0; iAttempt < kTemplateAttempts; iAttempt++)
     {
-        rtDirFillTemplateRun(pszTemplate + offRun, cchRun);
+        /* Without the random source there is no name to try: never a weaker one. */
+        rc = RTRandNameFill(pszTemplate + offRun, cchRun);
+        if (RT_FAILURE(rc))
+            break;
         rc = tryName(pszTemplate);
         if (RT_SUCCESS(rc))
             return rc;

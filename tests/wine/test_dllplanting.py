@@ -5,7 +5,12 @@ directory are never loaded by the lazy import tables, which take the system dire
 
 Under Wine a planted file is a candidate at all only when the load order puts native DLLs
 first, so every run here sets that order; the control run of the same program loading the
-names bare (LoadLibraryW("msi.dll")) shows that the planted copies are then really picked up."""
+names bare (LoadLibraryW("msi.dll")) shows that the planted copies are then really picked up.
+
+An application manifest planted beside the program can declare any system library's name a
+file of the program's own assembly, in the program's directory. A system library is then
+still taken from the system directory, also when that directory lies inside the Windows
+directory (C:\\Windows\\Temp\\..., two path levels shared with the system directory)."""
 import os
 import shutil
 import subprocess
@@ -71,6 +76,56 @@ class DllPlantingTest(unittest.TestCase):
             result = self.run_in(self.app_dir, ["loadbare", lib + ".dll"])
             self.assertEqual(result.exit_code, 0, result.describe())
             self.assertIn(lib + ".dll.loaded", os.listdir(self.app_dir), result.describe())
+
+
+PLANTED_MANIFEST = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">
+  <assemblyIdentity type="win32" name="Quarnell.Planted" version="1.0.0.0" processorArchitecture="x86"/>
+  <file name="version.dll"/>
+</assembly>
+"""
+
+
+class PlantedManifestTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.bed = winebed.WineBed.from_env()
+        cls.planted = os.path.join(cls.bed.build_dir, "startup-plant", "version.dll")
+        if not os.path.exists(cls.planted):
+            raise winebed.WineBedError("planted version.dll is not built in %s" % os.path.dirname(cls.planted))
+
+    def setUp(self):
+        name = "qarn-manifest-%d-%s" % (os.getpid(), self.id().rsplit(".", 1)[-1])
+        self.win_dir = "C:\\windows\\temp\\" + name
+        self.app_dir = os.path.join(self.bed.drive_c("64"), "windows", "temp", name)
+        shutil.rmtree(self.app_dir, ignore_errors=True)
+        os.makedirs(self.app_dir)
+        self.addCleanup(shutil.rmtree, self.app_dir, True)
+        shutil.copy(self.bed.exe("StartupProbe.exe"), self.app_dir)
+        shutil.copy(self.planted, self.app_dir)
+        with open(os.path.join(self.app_dir, "StartupProbe.exe.manifest"), "w") as manifest:
+            manifest.write(PLANTED_MANIFEST)
+
+    def run_probe(self, args):
+        env = self.bed.env()
+        env["WINEDLLOVERRIDES"] = winebed.DLL_OVERRIDES + ";version=n,b"
+        done = subprocess.run([self.bed.cfg.wine, self.win_dir + "\\StartupProbe.exe"] + list(args),
+                              cwd=self.app_dir, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        return winebed.RunResult(done.returncode, done.stdout, done.stderr, False, done.returncode)
+
+    def test_system_library_ignores_the_redirection_into_the_program_directory(self):
+        result = self.run_probe(["syslib", "version.dll"])
+        self.assertEqual(result.exit_code, 0, result.describe())
+        values = winebed.parse_key_values(result.stdout)
+        self.assertEqual(values.get("open"), "0", result.describe())
+        self.assertEqual(values.get("module", "").lower(), "c:\\windows\\system32\\version.dll", result.describe())
+        self.assertNotIn("version.dll.loaded", os.listdir(self.app_dir), result.describe())
+
+    def test_the_planted_manifest_is_in_force(self):
+        """The control: a load by bare name follows the manifest to the planted copy."""
+        result = self.run_probe(["loadbare", "version.dll"])
+        self.assertEqual(result.exit_code, 0, result.describe())
+        self.assertIn("version.dll.loaded", os.listdir(self.app_dir), result.describe())
 
 
 if __name__ == "__main__":

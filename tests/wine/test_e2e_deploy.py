@@ -18,6 +18,7 @@ import test_e2e_support as e2e  # noqa: E402
 winebed = e2e.winebed
 STAMP = r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z"
 QUIET = ["--silent", "--no-silent-cert"]
+SYSTEM, ADMINISTRATORS, OWNER_RIGHTS, EVERYONE = "S-1-5-18", "S-1-5-32-544", "S-1-3-4", "S-1-1-0"
 
 
 class DeploymentRunsTest(unittest.TestCase):
@@ -63,12 +64,16 @@ class DeploymentRunsTest(unittest.TestCase):
             texts.append(match.group(2))
         return texts
 
-    def file_sddl(self, path):
-        """The file's access list as the system describes it (SDDL)."""
-        result = self.bed.run(self.bed.exe("filesddl.exe"), [winebed.windows_path(path)],
-                              timeout=30)
+    def file_aces(self, path):
+        """The process's user and the file's access entries (SID, type, flags, mask), as the
+        system reads them back."""
+        result = self.bed.run(self.bed.exe("aclprobe.exe"), [winebed.windows_path(path)], timeout=30)
         self.assertEqual(result.exit_code, 0, result.describe())
-        return e2e.text(result.stdout).strip()
+        lines = e2e.text(result.stdout).splitlines()
+        self.assertNotIn("dacl=none", lines, "no DACL grants everybody everything\n" + result.describe())
+        user = [line.split("=", 1)[1] for line in lines if line.startswith("user=")]
+        self.assertEqual(len(user), 1, result.describe())
+        return user[0], [line.split("=", 1)[1].split(",") for line in lines if line.startswith("ace=")]
 
     def assert_start_line(self, line, exe, args, version=r"1\.2\.3r4"):
         match = re.match(r"^Quarnell Installer %s, host: 64-bit Windows, command line: (.*)$" % version, line)
@@ -146,16 +151,17 @@ class DeploymentRunsTest(unittest.TestCase):
         self.assertEqual(lines[2:6], ["Silent installation      : true", "Certificate installation : false",
                                       'Additional MSI parameters: E2EVALUE="a b"', "Logging to file          : <None>"])
         # Nobody but SYSTEM, the administrators and the owner may touch the new log. (Wine keeps
-        # no access lists of its own; it shows what the file's mode allows, which is enough to
-        # tell a log open to everyone, like an ordinary new file, from ours.)
+        # no access list of a file; it shows what the file's mode allows, which tells a log
+        # open to everyone, like an ordinary new file, from ours.)
         ordinary = os.path.join(self.e2e.temp_dir("ordinary"), "ordinary.txt")
         with open(ordinary, "wb"):
             pass
-        self.assertIn("(A;;0x1200a9;;;WD)", self.file_sddl(ordinary), "the probe sees access for everyone")
-        sddl = self.file_sddl(log)
-        self.assertTrue(sddl.startswith("D:"), sddl)
-        self.assertNotIn(";WD)", sddl, "the log must give everyone nothing: " + sddl)
-        self.assertNotIn(";BU)", sddl, "the log must give the users nothing: " + sddl)
+        self.assertIn(EVERYONE, [ace[0] for ace in self.file_aces(ordinary)[1]], "the probe sees Everyone")
+        user, aces = self.file_aces(log)
+        for sid, ace_type, _flags, _mask in aces:
+            self.assertIn(sid, (SYSTEM, ADMINISTRATORS, OWNER_RIGHTS, user), "an entry for %s in %s" % (sid, aces))
+            self.assertEqual(ace_type, "0", "only allow-entries: %s" % aces)
+        self.assertEqual(os.stat(log).st_mode & 0o007, 0, "others have access: mode %o" % os.stat(log).st_mode)
 
     def test_log_of_a_failed_run_and_appending(self):
         log, win_log = self.new_log()

@@ -6,6 +6,7 @@
 #include "QarnStubMsi.h"
 
 #include <rt/err.h>
+#include <rt/ldr.h>
 #include <rt/message.h>
 #include <rt/string.h>
 
@@ -55,7 +56,10 @@ static int showInstallFailure(UINT uResult)
     HMODULE hNetMsg = nullptr;
     if (uResult >= kNetMsgFirst && uResult <= kNetMsgLast)
     {
-        hNetMsg = LoadLibraryExW(L"netmsg.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        /* The system directory's copy only: a planted one could fake the text. */
+        uintptr_t hNative = 0;
+        if (RT_SUCCESS(RTLdrSystemDataFileOpen("netmsg.dll", &hNative)))
+            hNetMsg = (HMODULE)hNative;
         if (hNetMsg)
             fFlags |= FORMAT_MESSAGE_FROM_HMODULE;
     }

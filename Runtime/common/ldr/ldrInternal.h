@@ -62,12 +62,17 @@ int rtldrNativeLoad(const char *pszPath, uintptr_t *phHandle, uint32_t fFlags, R
 /* Loads a system library from the system directory (or its side-by-side redirection).
    pszSuffix is appended when not null. */
 int rtldrNativeLoadSystem(const char *pszName, const char *pszSuffix, uint32_t fFlags, RTLDRMOD *phLdrMod);
+/* Loads the system directory's copy of a system library as a data file into *phNative. */
+int rtldrNativeLoadSystemDataFile(const char *pszName, const char *pszSuffix, uintptr_t *phNative);
 
 #ifdef RT_OS_WINDOWS
-/* Directory levels a redirected library path shares with the system directory, separators
-   matched as one kind and runs of them as one, letters folded: 2 or more means the path lies
-   inside the directory that holds the system directory. cwcName bounds the name (no NUL needed). */
-unsigned rtldrNativeCountSharedLevels(const uint16_t *pwszSysDir, const uint16_t *pwchName, size_t cwcName);
+/* Whether a library path that the side-by-side configuration gives may be loaded: a file
+   directly in the system directory, or inside the component store (the Windows directory's
+   "WinSxS"). Either separator, ASCII letters folded; a path with an empty, "." or ".."
+   component, a ':' or a wildcard after the directory is refused. cwcName bounds the name
+   (no NUL needed). */
+bool rtldrNativeIsTrustedRedirection(const uint16_t *pwszSysDir, const uint16_t *pwszWinDir, const uint16_t *pwchName,
+                                     size_t cwcName);
 #endif
 
 /* Error information helpers (pErrInfo may be null). */

@@ -19,6 +19,12 @@ int rtldrNativeLoadSystem(const char *, const char *, uint32_t, RTLDRMOD *phLdrM
     return RTERR_NOT_SUPPORTED;
 }
 
+int rtldrNativeLoadSystemDataFile(const char *, const char *, uintptr_t *phNative)
+{
+    *phNative = 0;
+    return RTERR_NOT_SUPPORTED;
+}
+
 void rtldrWriteStdErr(const char *pch, size_t cch)
 {
     ssize_t cbIgnored = write(2, pch, cch);

@@ -50,6 +50,14 @@ int RTLdrOpenByPath(const char *pszPath, RTLDRMOD *phLdrMod, uint32_t fFlags, RT
     return rc;
 }
 
+/* System libraries are named without any path, and briefly (RTLdrSystemLibOpenEx checks
+   the same, with its flags checked between the two). */
+static bool rtldrIsSystemLibName(const char *pszName)
+{
+    return RT_VALID_PTR(pszName) && *pszName && !RTStrFindAnyOf(pszName, "/\\:")
+        && __builtin_strlen(pszName) <= kcchSystemLibNameMax;
+}
+
 int RTLdrSystemLibOpenEx(const char *pszName, uint32_t fFlags, RTLDRMOD *phLdrMod)
 {
     if (!RT_VALID_PTR(phLdrMod))
@@ -62,6 +70,16 @@ int RTLdrSystemLibOpenEx(const char *pszName, uint32_t fFlags, RTLDRMOD *phLdrMo
     if (__builtin_strlen(pszName) > kcchSystemLibNameMax)
         return RTERR_INVALID_PARAMETER;
     return rtldrNativeLoadSystem(pszName, RTPathFindSuffix(pszName) ? nullptr : ".DLL", fFlags, phLdrMod);
+}
+
+int RTLdrSystemDataFileOpen(const char *pszName, uintptr_t *phNative)
+{
+    if (!RT_VALID_PTR(phNative))
+        return RTERR_INVALID_PARAMETER;
+    *phNative = 0;
+    if (!rtldrIsSystemLibName(pszName))
+        return RTERR_INVALID_PARAMETER;
+    return rtldrNativeLoadSystemDataFile(pszName, RTPathFindSuffix(pszName) ? nullptr : ".DLL", phNative);
 }
 
 int RTLdrSystemLibOpen(const char *pszName, bool fNoUnload, RTLDRMOD *phLdrMod)

@@ -21,6 +21,11 @@ typedef struct RTLDRMODINTERNAL *RTLDRMOD;
 /* Opens a system library by name (no path; ".DLL" added when the name has no suffix). */
 int RTLdrSystemLibOpen(const char *pszName, bool fNoUnload, RTLDRMOD *phLdrMod);
 int RTLdrSystemLibOpenEx(const char *pszName, uint32_t fFlags, RTLDRMOD *phLdrMod);
+/* Opens the system directory's copy of a system library as a data file (its resources, such
+   as message tables; none of its code runs), named as for RTLdrSystemLibOpen: the platform's
+   module handle into *phNative (0 on failure), for FormatMessageW and the resource
+   functions, released with FreeLibrary. -610 when the system directory has no such file. */
+int RTLdrSystemDataFileOpen(const char *pszName, uintptr_t *phNative);
 /* Loads the module at an absolute path. pErrInfo may be null. */
 int RTLdrOpenByPath(const char *pszPath, RTLDRMOD *phLdrMod, uint32_t fFlags, RTERRINFO *pErrInfo);
 /* Closes a record (null is 0, an invalid record -4). */

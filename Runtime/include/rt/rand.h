@@ -4,8 +4,21 @@
 
 #include <rt/cdefs.h>
 
+/* Names nobody can predict: cchName characters of RTRAND_NAME_ALPHABET into pchName (no
+   terminator written), drawn from the system's cryptographic random source. On failure
+   the characters are undefined and the status says why; nothing falls back to a weaker
+   generator. */
+int RTRandNameFill(char *pchName, size_t cchName);
+#define RTRAND_NAME_ALPHABET "0123456789abcdefghijklmnopqrstuvwxyz"
+/* The characters cbRandom random bytes give, at most cchName: each byte below the largest
+   multiple of the alphabet's size picks one character, the others are skipped so that
+   every character is equally likely. Returns the number of characters written. */
+size_t RTRandNameFromBytes(char *pchName, size_t cchName, const uint8_t *pbRandom, size_t cbRandom);
+/* cb bytes from the system's cryptographic random source (the platform's own generator). */
+int RTRandSystemBytes(void *pv, size_t cb);
+
 /* A number from u32First to u32Last inclusive from the process-wide generator, created on
-   first use. Ranges must be narrower than 0x7FFFFFF values. Returns u32First when the
+   first use. Predictable: never for names or secrets (RTRandNameFill). Ranges must be narrower than 0x7FFFFFF values. Returns u32First when the
    generator could not be created; RTRandPrepare tells. */
 uint32_t RTRandDrawInRange(uint32_t u32First, uint32_t u32Last);
 /* Creates the process-wide generator if needed; -8 when out of memory. */

@@ -22,6 +22,12 @@ bool rtDirIsValidMode(uint32_t fMode)
     return true;
 }
 
+/* Mode 0700 asks for a directory nobody else may use. */
+bool rtDirIsPrivateMode(uint32_t fMode)
+{
+    return (fMode & RTFS_UNIX_MASK) == 0700;
+}
+
 } // namespace
 
 int RTDirMake(const char *pszPath, uint32_t fMode, uint32_t fCreate)
@@ -30,13 +36,25 @@ int RTDirMake(const char *pszPath, uint32_t fMode, uint32_t fCreate)
         return RTERR_INVALID_POINTER;
     if (!rtDirIsValidMode(fMode))
         return RTERR_INVALID_MODE;
-    /* The mode's permissions are not applied: the directory gets the platform's default security. */
+    /* A private directory gets its own protected descriptor at creation, so that it never
+       exists, not even for a moment, with the parent's permissions. Any other mode gets the
+       platform's default security. */
+    RTFSPRIVATESECDESC SecDesc;
+    SECURITY_ATTRIBUTES SecAttr = { sizeof(SecAttr), &SecDesc, FALSE };
+    SECURITY_ATTRIBUTES *pSecAttr = NULL;
+    if (rtDirIsPrivateMode(fMode))
+    {
+        int rc = rtFsBuildPrivateSecDesc(&SecDesc);
+        if (RT_FAILURE(rc))
+            return rc;
+        pSecAttr = &SecAttr;
+    }
 
     RTUTF16 *pwszPath = NULL;
     int rc = RTPathToPlatformUtf16(&pwszPath, pszPath);
     if (RT_FAILURE(rc))
         return rc;
-    if (!CreateDirectoryW((LPCWSTR)pwszPath, NULL))
+    if (!CreateDirectoryW((LPCWSTR)pwszPath, pSecAttr))
         rc = RTErrConvertFromWin32(GetLastError());
     else if (!(fCreate & RTDIRMAKE_KEEP_INDEXED))
     {

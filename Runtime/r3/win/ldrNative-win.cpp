@@ -1,6 +1,6 @@
 /* The native module kind on Windows: LoadLibraryExW by full path, GetProcAddress, and the
    rule that puts system libraries in the system directory (or where the side-by-side
-   configuration redirects them inside the Windows directory). */
+   configuration redirects them inside the component store). */
 #include "../../common/ldr/ldrInternal.h"
 #include "init-win.h"
 
@@ -158,37 +158,81 @@ static inline bool rtldrIsSlash(RTUTF16 wc) { return wc == '\\' || wc == '/'; }
 
 static inline RTUTF16 rtldrFoldAscii(RTUTF16 wc) { return wc >= 'A' && wc <= 'Z' ? (RTUTF16)(wc + 32) : wc; }
 
-unsigned rtldrNativeCountSharedLevels(const RTUTF16 *pwszSysDir, const RTUTF16 *pwchName, size_t cwcName)
+/* Length of the part of pwchName that is the directory pwszDir followed by one separator
+   (letters folded, either separator, a trailing separator of the directory allowed), or 0
+   when the name does not start with that directory. */
+static size_t rtldrMatchDirectory(const RTUTF16 *pwszDir, const RTUTF16 *pwchName, size_t cwcName)
 {
-    unsigned cLevels = 0;
-    size_t off = 0;
-    while (off < cwcName)
+    size_t cwcDir = 0;
+    while (pwszDir[cwcDir])
+        cwcDir++;
+    while (cwcDir > 0 && rtldrIsSlash(pwszDir[cwcDir - 1]))
+        cwcDir--;
+    if (cwcDir == 0 || cwcName <= cwcDir)
+        return 0;
+    for (size_t off = 0; off < cwcDir; off++)
     {
-        RTUTF16 wcSys = pwszSysDir[off];
+        RTUTF16 wcDir = pwszDir[off];
         RTUTF16 wcName = pwchName[off];
-        if (rtldrIsSlash(wcSys))
-        {
-            if (!rtldrIsSlash(wcName))
-                break;
-            if (off != 0)
-                cLevels++;
-            off++;
-            while (off < cwcName && rtldrIsSlash(pwszSysDir[off]) && rtldrIsSlash(pwchName[off]))
-                off++;
-            continue;
-        }
-        if (wcSys != wcName && !(wcSys < 127 && wcName < 127 && rtldrFoldAscii(wcSys) == rtldrFoldAscii(wcName)))
-            break;
-        if (!wcSys)
-            break;
-        off++;
+        if (rtldrIsSlash(wcDir) ? !rtldrIsSlash(wcName)
+            : wcDir != wcName && !(wcDir < 127 && wcName < 127 && rtldrFoldAscii(wcDir) == rtldrFoldAscii(wcName)))
+            return 0;
     }
-    return cLevels;
+    return rtldrIsSlash(pwchName[cwcDir]) ? cwcDir + 1 : 0;
 }
 
-/* Where the side-by-side configuration puts pszName, when that is inside the Windows
-   directory: true with the UTF-8 path in pszPath. */
-static bool rtldrQueryRedirection(const char *pszName, const RTUTF16 *pwszSysDir, char *pszPath, size_t cbPath)
+/* Number of components of a relative path, or 0 when one of them is empty, "." or "..",
+   or the text holds a NUL, ':' (a drive or a stream) or a wildcard. */
+static unsigned rtldrCountPlainComponents(const RTUTF16 *pwch, size_t cwc)
+{
+    unsigned cComponents = 0;
+    size_t off = 0;
+    while (off <= cwc)
+    {
+        size_t offEnd = off;
+        while (offEnd < cwc && !rtldrIsSlash(pwch[offEnd]))
+        {
+            RTUTF16 wc = pwch[offEnd];
+            if (wc == 0 || wc == ':' || wc == '*' || wc == '?' || wc == '<' || wc == '>' || wc == '"')
+                return 0;
+            offEnd++;
+        }
+        size_t cwcComponent = offEnd - off;
+        if (   cwcComponent == 0
+            || (cwcComponent == 1 && pwch[off] == '.')
+            || (cwcComponent == 2 && pwch[off] == '.' && pwch[off + 1] == '.'))
+            return 0;
+        cComponents++;
+        off = offEnd + 1;
+    }
+    return cComponents;
+}
+
+bool rtldrNativeIsTrustedRedirection(const RTUTF16 *pwszSysDir, const RTUTF16 *pwszWinDir, const RTUTF16 *pwchName,
+                                     size_t cwcName)
+{
+    /* A file directly in the system directory. */
+    size_t offRest = rtldrMatchDirectory(pwszSysDir, pwchName, cwcName);
+    if (offRest)
+        return rtldrCountPlainComponents(pwchName + offRest, cwcName - offRest) == 1;
+
+    /* Anything inside the component store, the Windows directory's "WinSxS". */
+    offRest = rtldrMatchDirectory(pwszWinDir, pwchName, cwcName);
+    if (!offRest)
+        return false;
+    static const RTUTF16 s_wszWinSxS[] = { 'w', 'i', 'n', 's', 'x', 's', 0 };
+    size_t offStore = rtldrMatchDirectory(s_wszWinSxS, pwchName + offRest, cwcName - offRest);
+    if (!offStore)
+        return false;
+    offRest += offStore;
+    return rtldrCountPlainComponents(pwchName + offRest, cwcName - offRest) >= 1;
+}
+
+/* Where the side-by-side configuration puts pszName, when that is the system directory or
+   the component store: true with the UTF-8 path in pszPath. Anywhere else (a manifest
+   beside the program can name a file in any directory) the redirection is not followed. */
+static bool rtldrQueryRedirection(const char *pszName, const RTUTF16 *pwszSysDir, const RTUTF16 *pwszWinDir,
+                                  char *pszPath, size_t cbPath)
 {
     RTUTF16 wszName[MAX_PATH];
     RTUTF16 *pwszName = wszName;
@@ -228,11 +272,43 @@ static bool rtldrQueryRedirection(const char *pszName, const RTUTF16 *pwszSysDir
 
     bool fFound = false;
     size_t cwcFull = pFullName->Length / sizeof(RTUTF16);
-    if (rtldrNativeCountSharedLevels(pwszSysDir, (const RTUTF16 *)pFullName->Buffer, cwcFull) >= 2)
+    if (rtldrNativeIsTrustedRedirection(pwszSysDir, pwszWinDir, (const RTUTF16 *)pFullName->Buffer, cwcFull))
         fFound = RT_SUCCESS(RTUtf16ToUtf8Ex((const RTUTF16 *)pFullName->Buffer, cwcFull, &pszPath, cbPath, nullptr));
     if (DynamicString.Buffer)
         RtlFreeUnicodeString(&DynamicString);
     return fFound;
+}
+
+/* The system directory's path of a library: the directory, the name, the suffix if any. */
+static int rtldrNativeSystemDirPath(const RTUTF16 *pwszSysDir, size_t cwcSysDir, const char *pszName,
+                                    const char *pszSuffix, char *pszPath, size_t cbPath)
+{
+    int rc = RTUtf16ToUtf8Ex(pwszSysDir, cwcSysDir, &pszPath, cbPath, nullptr);
+    if (RT_SUCCESS(rc))
+        rc = RTPathAppendPart(pszPath, cbPath, pszName);
+    if (RT_SUCCESS(rc) && pszSuffix)
+        rc = RTStrAppendBuf(pszPath, cbPath, pszSuffix);
+    return rc;
+}
+
+static bool rtldrNativeIsRegularFile(const char *pszPath)
+{
+    RTFSOBJDESC ObjInfo;
+    return RT_SUCCESS(RTPathQueryObjInfo(pszPath, &ObjInfo, RTFSOBJEXTRA_NONE, RTPATHQUERY_FOLLOW_LINK))
+        && (ObjInfo.fMode & RTFS_TYPE_MASK) == RTFS_TYPE_FILE;
+}
+
+/* The redirection check needs the Windows directory as the system has it (not as the
+   environment says): without it, only the system directory counts. */
+static bool rtldrQueryRedirectionInWindowsDir(const char *pszName, const RTUTF16 *pwszSysDir, char *pszPath,
+                                              size_t cbPath)
+{
+    RTUTF16 wszWinDir[MAX_PATH + 1];
+    UINT cwcWinDir = GetSystemWindowsDirectoryW((LPWSTR)wszWinDir, MAX_PATH);
+    if (cwcWinDir >= MAX_PATH)
+        cwcWinDir = 0;
+    wszWinDir[cwcWinDir] = 0;
+    return rtldrQueryRedirection(pszName, pwszSysDir, wszWinDir, pszPath, cbPath);
 }
 
 int rtldrNativeLoadSystem(const char *pszName, const char *pszSuffix, uint32_t fFlags, RTLDRMOD *phLdrMod)
@@ -259,21 +335,40 @@ int rtldrNativeLoadSystem(const char *pszName, const char *pszSuffix, uint32_t f
 
     char szPath[RTPATH_MAX];
     if (!g_pfnRtlDosApplyFileIsolationRedirection_Ustr
-        || !rtldrQueryRedirection(pszName, wszSysDir, szPath, sizeof(szPath)))
+        || !rtldrQueryRedirectionInWindowsDir(pszName, wszSysDir, szPath, sizeof(szPath)))
     {
-        char *pszPath = szPath;
-        int rc = RTUtf16ToUtf8Ex(wszSysDir, cwcSysDir, &pszPath, sizeof(szPath), nullptr);
-        if (RT_SUCCESS(rc))
-            rc = RTPathAppendPart(szPath, sizeof(szPath), pszName);
-        if (RT_SUCCESS(rc) && pszSuffix)
-            rc = RTStrAppendBuf(szPath, sizeof(szPath), pszSuffix);
+        int rc = rtldrNativeSystemDirPath(wszSysDir, cwcSysDir, pszName, pszSuffix, szPath, sizeof(szPath));
         if (RT_FAILURE(rc))
             return rc;
     }
 
-    RTFSOBJDESC ObjInfo;
-    if (   RT_FAILURE(RTPathQueryObjInfo(szPath, &ObjInfo, RTFSOBJEXTRA_NONE, RTPATHQUERY_FOLLOW_LINK))
-        || (ObjInfo.fMode & RTFS_TYPE_MASK) != RTFS_TYPE_FILE)
+    if (!rtldrNativeIsRegularFile(szPath))
         return RTERR_MODULE_NOT_FOUND;
     return RTLdrOpenByPath(szPath, phLdrMod, fFlags, nullptr);
+}
+
+int rtldrNativeLoadSystemDataFile(const char *pszName, const char *pszSuffix, uintptr_t *phNative)
+{
+    /* Resources only: no side-by-side redirection, the system directory's copy or nothing. */
+    RTUTF16 wszSysDir[MAX_PATH + 1];
+    UINT cwcSysDir = GetSystemDirectoryW((LPWSTR)wszSysDir, MAX_PATH);
+    if (cwcSysDir >= MAX_PATH)
+        return RTERR_FILENAME_TOO_LONG;
+    wszSysDir[cwcSysDir] = 0;
+    char szPath[RTPATH_MAX];
+    int rc = rtldrNativeSystemDirPath(wszSysDir, cwcSysDir, pszName, pszSuffix, szPath, sizeof(szPath));
+    if (RT_FAILURE(rc))
+        return rc;
+    if (!rtldrNativeIsRegularFile(szPath))
+        return RTERR_MODULE_NOT_FOUND;
+
+    RTUTF16 *pwszPath = nullptr;
+    rc = RTStrToUtf16(szPath, &pwszPath);
+    if (RT_FAILURE(rc))
+        return rc;
+    HMODULE hMod = LoadLibraryExW((LPCWSTR)pwszPath, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    rc = hMod ? RTINF_SUCCESS : RTErrConvertFromWin32(GetLastError());
+    RTStrRelease(pwszPath);
+    *phNative = (uintptr_t)hMod;
+    return rc;
 }

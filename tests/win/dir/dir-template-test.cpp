@@ -5,6 +5,7 @@
 #include <rt/dir.h>
 #include <rt/err.h>
 #include <rt/file.h>
+#include <rt/initterm.h>
 
 using fstest::FsTest;
 
@@ -18,6 +19,9 @@ bool InAlphabet(char ch)
 class DirTemplate : public FsTest
 {
 protected:
+    /* The names' random source is a system library, bound the way the product binds it. */
+    static void SetUpTestSuite() { ASSERT_EQ(0, RTR3Init(0, nullptr, RTR3INIT_FLAG_DLL_SYSTEM32_ONLY)); }
+
     /* Copies the template into a path-sized buffer. */
     void Load(const std::string &strTemplate)
     {

@@ -5,12 +5,18 @@
 #include <rt/dir.h>
 #include <rt/err.h>
 #include <rt/file.h>
+#include <rt/initterm.h>
 
 using fstest::FsTest;
 
 namespace {
 
-class FileLongPath : public FsTest {};
+class FileLongPath : public FsTest
+{
+protected:
+    /* Template names need the random source, a system library bound as the product binds it. */
+    static void SetUpTestSuite() { ASSERT_EQ(0, RTR3Init(0, nullptr, RTR3INIT_FLAG_DLL_SYSTEM32_ONLY)); }
+};
 
 TEST_F(FileLongPath, CreateOpenQueryDelete)
 {

@@ -226,32 +226,118 @@ TEST_F(Ldr, CloseUnloadsUnlessKept)
     EXPECT_EQ(GetModuleHandleW(L"cabinet.dll"), nullptr);
 }
 
-struct LevelsCase
+TEST_F(Ldr, DataFileNamesWithoutPath)
 {
-    const wchar_t *pwszName;
-    unsigned cLevels;
-};
+    const char *const apszBad[] = { "", "sub\\netmsg.dll", "C:netmsg.dll", "a/netmsg.dll", "C:\\Windows\\System32\\netmsg.dll" };
+    for (const char *pszName : apszBad)
+    {
+        uintptr_t hNative = 1;
+        EXPECT_EQ(RTLdrSystemDataFileOpen(pszName, &hNative), RTERR_INVALID_PARAMETER) << pszName;
+        EXPECT_EQ(hNative, 0U) << pszName;
+    }
+    uintptr_t hNative = 1;
+    EXPECT_EQ(RTLdrSystemDataFileOpen(nullptr, &hNative), RTERR_INVALID_PARAMETER);
+    EXPECT_EQ(hNative, 0U);
+    EXPECT_EQ(RTLdrSystemDataFileOpen("netmsg.dll", nullptr), RTERR_INVALID_PARAMETER);
+    EXPECT_EQ(RTLdrSystemDataFileOpen(std::string(3075, 'a').c_str(), &hNative), RTERR_INVALID_PARAMETER);
+}
 
-TEST_F(Ldr, RedirectionMustStayInsideWindowsDirectory)
+TEST_F(Ldr, DataFileFromTheSystemDirectoryOnly)
+{
+    /* The system's copy, with and without suffix: its resources are there. */
+    for (const char *pszName : { "kernel32.dll", "KERNEL32" })
+    {
+        uintptr_t hNative = 0;
+        ASSERT_EQ(RTLdrSystemDataFileOpen(pszName, &hNative), 0) << pszName;
+        ASSERT_NE(hNative, 0U);
+        EXPECT_NE(FindResourceW((HMODULE)hNative, MAKEINTRESOURCEW(1), (LPCWSTR)RT_VERSION), nullptr) << pszName;
+        EXPECT_TRUE(FreeLibrary((HMODULE)hNative));
+    }
+
+    /* A file beside the program and in the current directory, but not in the system directory. */
+    wchar_t wszExe[MAX_PATH];
+    DWORD cwcExe = GetModuleFileNameW(nullptr, wszExe, MAX_PATH);
+    ASSERT_GT(cwcExe, 0U);
+    std::wstring wstrExe(wszExe, cwcExe);
+    std::wstring wstrDir = wstrExe.substr(0, wstrExe.find_last_of(L'\\'));
+    std::string strName = Narrow(wstrExe.substr(wstrDir.size() + 1));
+    wchar_t wszCwd[MAX_PATH];
+    ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, wszCwd), 0U);
+    ASSERT_TRUE(SetCurrentDirectoryW(wstrDir.c_str()));
+    uintptr_t hNative = 1;
+    EXPECT_EQ(RTLdrSystemDataFileOpen(strName.c_str(), &hNative), RTERR_MODULE_NOT_FOUND) << strName;
+    EXPECT_EQ(hNative, 0U);
+    SetCurrentDirectoryW(wszCwd);
+
+    /* netmsg.dll as the system has it, or not at all. */
+    bool fSystemHasIt = GetFileAttributesW((SystemDir() + L"\\netmsg.dll").c_str()) != INVALID_FILE_ATTRIBUTES;
+    hNative = 1;
+    int rc = RTLdrSystemDataFileOpen("netmsg.dll", &hNative);
+    if (fSystemHasIt)
+    {
+        EXPECT_EQ(rc, 0);
+        EXPECT_TRUE(FreeLibrary((HMODULE)hNative));
+    }
+    else
+    {
+        EXPECT_EQ(rc, RTERR_MODULE_NOT_FOUND);
+        EXPECT_EQ(hNative, 0U);
+    }
+}
+
+TEST_F(Ldr, RedirectionOnlyIntoTheSystemDirectoryOrTheComponentStore)
 {
     static const wchar_t s_wszSysDir[] = L"C:\\Windows\\System32";
-    static const LevelsCase s_aCases[] =
+    static const wchar_t s_wszWinDir[] = L"C:\\Windows";
+    struct Case { const wchar_t *pwszName; bool fTrusted; } static const s_aCases[] =
     {
-        { L"C:\\Windows\\WinSxS\\x86_common-controls_6.0\\comctl32.dll", 2 },
-        { L"c:\\WINDOWS\\winsxs\\comctl32.dll",                         2 },
-        { L"C:/Windows/WinSxS/comctl32.dll",                            2 },
-        { L"C:\\\\Windows\\WinSxS\\comctl32.dll",                       1 }, /* positions compare one to one */
-        { L"C:\\Windows\\System32\\comctl32.dll",                       2 },
-        { L"D:\\Windows\\WinSxS\\comctl32.dll",                         0 },
-        { L"C:\\Other\\comctl32.dll",                                   1 },
-        { L"C:\\WindowsX\\comctl32.dll",                                1 },
-        { L"\\\\srv\\share\\comctl32.dll",                              0 },
-        { L"C:comctl32.dll",                                            0 },
+        { L"C:\\Windows\\WinSxS\\x86_common-controls_6.0\\comctl32.dll", true },
+        { L"c:\\WINDOWS\\winsxs\\x86_common-controls_6.0\\comctl32.dll", true },
+        { L"C:/Windows/WinSxS/x86_cc/comctl32.dll",                            true },
+        { L"C:\\Windows\\WinSxS\\comctl32.dll",                             true },
+        { L"C:\\Windows\\System32\\version.dll",                            true },
+        { L"c:\\windows\\SYSTEM32\\version.dll",                            true },
+        /* The two path levels the system directory shares with the Windows directory: no longer enough. */
+        { L"C:\\Windows\\Temp\\app\\version.dll",                           false },
+        { L"C:\\Windows\\version.dll",                                     false },
+        { L"C:\\Windows\\WinSxSx\\comctl32.dll",                            false },
+        { L"C:\\Windows\\System32x\\version.dll",                           false },
+        { L"C:\\Windows\\System32\\sub\\version.dll",                       false },
+        { L"C:\\Windows\\System32\\..\\Temp\\version.dll",                  false },
+        { L"C:\\Windows\\WinSxS\\..\\Temp\\comctl32.dll",                   false },
+        { L"C:\\Windows\\WinSxS\\.\\comctl32.dll",                          false },
+        { L"C:\\Windows\\WinSxS\\x86\\\\comctl32.dll",                      false },
+        { L"C:\\Windows\\WinSxS\\",                                      false },
+        { L"C:\\Windows\\WinSxS",                                        false },
+        { L"C:\\Windows\\System32\\",                                    false },
+        { L"C:\\Windows\\System32\\version.dll:stream",                     false },
+        { L"C:\\Windows\\System32\\*.dll",                                  false },
+        { L"C:\\\\Windows\\WinSxS\\x86\\comctl32.dll",                      false },
+        { L"D:\\Windows\\WinSxS\\x86\\comctl32.dll",                        false },
+        { L"C:\\Other\\comctl32.dll",                                      false },
+        { L"\\\\?\\C:\\Windows\\System32\\version.dll",                     false },
+        { L"\\\\srv\\share\\comctl32.dll",                                 false },
+        { L"C:comctl32.dll",                                               false },
+        { L"",                                                             false },
     };
-    for (const LevelsCase &Case : s_aCases)
-        EXPECT_EQ(rtldrNativeCountSharedLevels((const uint16_t *)s_wszSysDir, (const uint16_t *)Case.pwszName,
-                                               wcslen(Case.pwszName)), Case.cLevels)
-            << Narrow(Case.pwszName);
+    for (const Case &c : s_aCases)
+        EXPECT_EQ(c.fTrusted, rtldrNativeIsTrustedRedirection((const uint16_t *)s_wszSysDir, (const uint16_t *)s_wszWinDir,
+                                                              (const uint16_t *)c.pwszName, wcslen(c.pwszName)))
+            << Narrow(c.pwszName);
+
+    /* The name's length bounds it: what follows is not read. */
+    static const wchar_t s_wszLonger[] = L"C:\\Windows\\System32\\version.dll\\..\\x";
+    EXPECT_TRUE(rtldrNativeIsTrustedRedirection((const uint16_t *)s_wszSysDir, (const uint16_t *)s_wszWinDir,
+                                                (const uint16_t *)s_wszLonger, wcslen(L"C:\\Windows\\System32\\version.dll")));
+    /* A system directory given with a trailing separator, and no Windows directory at all. */
+    static const wchar_t s_wszSysDirSlash[] = L"C:\\Windows\\System32\\";
+    static const wchar_t s_wszNone[] = L"";
+    static const wchar_t s_wszInSys[] = L"C:\\Windows\\System32\\version.dll";
+    static const wchar_t s_wszInStore[] = L"C:\\Windows\\WinSxS\\x86\\comctl32.dll";
+    EXPECT_TRUE(rtldrNativeIsTrustedRedirection((const uint16_t *)s_wszSysDirSlash, (const uint16_t *)s_wszWinDir,
+                                                (const uint16_t *)s_wszInSys, wcslen(s_wszInSys)));
+    EXPECT_FALSE(rtldrNativeIsTrustedRedirection((const uint16_t *)s_wszSysDir, (const uint16_t *)s_wszNone,
+                                                 (const uint16_t *)s_wszInStore, wcslen(s_wszInStore)));
 }
 
 } /* namespace */
