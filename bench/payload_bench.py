@@ -2,13 +2,14 @@
 """Payload benchmark (bench/run.sh): a 118 MiB package extracted and verified by the installer
 under Wine (`--silent --extract --path D`), measured in one run side by side with
   - an empty Wine process (the stub without payload, `--silent --version`): the baseline,
-  - the same installer linked with the linker's default file alignment of 0x200 instead of the
-    builder's 0x1000 (with every section page-aligned in the file Wine maps .rsrc instead of
-    reading it in at load),
+  - the same installer with every section page-aligned in the file (file alignment 0x1000, the
+    layout before the kit's linker script put only .rsrc on a page; Wine maps .rsrc in place
+    either way instead of reading it in at load),
   - an uncompressed NSIS installer (`SetCompress off`, written here) extracting the same package,
   - a native copy and compare of the same bytes (cp + cmp).
 The cases alternate, several runs each; medians are printed. All files are in the page cache.
-Then the size of the stub without payload, by section and by object (from QarnStub.map).
+Then the overhead of the installer (its size minus the package bytes) beside NSIS's, by
+section, and the size of the stub without payload by section and by object (from QarnStub.map).
 Standard library only."""
 import json
 import os
@@ -23,7 +24,7 @@ import time
 MIB = 1024 * 1024
 PACKAGE_SIZE = 118 * MIB
 RUNS = int(os.environ.get("BENCH_RUNS", "5"))
-STUB_LIMIT = 64 * 1024
+OVERHEAD_LIMIT = 64 * 1024
 
 NSIS_SCRIPT = """Name "Quarnell benchmark"
 OutFile "nsis-bench.exe"
@@ -74,17 +75,17 @@ class Bench:
         with open(self.package, "wb") as f:
             for _ in range(PACKAGE_SIZE // MIB):
                 f.write(os.urandom(MIB))
-        # The builder page-aligns the sections in the file (0x1000); the same installer with the
-        # linker's default of 0x200 shows what that alignment buys.
+        # The kit puts only .rsrc on a page of the file; the same installer with every section
+        # page-aligned (file alignment 0x1000) shows what the tighter layout costs, if anything.
         kit = os.path.join(self.win, "qarn-kit.json")
-        self.aligned_installer = self.build_installer(kit, "setup-aligned.exe")
+        self.installer = self.build_installer(kit, "setup.exe")
         with open(kit) as f:
-            unaligned = json.load(f)
-        unaligned["file_alignment"] = "0x200"
-        unaligned_kit = os.path.join(self.work, "qarn-kit-unaligned.json")
-        with open(unaligned_kit, "w") as f:
-            json.dump(unaligned, f)
-        self.installer = self.build_installer(unaligned_kit, "setup.exe")
+            paged = json.load(f)
+        paged["file_alignment"] = "0x1000"
+        paged_kit = os.path.join(self.work, "qarn-kit-paged.json")
+        with open(paged_kit, "w") as f:
+            json.dump(paged, f)
+        self.aligned_installer = self.build_installer(paged_kit, "setup-aligned.exe")
         self.nsis_installer = None
         if shutil.which("makensis"):
             with open(os.path.join(self.work, "bench.nsi"), "w") as f:
@@ -144,11 +145,11 @@ class Bench:
         found.append(("empty Wine process (stub --silent --version)", lambda: None,
                       self.wine_case(stub, ["--silent", "--version"]), None))
         # Loading alone: the same installers, asked for their version only.
-        for label, exe in (("installer --version (file alignment 0x200)", self.installer),
-                           ("installer --version (file alignment 0x1000)", self.aligned_installer)):
+        for label, exe in (("installer --version (only .rsrc page-aligned)", self.installer),
+                           ("installer --version (all page-aligned, 0x1000)", self.aligned_installer)):
             found.append((label, lambda: None, self.wine_case(exe, ["--silent", "--version"]), None))
-        for label, exe, tag in (("installer --extract (file alignment 0x200)", self.installer, "qarn"),
-                                ("installer --extract (file alignment 0x1000)", self.aligned_installer, "aligned")):
+        for label, exe, tag in (("installer --extract (only .rsrc page-aligned)", self.installer, "qarn"),
+                                ("installer --extract (all page-aligned, 0x1000)", self.aligned_installer, "aligned")):
             out = os.path.join(self.work, "out-" + tag)
             found.append((label, lambda tag=tag: self.out_dir(tag),
                           self.wine_case(exe, ["--silent", "--extract", "--path", windows_path(out)]),
@@ -279,8 +280,7 @@ def report_stub(win):
     exe = os.path.join(win, "QarnStub.exe")
     size, alignment, headers, sections = pe_sections(exe)
     print("\n== the stub without payload: %s ==" % exe)
-    print("file size %d bytes (%.1f KiB); target at most %d KiB: %s" % (
-        size, size / 1024, STUB_LIMIT // 1024, "met" if size <= STUB_LIMIT else "NOT met (%+.1f KiB)" % ((size - STUB_LIMIT) / 1024)))
+    print("file size %d bytes (%.1f KiB)" % (size, size / 1024))
     print("headers %d bytes; file alignment 0x%x" % (headers, alignment))
     print("%-10s %10s %10s %12s" % ("section", "in memory", "in file", "zero bytes"))
     for name, vsize, raw, zeros in sections:
@@ -297,7 +297,7 @@ def report_stub(win):
     columns = [s for s in (".text", ".data", ".rdata", ".eh_frame", ".idata", ".CRT", ".tls", ".reloc") if s in contributions]
     print("\nby object (bytes from the linker map, largest first; objects under 1 KiB summed):")
     print("%-44s %8s " % ("object", "total") + " ".join("%8s" % c for c in columns))
-    rows = sorted(totals.items(), key=lambda kv: -sum(kv[1].values()))
+    rows = sorted(totals.items(), key=lambda kv: -sum(kv[1].get(c, 0) for c in columns))
     small = {c: 0 for c in columns}
     small_count = 0
     for obj, per in rows:
@@ -315,6 +315,30 @@ def report_stub(win):
         archive = obj.split("(")[0] if "(" in obj else obj
         by_archive[archive] = by_archive.get(archive, 0) + sum(per.get(c, 0) for c in columns)
     print("\nby archive: " + ", ".join("%s %d" % kv for kv in sorted(by_archive.items(), key=lambda kv: -kv[1])))
+
+
+def report_overhead(bench):
+    """Installer size minus the package bytes, ours beside NSIS's, and where ours lies."""
+    print("\n== overhead: installer size minus the %d package bytes ==" % PACKAGE_SIZE)
+    rows = [("ours (only .rsrc page-aligned)", bench.installer),
+            ("ours, all sections page-aligned (0x1000)", bench.aligned_installer)]
+    if bench.nsis_installer:
+        rows.append(("NSIS (SetCompress off)", bench.nsis_installer))
+    for label, exe in rows:
+        overhead = os.path.getsize(exe) - PACKAGE_SIZE
+        print("  %-44s %8d bytes (%5.1f KiB)" % (label, overhead, overhead / 1024))
+    overhead = os.path.getsize(bench.installer) - PACKAGE_SIZE
+    print("  target: at most %d bytes: %s" % (OVERHEAD_LIMIT, "met (%d to spare)" % (OVERHEAD_LIMIT - overhead)
+                                              if overhead <= OVERHEAD_LIMIT else "NOT met (%+d)" % (overhead - OVERHEAD_LIMIT)))
+    size, alignment, headers, sections = pe_sections(bench.installer)
+    print("\nours by section (file alignment 0x%x): headers %d" % (alignment, headers))
+    print("  %-10s %10s %10s" % ("section", "in memory", "in file"))
+    for name, vsize, raw, _ in sections:
+        if name == ".rsrc":
+            print("  %-10s %10d %10d   (%d of them package bytes, %d resource tree, headers, version, manifest)" % (
+                name, vsize, raw, PACKAGE_SIZE, vsize - PACKAGE_SIZE))
+        else:
+            print("  %-10s %10d %10d" % (name, vsize, raw))
 
 
 def report_image_layout(bench):
@@ -341,6 +365,7 @@ def main(argv):
         bench.prepare()
         times = bench.measure()
         report_times(times)
+        report_overhead(bench)
         report_image_layout(bench)
     finally:
         bench.finish()

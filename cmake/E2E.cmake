@@ -5,10 +5,15 @@
 # their packages with wixl (samples/e2e-product.wxs and the samples) and their installers with
 # the builder at test time.
 set(QARN_STUB_TEST_SOURCES ${PROJECT_SOURCE_DIR}/tests/stub/install-msi-test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/stub/cert-store-test.cpp)
+  ${PROJECT_SOURCE_DIR}/tests/stub/cert-store-test.cpp ${PROJECT_SOURCE_DIR}/tests/stub/format-families-test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/stub/option-types-test.cpp)
+# The stub's own "%R" family table and option value types replace the runtime's here, as in
+# the product.
 add_executable(qarn-msi-cert-tests ${QARN_STUB_TEST_SOURCES}
   ${PROJECT_SOURCE_DIR}/Installer/win/Stub/QarnStubMsi.cpp
   ${PROJECT_SOURCE_DIR}/Installer/win/Stub/QarnStubCertUtil.cpp
+  ${PROJECT_SOURCE_DIR}/Installer/win/Stub/QarnStubFormatFamilies.cpp
+  ${PROJECT_SOURCE_DIR}/Installer/win/Stub/QarnStubOptionTypes.cpp
   ${PROJECT_SOURCE_DIR}/tests/common/installer/QarnStubMessagesCapture.cpp)
 target_include_directories(qarn-msi-cert-tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(qarn-msi-cert-tests PRIVATE qarnrt qarn_gtest comctl32 crypt32)

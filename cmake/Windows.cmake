@@ -7,9 +7,11 @@ endif()
 find_program(QARN_OBJDUMP NAMES ${_qarn_tool_prefix}objdump objdump REQUIRED)
 find_program(QARN_WINDRES NAMES ${_qarn_tool_prefix}windres windres REQUIRED)
 
-# Flags of the product code: no exceptions, no RTTI, no run-time library, no unwind tables.
+# Flags of the product code: no exceptions, no RTTI, no run-time library, no unwind tables,
+# and no jump tables (on this target each is a table of absolute addresses, relocated one by
+# one; the compare chains instead are smaller).
 set(QARN_NOCRT_CXX_FLAGS ${QARN_RUNTIME_CXX_FLAGS} -ffreestanding -fno-asynchronous-unwind-tables
-  -fno-stack-protector -fno-ident -ffunction-sections)
+  -fno-stack-protector -fno-ident -ffunction-sections -fno-jump-tables)
 
 add_library(qarnrt STATIC ${QARN_PORTABLE_SOURCES} ${QARN_WINDOWS_SOURCES})
 target_include_directories(qarnrt PUBLIC ${QARN_INCLUDE_DIRS})
@@ -31,8 +33,11 @@ add_library(qarnstub STATIC ${QARN_STUB_SOURCES})
 target_link_libraries(qarnstub PUBLIC qarnnocrt qarnrt)
 target_compile_options(qarnstub PRIVATE ${QARN_NOCRT_CXX_FLAGS})
 
+# The linker script keeps the sections few and puts only the resources on a page of the file.
+set(QARN_STUB_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/qarn-stub.ld)
 set(QARN_STUB_LINK_OPTIONS -nostdlib -nostartfiles -static -Wl,-e,_rtNoCrtEntry@0
-  -Wl,--subsystem,windows -Wl,--gc-sections -Wl,--dynamicbase -Wl,--nxcompat -s)
+  -Wl,--subsystem,windows -Wl,--gc-sections -Wl,--dynamicbase -Wl,--nxcompat -s
+  -Wl,-T,${QARN_STUB_LINKER_SCRIPT})
 # PE header flags of a current program: aware of terminal servers, so that Windows applies no
 # compatibility redirection of the Windows directory and INI files in a remote session.
 list(APPEND QARN_STUB_LINK_OPTIONS -Wl,--tsaware)
@@ -52,7 +57,7 @@ add_custom_command(OUTPUT ${QARN_APP_MANIFEST_OBJECT}
   COMMENT "Compiling the application manifest" VERBATIM)
 
 add_executable(QarnStub ${PROJECT_SOURCE_DIR}/Installer/win/res/stub-defaults.cpp ${QARN_APP_MANIFEST_OBJECT})
-set_target_properties(QarnStub PROPERTIES LINKER_LANGUAGE CXX)
+set_target_properties(QarnStub PROPERTIES LINKER_LANGUAGE CXX LINK_DEPENDS ${QARN_STUB_LINKER_SCRIPT})
 target_link_options(QarnStub PRIVATE ${QARN_STUB_LINK_OPTIONS} -Wl,-Map,${CMAKE_BINARY_DIR}/QarnStub.map)
 target_link_libraries(QarnStub PRIVATE ${QARN_STUB_LINK_LIBS})
 target_compile_options(QarnStub PRIVATE ${QARN_NOCRT_CXX_FLAGS})

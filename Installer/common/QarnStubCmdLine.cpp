@@ -113,7 +113,40 @@ bool AppendMsiParam(QarnStubSettings *pSettings, const char *pszSeparator, const
     return RT_SUCCESS(rc);
 }
 
-/* --msi-prop NAME VALUE: NAME=VALUE, the value in double quotes when it holds white space. */
+/* A property value as the Windows Installer's command line reads it back. Plain when it holds
+   nothing that ends a value or opens a quoted one; otherwise in double quotes with each double
+   quote inside doubled. An empty value is written "", else the next property would become its
+   value. Backslashes mean nothing to that syntax and stay as they are. */
+constexpr char g_szQuoteValueIfAny[] = " \t\n\r\"";
+
+size_t QuotedValueLength(const char *pszValue, bool fQuote)
+{
+    size_t cch = __builtin_strlen(pszValue);
+    if (!fQuote)
+        return cch;
+    for (const char *psz = pszValue; *psz; psz++)
+        if (*psz == '"')
+            cch++;
+    return cch + 2;
+}
+
+/* Writes the value (quoted as QuotedValueLength counted) to pszDst, which has room for it and a NUL. */
+void WriteQuotedValue(char *pszDst, const char *pszValue, bool fQuote)
+{
+    if (fQuote)
+        *pszDst++ = '"';
+    for (const char *psz = pszValue; *psz; psz++)
+    {
+        if (fQuote && *psz == '"')
+            *pszDst++ = '"';
+        *pszDst++ = *psz;
+    }
+    if (fQuote)
+        *pszDst++ = '"';
+    *pszDst = '\0';
+}
+
+/* --msi-prop NAME VALUE: NAME=VALUE, the value quoted as the Windows Installer expects it. */
 int AddMsiProperty(QarnStubSettings *pSettings, RTOPTSTATE *pState, RTOPTUNION *pValue)
 {
     const char *pszName = pValue->psz;
@@ -127,21 +160,21 @@ int AddMsiProperty(QarnStubSettings *pSettings, RTOPTSTATE *pState, RTOPTUNION *
         return ShowSyntaxError("Failed to get 2nd --msi-prop argument: %Rrc", rc);
     const char *pszPropValue = pValue->psz;
 
-    bool const fQuote = RTStrFindAnyOf(pszPropValue, g_szWhiteSpace) != NULL;
+    bool const fQuote = !*pszPropValue || RTStrFindAnyOf(pszPropValue, g_szQuoteValueIfAny) != NULL;
     size_t const cchUsed = __builtin_strlen(pSettings->szMsiParams);
     const char *pszSeparator = cchUsed ? " " : "";
-    size_t const cchAssignment = __builtin_strlen(pszSeparator) + __builtin_strlen(pszName) + 1
-                               + __builtin_strlen(pszPropValue) + (fQuote ? 2 : 0);
+    size_t const cchHead = __builtin_strlen(pszSeparator) + __builtin_strlen(pszName) + 1;
+    size_t const cchAssignment = cchHead + QuotedValueLength(pszPropValue, fQuote);
     size_t const cbLeft = sizeof(pSettings->szMsiParams) - cchUsed;
     if (cchAssignment >= cbLeft)
         return OutOfMsiParamSpace();
-    size_t cchDone = RTFmtToBuf(&pSettings->szMsiParams[cchUsed], cbLeft, fQuote ? "%s%s=\"%s\"" : "%s%s=%s",
-                                pszSeparator, pszName, pszPropValue);
-    if (cchDone != cchAssignment)
+    size_t cchDone = RTFmtToBuf(&pSettings->szMsiParams[cchUsed], cbLeft, "%s%s=", pszSeparator, pszName);
+    if (cchDone != cchHead)
     {
         pSettings->szMsiParams[cchUsed] = '\0';
         return OutOfMsiParamSpace();
     }
+    WriteQuotedValue(&pSettings->szMsiParams[cchUsed + cchHead], pszPropValue, fQuote);
     return QARN_CMDLINE_CONTINUE;
 }
 

@@ -5,6 +5,7 @@
 #include <rt/cdefs.h>
 #include <rt/file.h>
 #include <rt/dir.h>
+#include <rt/path.h>
 
 struct CleanupRecord
 {
@@ -18,6 +19,11 @@ struct CleanupRecord
         RTFILE hFile;       /* NIL_RTFILE when none */
         RTDIR hDir;         /* NIL_RTDIR when none */
     } u;
+    void *hNtHeldDir;       /* the held directory the entry is removed through (not owned); null:
+                               nothing to remove it through, so it is left where it is */
+    bool fIsHeldDir;        /* the entry is that directory itself, not a name in it */
+    uint64_t idFile;        /* a file's identifier as written (0: not known); another file that
+                               has taken its name is not removed */
     char szPath[1];         /* the full path, NUL-terminated (allocated to fit) */
 };
 
@@ -28,8 +34,8 @@ extern CleanupRecord g_CleanupHead;
 void InitCleanupList(void);
 /* New record inserted after the head, or null after showing "Out of memory!". */
 CleanupRecord *AddCleanupRecord(const char *pszPath, bool fIsFile);
-/* Works off the list in up to five passes, then removes pszDir (may be null). */
-void CleanUp(const char *pszDir);
+/* Works off the list in up to five passes, then removes the held directory hNtDir (may be null). */
+void CleanUp(void *hNtDir);
 /* First record of package iPackage, or null. */
 CleanupRecord *FindCleanupRecordByPackage(uint32_t iPackage);
 /* Unlinks and frees every remaining record without closing or deleting anything. */

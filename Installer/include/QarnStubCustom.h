@@ -2,7 +2,9 @@
 #ifndef QARNSTUB_CUSTOM_H
 #define QARNSTUB_CUSTOM_H
 
-/* 0 when there is nothing to copy or the copy succeeded, 1 after a reported failure. */
-int CopyCustomDir(const char *pszExtractionPath);
+/* Copies into the held extraction directory hExtractionDir, whose final path is
+   pszExtractionPath. 0 when there is nothing to copy or the copy succeeded, 1 after a reported
+   failure. */
+int CopyCustomDir(const char *pszExtractionPath, void *hExtractionDir);
 
 #endif

@@ -5,11 +5,12 @@
 #include <rt/file.h>
 #include "QarnStubCleanup.h"
 
-/* Writes every package for this host (every package at all when fExtractOnly) into the
-   extraction directory pszPath, which the run has entered. 0 on success, 1 after a reported
+/* Writes every package for this host (every package at all when fExtractOnly) into the held
+   extraction directory hDir, whose final path is pszPath. 0 on success, 1 after a reported
    failure. */
-int ExtractPackages(unsigned cPackages, const char *pszPath, bool fExtractOnly);
-/* Status; hFile is an already created file or NIL_RTFILE. */
-int ExtractFile(const char *pszResourceName, const char *pszTarget, RTFILE hFile, unsigned iPackage);
+int ExtractPackages(unsigned cPackages, const char *pszPath, void *hDir, bool fExtractOnly);
+/* Status; pszTarget is the file's path in the held directory hDir, hFile an already created
+   file or NIL_RTFILE (then the file is made, replacing one of that name). */
+int ExtractFile(const char *pszResourceName, const char *pszTarget, void *hDir, RTFILE hFile, unsigned iPackage);
 
 #endif

@@ -16,9 +16,14 @@ static_assert(sizeof(g_szQarnRandomNameTemplate) == 24 + 1, "24 random character
 int ChooseExtractionDir(QarnStubSettings *pSettings);
 
 /* Creates the directory when missing (or adopts one that existed before the run, which then
-   survives the clean-up), opens it and makes it the current directory. 0, or 1 after a
-   reported failure. */
+   survives the clean-up), holds it open and makes it the current directory. A directory that
+   is a junction or symbolic link is refused. 0, or 1 after a reported failure. */
 int EnterExtractionDir(QarnStubSettings *pSettings);
+
+/* The directory the run holds open once entered (null before), and its final path: every file
+   is made, verified, installed and removed through them. */
+void *ExtractionDirHandle(void);
+const char *ExtractionDirFinalPath(void);
 
 /* Leaves the directory and works off the cleanup list; the directory itself goes only when
    the run made it and no installer log was written into it. */

@@ -34,6 +34,21 @@ MAX_PAYLOAD = 1792 * 1024 * 1024
 RT_MANIFEST = 24
 
 
+def read_sections(path):
+    """[(name, RVA, size in memory, file offset, size in file)], and the file alignment."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    count, = struct.unpack_from("<H", data, pe + 6)
+    optsize, = struct.unpack_from("<H", data, pe + 20)
+    file_alignment, = struct.unpack_from("<I", data, pe + 24 + 36)
+    sections = []
+    for i in range(count):
+        name, vsize, va, rawsize, raw = struct.unpack_from("<8sIIII", data, pe + 24 + optsize + 40 * i)
+        sections.append((name.rstrip(b"\0").decode(), va, vsize, raw, rawsize))
+    return sections, file_alignment
+
+
 def build(*args, env=None):
     return subprocess.run([sys.executable, BUILDER, "--kit", KIT, *args], capture_output=True, text=True, env=env)
 
@@ -204,6 +219,33 @@ class BuilderTest(unittest.TestCase):
         self.assertEqual(r.returncode, 1)
         with open(self.out, "rb") as f:
             self.assertEqual(f.read(), b"older installer")
+
+    def test_only_the_resources_start_on_a_page_of_the_file(self):
+        """The payload is mapped, not read in, only when the resource section starts on a page
+        of the file and of memory. The sections before it follow at the file alignment, and
+        their sizes change with the certificate (a generated unit), so several sizes show
+        that the padding before the resources is computed, not lucky."""
+        for cert_size in (4, 868, 1500, 2048, 3000, 4095, 4096, 6000):
+            with self.subTest(cert_size=cert_size):
+                cert = os.path.join(self.dir, "cert.der")
+                with open(cert, "wb") as f:
+                    f.write(b"\x30" + os.urandom(cert_size - 1))  # the builder checks the DER tag only
+                r = build("--output", self.out, "--cert", cert, "--version", "1.0.0.1", "--package", f"any:{self.pkg}")
+                self.assertEqual(r.returncode, 0, r.stderr)
+                sections, file_alignment = read_sections(self.out)
+                names = [s[0] for s in sections]
+                self.assertEqual(names[-2:], [".rsrc", ".reloc"])
+                self.assertNotIn(".eh_frame", names)
+                for name, va, vsize, raw, rawsize in sections:
+                    if name == ".rsrc":
+                        self.assertEqual(raw % 0x1000, 0, "file offset %#x" % raw)
+                        self.assertEqual(va % 0x1000, 0, "RVA %#x" % va)
+                    else:
+                        self.assertEqual(raw % file_alignment, 0)
+                self.assertEqual(file_alignment, 0x200)
+                res = read_resources(self.out)
+                with open(self.pkg, "rb") as f:
+                    self.assertEqual(res[(RT_RCDATA, "BIN_00", 1033)], f.read())
 
     def test_name_of_exactly_223_bytes_fits(self):
         name = "n" * 219 + ".msi"

@@ -81,7 +81,7 @@ class PayloadVerifyTest(unittest.TestCase):
         with open(os.path.join(target_dir, "first.cab"), "rb") as f:
             self.assertEqual(f.read(), self.data)
 
-    def test_replaced_file_is_detected_by_identity_and_removed(self):
+    def test_replaced_file_is_detected_by_identity_and_left_alone(self):
         # An installing run: the file lies under a unique directory in the temporary directory.
         # The test replaces it from the Linux side with a file of the same size and content, so
         # only the file identity differs.
@@ -107,7 +107,11 @@ class PayloadVerifyTest(unittest.TestCase):
         first, second = re.findall(r"0x[0-9a-f]+", lines[0])
         self.assertNotEqual(first, second)
         self.assertEqual(lines[1:], ["setup.exe: error: Error extracting package #0 (data.cab): " + RC_MISMATCH])
-        self.assertEqual(listing(temp), [], "the clean-up must remove the rejected file")
+        # The file now under that name is not the one the run made: the clean-up leaves it, and with
+        # it the directory that holds it.
+        self.assertEqual(listing(temp), [os.path.dirname(found[0]), found[0]])
+        with open(target, "rb") as f:
+            self.assertEqual(f.read(), self.data)
 
 
 if __name__ == "__main__":

@@ -14,6 +14,10 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "winebed"
 import winebed  # noqa: E402
 
 ALLOWED_IMPORTS = {"kernel32.dll", "ntdll.dll"}
+SOURCE_ROOT = Path(__file__).resolve().parents[2]
+# A "%R" directive as the format engine parses it: flags, width, precision, size, then 'R' and
+# the type name ("%R[" named types are the dispatcher's own and always there).
+RUNTIME_DIRECTIVE = re.compile(rb"%[-+ #0'*.0-9]*(?:hh|h|ll|l|L|q|I64|I32|I|j|t|z)?R([A-Za-z][A-Za-z0-9_]*)")
 ERROR_SUCCESS_REBOOT_REQUIRED = 3010
 
 
@@ -35,6 +39,27 @@ class StubExeTest(unittest.TestCase):
         self.assertEqual(runtime, [], "the product must not import a run-time library")
         self.assertEqual(sorted({n.lower() for n in imports} - ALLOWED_IMPORTS), [],
                          "imports beyond KERNEL32.dll and ntdll.dll: %s" % imports)
+
+    def test_every_runtime_directive_of_the_image_is_carried(self):
+        """The stub carries only the "%R" families its own table names; every directive in its
+        texts must be one of them (a type name one of the number types)."""
+        families = (SOURCE_ROOT / "Installer/win/Stub/QarnStubFormatFamilies.cpp").read_text()
+        carried = dict(re.findall(r'\{\s*"(\w+)",\s*(\w+)\s*\}', families))
+        types = (SOURCE_ROOT / "Runtime/common/string/format-rt-types.h").read_text()
+        number_table = types[types.index("g_aNumberTypes[]"):types.index("g_aOtherTypes[]")]
+        number_types = re.findall(r'\{\s*\d+,\s*"(\w+)"', number_table)
+        self.assertIn("U32", number_types)
+        with open(self.stub, "rb") as f:
+            image = f.read()
+        directives = sorted({m.group(1).decode() for m in RUNTIME_DIRECTIVE.finditer(image)})
+        self.assertIn("rc", directives)
+        for name in directives:
+            with self.subTest(directive=name):
+                family = next((f for letters, f in carried.items() if name[0] in letters), None)
+                self.assertIsNotNone(family, "no family for %%R%s in the stub's table" % name)
+                if family == "rtFmtRtNumberTypes":
+                    self.assertTrue(any(name.startswith(t) for t in number_types),
+                                    "%%R%s is not a number type" % name)
 
     def test_reboot_exit_code_is_read_in_full(self):
         kit = os.path.join(self.bed.build_dir, "qarn-kit.json")

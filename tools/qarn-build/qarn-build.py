@@ -280,10 +280,11 @@ def link(kit, work, packages, version, product, output_name, cert, faults, linke
     includes = [f"-I{d}" for d in kit["includes"]]
     run([kit["cxx"], *kit["cxxflags"], *includes, "-c", data_source, "-o", data_object])
     libs = [f"-l{lib}" for lib in kit["libs"]]
-    # Page-aligned sections in the file let Wine and Windows map the payload in place
-    # instead of reading all of it into memory when the program loads.
-    alignment = kit.get("file_alignment", "0x1000")
-    run([kit["cxx"], *kit["ldflags"], f"-Wl,--file-alignment,{alignment}", "-o", linked, data_object, resources,
+    # The kit's linker script starts the resources on a page of the file, so that Wine and
+    # Windows map the payload in place instead of reading all of it in at load. A kit may
+    # name another file alignment (the benchmark compares layouts).
+    alignment = [f"-Wl,--file-alignment,{kit['file_alignment']}"] if "file_alignment" in kit else []
+    run([kit["cxx"], *kit["ldflags"], *alignment, "-o", linked, data_object, resources,
          "-Wl,--whole-archive", kit["stub_archive"], "-Wl,--no-whole-archive",
          "-Wl,--start-group", *kit["archives"], "-Wl,--end-group", *libs])
 

@@ -180,7 +180,7 @@ static int ExtractAndInstall(QarnStubSettings *pSettings)
 
     rcExit = EnterExtractionDir(pSettings);
     if (rcExit == QARN_EXIT_SUCCESS)
-        rcExit = ExtractPackages(cPackages, pSettings->szExtractPath, pSettings->fExtractOnly);
+        rcExit = ExtractPackages(cPackages, ExtractionDirFinalPath(), ExtractionDirHandle(), pSettings->fExtractOnly);
     if (pSettings->fExtractOnly)
     {
         /* Whatever was extracted stays. */
@@ -191,7 +191,7 @@ static int ExtractAndInstall(QarnStubSettings *pSettings)
     }
 
     if (rcExit == QARN_EXIT_SUCCESS)
-        rcExit = CopyCustomDir(pSettings->szExtractPath);
+        rcExit = CopyCustomDir(ExtractionDirFinalPath(), ExtractionDirHandle());
     if (rcExit == QARN_EXIT_SUCCESS && pSettings->fInstallCert && g_fQarnSilent)
         rcExit = AddCertificates();
     rcExit = InstallPackages(pSettings, cPackages, rcExit);

@@ -1,6 +1,7 @@
 /* The cleanup list: everything the installer put on disk, with the handle that keeps it open,
    worked off at the end of an installing run in up to five passes. */
 #include "QarnStubCleanup.h"
+#include "QarnStubFileAt.h"
 #include "QarnStubMessages.h"
 
 #include <rt/err.h>
@@ -8,7 +9,7 @@
 
 #include <windows.h>
 
-CleanupRecord g_CleanupHead = {&g_CleanupHead, &g_CleanupHead, UINT32_MAX, false, false, {NIL_RTFILE}, {0}};
+CleanupRecord g_CleanupHead = {&g_CleanupHead, &g_CleanupHead, UINT32_MAX, false, false, {NIL_RTFILE}, nullptr, false, 0, {0}};
 
 /* Pause after each pass before the next: short first, then long enough for an installer
    service or virus scanner to let go of a file. */
@@ -98,6 +99,16 @@ static void closeRecordHandle(CleanupRecord *pRec)
     }
 }
 
+/* Removes the entry through the directory the run holds, never by resolving its path again:
+   a link put in its place goes itself, a file that took its name stays (RTERR_MISMATCH). */
+static int removeEntry(const CleanupRecord *pRec)
+{
+    if (!pRec->hNtHeldDir)
+        return RTERR_FILE_NOT_FOUND;
+    const char *pszName = pRec->fIsHeldDir ? "" : RTPathFindFilename(pRec->szPath);
+    return RemoveAt(pRec->hNtHeldDir, pszName ? pszName : "", !pRec->fIsFile, pRec->fIsFile ? pRec->idFile : 0);
+}
+
 /* One walk over the list; true when the list is empty afterwards. */
 static bool cleanUpPass(unsigned iPass)
 {
@@ -113,13 +124,13 @@ static bool cleanUpPass(unsigned iPass)
             continue;
         }
 
-        int rc = pRec->fIsFile ? RTFileRemove(pRec->szPath) : RTDirDelete(pRec->szPath);
+        int rc = removeEntry(pRec);
         if (!pRec->fIsFile && rc == RTERR_DIR_NOT_EMPTY)
         {
             if (fLastPass)
                 dropRecord(pRec);
         }
-        else if (RT_SUCCESS(rc) || rc == RTERR_FILE_NOT_FOUND || rc == RTERR_PATH_NOT_FOUND)
+        else if (RT_SUCCESS(rc) || rc == RTERR_FILE_NOT_FOUND || rc == RTERR_PATH_NOT_FOUND || rc == RTERR_MISMATCH)
             dropRecord(pRec);
         else if (fLastPass)
         {
@@ -132,7 +143,7 @@ static bool cleanUpPass(unsigned iPass)
     return g_CleanupHead.pNext == &g_CleanupHead;
 }
 
-void CleanUp(const char *pszDir)
+void CleanUp(void *hNtDir)
 {
     for (unsigned iPass = 0; iPass < g_cCleanupPasses; iPass++)
     {
@@ -140,9 +151,9 @@ void CleanUp(const char *pszDir)
         bool const fLastPass = iPass == g_cCleanupPasses - 1;
         if (fEmpty || fLastPass)
         {
-            if (!pszDir)
+            if (!hNtDir)
                 return;
-            int rc = RTDirDelete(pszDir);
+            int rc = RemoveAt(hNtDir, "", true /*fDirectory*/, 0);
             if (RT_SUCCESS(rc) || rc == RTERR_FILE_NOT_FOUND || rc == RTERR_PATH_NOT_FOUND || fLastPass)
                 return;
         }

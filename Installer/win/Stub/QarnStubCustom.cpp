@@ -8,6 +8,7 @@
 
 #include <rt/dir.h>
 #include <rt/err.h>
+#include <rt/fs.h>
 #include <rt/path.h>
 #include <rt/string.h>
 
@@ -35,7 +36,7 @@ static int toShellPathList(const char *pszPath, RTUTF16 *pwszList)
     return 0;
 }
 
-int CopyCustomDir(const char *pszExtractionPath)
+int CopyCustomDir(const char *pszExtractionPath, void *hExtractionDir)
 {
     char szSource[RTPATH_MAX];
     int rc = RTPathQueryExecDir(szSource, sizeof(szSource));
@@ -47,6 +48,17 @@ int CopyCustomDir(const char *pszExtractionPath)
     /* Nothing to copy; a file of that name counts as absent. */
     if (!RTDirExists(szSource))
         return 0;
+
+    /* The shell's copy would merge into an existing one and overwrite what lies there. */
+    char szDest[RTPATH_MAX];
+    rc = RTPathJoinToBuffer(szDest, sizeof(szDest), pszExtractionPath, g_szCustomDirName);
+    if (RT_FAILURE(rc))
+        return ShowError("Failed to construct '.custom' dir path: %Rrc", rc);
+    RTFSOBJDESC ObjInfo;
+    rc = RTPathQueryObjInfo(szDest, &ObjInfo, RTFSOBJEXTRA_NONE, RTPATHQUERY_ON_LINK);
+    if (rc != RTERR_FILE_NOT_FOUND && rc != RTERR_PATH_NOT_FOUND)
+        return ShowError("The extraction directory already holds '%s'. The installer does not copy the "
+                         "'.custom' dir over it.", szDest);
 
     RTUTF16 wszFrom[QARN_SHELL_PATH_UNITS];
     RTUTF16 wszTo[QARN_SHELL_PATH_UNITS];
@@ -72,6 +84,7 @@ int CopyCustomDir(const char *pszExtractionPath)
         RTStrRelease(pszDest);
         return 1;
     }
+    pRec->hNtHeldDir = hExtractionDir;
     /* Held open until the clean-up, which removes the directory only once it is empty. */
     rc = RTDirOpenPath(&pRec->u.hDir, pszDest);
     RTStrRelease(pszDest);

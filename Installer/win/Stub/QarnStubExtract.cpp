@@ -4,6 +4,7 @@
    Windows Installer. */
 #include "QarnStubExtract.h"
 #include "QarnStubExtractDir.h"
+#include "QarnStubFileAt.h"
 #include "QarnStubMessages.h"
 #include "QarnStubResources.h"
 
@@ -14,16 +15,11 @@
 #include <rt/string.h>
 
 
-/* Open flags of the four steps; create mode 0700 where a file may be created. */
-static const uint64_t g_fWriteOwnName    = RTFOPEN_WRITE | RTFOPEN_DENY_WRITE | RTFOPEN_CREATE_OR_REPLACE
-                                         | RTFOPEN_CREATE_MODE(0700);
+/* A package under a unique name is made by the runtime's template function: write, others may
+   only read, a new file, mode 0700. Files under their own names and the two re-openings go
+   through the held directory (QarnStubFileAt) with the same access and sharing. */
 static const uint64_t g_fWriteUniqueName = RTFOPEN_WRITE | RTFOPEN_DENY_WRITE | RTFOPEN_CREATE_NEW
                                          | RTFOPEN_CREATE_MODE(0700);
-static const uint64_t g_fFirstReopen     = RTFOPEN_READ | RTFOPEN_DENY_NONE | RTFOPEN_OPEN_EXISTING
-                                         | RTFOPEN_CREATE_MODE(0700);
-static const uint64_t g_fSecondReopen    = RTFOPEN_READ | RTFOPEN_DENY_WRITE | RTFOPEN_OPEN_EXISTING;
-static_assert(g_fWriteOwnName == 0x1C000322 && g_fWriteUniqueName == 0x1C000222, "write flags");
-static_assert(g_fFirstReopen == 0x1C000781 && g_fSecondReopen == 0x721, "re-open flags");
 
 /* Block size of the content comparison. */
 #define QARN_VERIFY_BLOCK 65536U
@@ -69,12 +65,14 @@ static int verifyContent(RTFILE hFile, const uint8_t *pbData, uint32_t cbData, u
     return RTINF_SUCCESS;
 }
 
-int ExtractFile(const char *pszResourceName, const char *pszTarget, RTFILE hFile, unsigned iPackage)
+int ExtractFile(const char *pszResourceName, const char *pszTarget, void *hDir, RTFILE hFile, unsigned iPackage)
 {
+    /* Every open after the first goes by name relative to the held directory, never through a link. */
+    const char *pszName = RTPathFindFilename(pszTarget);
     int rc;
     if (hFile == NIL_RTFILE)
     {
-        rc = RTFileOpenPath(&hFile, pszTarget, g_fWriteOwnName);
+        rc = CreateFileAt(hDir, pszName, true /*fReplace*/, &hFile);
         if (RT_FAILURE(rc))
             return PrintErrorRc(rc, "#%u: Failed to create/replace '%s' for writing: %Rrc", iPackage, pszTarget, rc);
     }
@@ -84,11 +82,12 @@ int ExtractFile(const char *pszResourceName, const char *pszTarget, RTFILE hFile
     {
         /* Without a record nothing would ever remove the file: take it away now. */
         RTFileClose(hFile);
-        RTFileRemove(pszTarget);
+        RemoveAt(hDir, pszName, false /*fDirectory*/, 0);
         return RTERR_NO_MEMORY;
     }
     pRec->iPackage = iPackage;
     pRec->u.hFile = hFile;
+    pRec->hNtHeldDir = hDir;
 
     const void *pvData = NULL;
     uint32_t cbData = 0;
@@ -104,9 +103,10 @@ int ExtractFile(const char *pszResourceName, const char *pszTarget, RTFILE hFile
     rc = RTFileQueryInfo(hFile, &ObjInfoWritten, RTFSOBJEXTRA_UNIX);
     if (RT_FAILURE(rc))
         return PrintErrorRc(rc, "#%u: RTFileQueryInfo failed on '%s': %Rrc", iPackage, pszTarget, rc);
+    pRec->idFile = ObjInfoWritten.u.Unix.INodeId;
 
     RTFILE hFile2 = NIL_RTFILE;
-    rc = RTFileOpenPath(&hFile2, pszTarget, g_fFirstReopen);
+    rc = OpenFileAt(hDir, pszName, false /*fDenyWrite*/, &hFile2);
     if (RT_FAILURE(rc))
         return PrintErrorRc(rc, "#%u: First re-opening of '%s' failed: %Rrc", iPackage, pszTarget, rc);
 
@@ -124,7 +124,7 @@ int ExtractFile(const char *pszResourceName, const char *pszTarget, RTFILE hFile
 #endif
 
     RTFILE hFile3 = NIL_RTFILE;
-    rc = RTFileOpenPath(&hFile3, pszTarget, g_fSecondReopen);
+    rc = OpenFileAt(hDir, pszName, true /*fDenyWrite*/, &hFile3);
     if (RT_FAILURE(rc))
         return PrintErrorRc(rc, "#%u: Second re-opening of '%s' failed: %Rrc", iPackage, pszTarget, rc);
     pRec->u.hFile = hFile3;
@@ -147,7 +147,34 @@ int ExtractFile(const char *pszResourceName, const char *pszTarget, RTFILE hFile
     return verifyContent(hFile3, (const uint8_t *)pvData, cbData, iPackage, pszTarget);
 }
 
-int ExtractPackages(unsigned cPackages, const char *pszPath, bool fExtractOnly)
+/* Creates a package under a unique name. The name is drawn and the file made by the runtime's
+   template function, under the held directory's final path; the file must then be the one of
+   that name in the held directory, else it was made somewhere else and is not used. */
+static int createUnique(void *hDir, char *pszTarget, RTFILE *phFile)
+{
+    int rc = RTFileCreateFromTemplate(phFile, pszTarget, g_fWriteUniqueName);
+    if (RT_FAILURE(rc))
+        return rc;
+    RTFILE hCheck = NIL_RTFILE;
+    rc = OpenFileAt(hDir, RTPathFindFilename(pszTarget), false /*fDenyWrite*/, &hCheck);
+    RTFSOBJDESC Created, Held;
+    if (RT_SUCCESS(rc))
+        rc = RTFileQueryInfo(*phFile, &Created, RTFSOBJEXTRA_UNIX);
+    if (RT_SUCCESS(rc))
+        rc = RTFileQueryInfo(hCheck, &Held, RTFSOBJEXTRA_UNIX);
+    if (RT_SUCCESS(rc) && Created.u.Unix.INodeId != Held.u.Unix.INodeId)
+        rc = RTERR_MISMATCH;
+    if (hCheck != NIL_RTFILE)
+        RTFileClose(hCheck);
+    if (RT_FAILURE(rc))
+    {
+        RTFileClose(*phFile);
+        *phFile = NIL_RTFILE;
+    }
+    return rc;
+}
+
+int ExtractPackages(unsigned cPackages, const char *pszPath, void *hDir, bool fExtractOnly)
 {
     for (unsigned i = 0; i < cPackages; i++)
     {
@@ -161,8 +188,26 @@ int ExtractPackages(unsigned cPackages, const char *pszPath, bool fExtractOnly)
         char szTarget[RTPATH_MAX];
         RTFILE hFile = NIL_RTFILE;
         int rc;
-        if (fExtractOnly || fAnyArch)
+        if (fExtractOnly)
             rc = RTPathJoinToBuffer(szTarget, sizeof(szTarget), pszPath, pHdr->szFileName);
+        else if (fAnyArch)
+        {
+            /* An installing run never replaces a file it did not create: the package's own
+               name is made as a new file, and whatever holds the name already (a link too) stays. */
+            rc = RTPathJoinToBuffer(szTarget, sizeof(szTarget), pszPath, pHdr->szFileName);
+            if (RT_SUCCESS(rc))
+            {
+                rc = CreateFileAt(hDir, pHdr->szFileName, false /*fReplace*/, &hFile);
+                if (rc == RTERR_ALREADY_EXISTS)
+                    return ShowError("The extraction directory already holds '%s'. The installer does not replace "
+                                     "a file it did not create; nothing was written to it.", szTarget);
+                if (RT_FAILURE(rc))
+                {
+                    PrintError("#%u: Failed to create/replace '%s' for writing: %Rrc", i, szTarget, rc);
+                    return ShowError("Error extracting package #%u (%s): %Rrc", i, pHdr->szFileName, rc);
+                }
+            }
+        }
         else
         {
             rc = RTPathJoinToBuffer(szTarget, sizeof(szTarget), pszPath, g_szQarnRandomNameTemplate);
@@ -171,7 +216,7 @@ int ExtractPackages(unsigned cPackages, const char *pszPath, bool fExtractOnly)
                 rc = RTStrAppendBuf(szTarget, sizeof(szTarget), pszSuffix);
             if (RT_SUCCESS(rc))
             {
-                rc = RTFileCreateFromTemplate(&hFile, szTarget, g_fWriteUniqueName);
+                rc = createUnique(hDir, szTarget, &hFile);
                 if (RT_FAILURE(rc))
                     return ShowError("Failed to create unique filename for '%s' in '%s': %Rrc", pHdr->szFileName,
                                      pszPath, rc);
@@ -180,7 +225,7 @@ int ExtractPackages(unsigned cPackages, const char *pszPath, bool fExtractOnly)
         if (RT_FAILURE(rc))
             return ShowError("Internal error: Build extraction file name failed: %Rrc", rc);
 
-        rc = ExtractFile(pHdr->szResourceName, szTarget, hFile, i);
+        rc = ExtractFile(pHdr->szResourceName, szTarget, hDir, hFile, i);
         if (RT_FAILURE(rc))
             return ShowError("Error extracting package #%u (%s): %Rrc", i, pHdr->szFileName, rc);
     }

@@ -2,64 +2,130 @@
    private directory under it), created or adopted, opened, entered, left and removed. */
 #include "QarnStubCleanup.h"
 #include "QarnStubExtractDir.h"
+#include "QarnStubFileAt.h"
 #include "QarnStubMessages.h"
+#include "QarnStubPathRules.h"
 
 #include <rt/dir.h>
 #include <rt/err.h>
 #include <rt/path.h>
 
+/* The held directory: opened where it was made or adopted, closed after the clean-up. */
+static void *g_hNtExtractionDir = nullptr;
+static char g_szFinalPath[RTPATH_MAX];
+
+void *ExtractionDirHandle(void)
+{
+    return g_hNtExtractionDir;
+}
+
+const char *ExtractionDirFinalPath(void)
+{
+    return g_szFinalPath;
+}
+
+/* Holds the directory open, never through a link, and lets its record be removed through it. */
+static int holdDirectory(const char *pszPath, CleanupRecord *pDirRecord)
+{
+    int rc = OpenDirNoLinks(pszPath, &g_hNtExtractionDir, g_szFinalPath, sizeof(g_szFinalPath));
+    if (rc == RTERR_IS_A_SYMLINK)
+        return ShowError("The extraction path '%s' is a junction or symbolic link. The installer does not "
+                         "extract through links.", pszPath);
+    if (RT_FAILURE(rc))
+        return ShowError("Failed to open extraction path '%s': %Rrc", pszPath, rc);
+    if (pDirRecord)
+    {
+        pDirRecord->hNtHeldDir = g_hNtExtractionDir;
+        pDirRecord->fIsHeldDir = true;
+    }
+    return QARN_EXIT_SUCCESS;
+}
+
+static void releaseDirectory(void)
+{
+    CloseDirHandle(g_hNtExtractionDir);
+    g_hNtExtractionDir = nullptr;
+}
+
+/* The temporary directory as an absolute path, made so against the current directory at start:
+   the run later changes into the extraction directory, where a relative path would name
+   something else. An empty value would make the extraction path relative or empty. */
+static int queryAbsoluteTempDir(char *pszPath, size_t cbPath)
+{
+    char szTemp[RTPATH_MAX];
+    int rc = RTPathQueryTempDir(szTemp, sizeof(szTemp));
+    if (RT_SUCCESS(rc) && !szTemp[0])
+        return ShowError("Failed to find temporary directory: the variable that names it "
+                         "(ZEPL_TMPDIR, TMP, TEMP or USERPROFILE) is empty");
+    if (RT_SUCCESS(rc))
+        rc = RTPathMakeAbsolute(szTemp, pszPath, cbPath);
+    if (RT_FAILURE(rc))
+        return ShowError("Failed to find temporary directory: %Rrc", rc);
+    return QARN_EXIT_SUCCESS;
+}
+
 int ChooseExtractionDir(QarnStubSettings *pSettings)
 {
     InitCleanupList();
     pSettings->pDirRecord = nullptr;
-    if (!pSettings->szExtractPath[0])
+    bool const fGivenPath = pSettings->szExtractPath[0] != '\0';
+    if (!fGivenPath)
     {
-        int rc = RTPathQueryTempDir(pSettings->szExtractPath, sizeof(pSettings->szExtractPath));
-        if (RT_FAILURE(rc))
-            return ShowError("Failed to find temporary directory: %Rrc", rc);
-        if (!pSettings->fExtractOnly)
-        {
-            rc = RTPathAppendPart(pSettings->szExtractPath, sizeof(pSettings->szExtractPath),
-                                  g_szQarnRandomNameTemplate);
-            if (RT_SUCCESS(rc))
-                rc = RTDirCreateFromTemplate(pSettings->szExtractPath, 0700);
-            if (RT_FAILURE(rc))
-                return ShowError("Failed to create extraction path: %Rrc", rc);
-            pSettings->pDirRecord = AddCleanupRecord(pSettings->szExtractPath, false /*fIsFile*/);
-        }
+        int rcExit = queryAbsoluteTempDir(pSettings->szExtractPath, sizeof(pSettings->szExtractPath));
+        if (rcExit != QARN_EXIT_SUCCESS)
+            return rcExit;
     }
+    /* One form of the path from here on: the one that is created, registered, opened and removed. */
     RTPathToBackslashes(pSettings->szExtractPath);
-    return QARN_EXIT_SUCCESS;
+    if (PathEndsInDotOrBlank(pSettings->szExtractPath))
+        return ShowError("The extraction path must not end in a dot or a blank: '%s'", pSettings->szExtractPath);
+    if (fGivenPath || pSettings->fExtractOnly)
+        return QARN_EXIT_SUCCESS;
+
+    int rc = RTPathAppendPart(pSettings->szExtractPath, sizeof(pSettings->szExtractPath), g_szQarnRandomNameTemplate);
+    if (RT_SUCCESS(rc))
+        rc = RTDirCreateFromTemplate(pSettings->szExtractPath, 0700);
+    if (RT_FAILURE(rc))
+        return ShowError("Failed to create extraction path: %Rrc", rc);
+    RTPathToBackslashes(pSettings->szExtractPath);
+    pSettings->pDirRecord = AddCleanupRecord(pSettings->szExtractPath, false /*fIsFile*/);
+    return holdDirectory(pSettings->szExtractPath, pSettings->pDirRecord);
 }
 
 int EnterExtractionDir(QarnStubSettings *pSettings)
 {
     const char *pszPath = pSettings->szExtractPath;
     CleanupRecord **ppDirRecord = &pSettings->pDirRecord;
-    if (!RTDirExists(pszPath))
+    if (!g_hNtExtractionDir)
     {
-        if (*ppDirRecord)
-            return ShowError("RTDirExists failed on '%s' which we just created!", pszPath);
-        int rc = RTDirMake(pszPath, 0700, 0);
-        if (RT_FAILURE(rc))
-            return ShowError("Failed to create extraction path '%s': %Rrc", pszPath, rc);
-        *ppDirRecord = AddCleanupRecord(pszPath, false /*fIsFile*/);
-        if (!*ppDirRecord)
-            return PrintErrorExit("Failed to add cleanup record for dir '%s'", pszPath);
-    }
-    else if (!*ppDirRecord)
-    {
-        /* It existed before the run: closed at the end, never removed. */
-        *ppDirRecord = AddCleanupRecord(pszPath, false /*fIsFile*/);
-        if (!*ppDirRecord)
-            return PrintErrorExit("Failed to add cleanup record for existing dir '%s'", pszPath);
-        (*ppDirRecord)->fDontDelete = true;
+        if (!RTDirExists(pszPath))
+        {
+            if (*ppDirRecord)
+                return ShowError("RTDirExists failed on '%s' which we just created!", pszPath);
+            int rc = RTDirMake(pszPath, 0700, 0);
+            if (RT_FAILURE(rc))
+                return ShowError("Failed to create extraction path '%s': %Rrc", pszPath, rc);
+            *ppDirRecord = AddCleanupRecord(pszPath, false /*fIsFile*/);
+            if (!*ppDirRecord)
+                return PrintErrorExit("Failed to add cleanup record for dir '%s'", pszPath);
+        }
+        else if (!*ppDirRecord)
+        {
+            /* It existed before the run: closed at the end, never removed. */
+            *ppDirRecord = AddCleanupRecord(pszPath, false /*fIsFile*/);
+            if (!*ppDirRecord)
+                return PrintErrorExit("Failed to add cleanup record for existing dir '%s'", pszPath);
+            (*ppDirRecord)->fDontDelete = true;
+        }
+        int rcExit = holdDirectory(pszPath, *ppDirRecord);
+        if (rcExit != QARN_EXIT_SUCCESS)
+            return rcExit;
     }
 
-    int rc = RTDirOpenPath(&(*ppDirRecord)->u.hDir, pszPath);
+    int rc = RTDirOpenPath(&(*ppDirRecord)->u.hDir, g_szFinalPath);
     if (RT_FAILURE(rc))
         return ShowError("Failed to open extraction path '%s': %Rrc", pszPath, rc);
-    RTPathChangeCurrentDir(pszPath);
+    RTPathChangeCurrentDir(g_szFinalPath);
     return QARN_EXIT_SUCCESS;
 }
 
@@ -67,17 +133,20 @@ void LeaveAndRemoveExtractionDir(const QarnStubSettings *pSettings)
 {
     RTPathChangeCurrentDir("..");
     bool const fRemoveDir = !pSettings->fLogging && pSettings->pDirRecord && !pSettings->pDirRecord->fDontDelete;
-    CleanUp(fRemoveDir ? pSettings->szExtractPath : nullptr);
+    CleanUp(fRemoveDir ? g_hNtExtractionDir : nullptr);
     DropCleanupRecords();
+    releaseDirectory();
 }
 
 void DiscardExtractionDir(void)
 {
     CleanUp(nullptr);
     DropCleanupRecords();
+    releaseDirectory();
 }
 
 void KeepExtractionDir(void)
 {
     DropCleanupRecords();
+    releaseDirectory();
 }

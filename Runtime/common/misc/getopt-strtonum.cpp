@@ -81,8 +81,9 @@ void rtStrConvCore(const char *psz, unsigned uBase, RTSTRCONVCORE *pCore)
         unsigned uDigit = rtStrDigitValue(*psz);
         if (uDigit >= uRadix)
             break;
-        /* Exact overflow test: a shift-based estimate misses values just above the limit. */
-        if (uValue > (UINT64_MAX - uDigit) / uRadix)
+        /* Exact overflow test of value * radix + digit, without a 64-bit division. */
+        uint64_t uNext = 0;
+        if (__builtin_mul_overflow(uValue, (uint64_t)uRadix, &uNext) | __builtin_add_overflow(uNext, (uint64_t)uDigit, &uNext))
             rc = RTWRN_NUMBER_TOO_BIG;
         uValue = uValue * uRadix + uDigit;
         fDigits = true;

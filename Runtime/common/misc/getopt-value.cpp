@@ -1,5 +1,6 @@
 /* Turning an option's value text into the typed member of the value union. */
 #include <rt/getopt.h>
+#include <rt/getopt-extra-types.h>
 #include <rt/err.h>
 
 namespace {
@@ -216,48 +217,13 @@ int rtGetOptConvertValue(uint32_t fFlags, const char *pszValue, RTOPTUNION *pVal
             pValue->psz = pszValue;
             return 0;
 
-        case RTOPT_TYPE_IPV4_ADDR:
-        {
-            RTNETADDRIPV4 Addr;
-            if (RTNetParseIPv4Addr(pszValue, &Addr) != 0)
-                return RTERR_ARG_BAD_FORMAT;
-            pValue->IPv4Addr = Addr;
-            return 0;
-        }
-
-        case RTOPT_TYPE_IPV4_CIDR:
-        {
-            uint32_t uAddress = 0, uMask = 0;
-            if (RTNetParseIPv4Cidr(pszValue, &uAddress, &uMask) != 0)
-                return RTERR_ARG_BAD_FORMAT;
-            pValue->CidrIPv4.uAddress = uAddress;
-            pValue->CidrIPv4.uMask = uMask;
-            return 0;
-        }
-
-        case RTOPT_TYPE_MAC_ADDR:
-        {
-            RTMAC Mac;
-            if (RTNetParseMacAddr(pszValue, &Mac) != 0)
-                return RTERR_ARG_BAD_FORMAT;
-            pValue->MacAddr = Mac;
-            return 0;
-        }
-
-        case RTOPT_TYPE_UUID:
-        {
-            RTUUID Uuid;
-            if (RTUuidParse(&Uuid, pszValue) != 0)
-                return RTERR_ARG_BAD_FORMAT;
-            pValue->Uuid = Uuid;
-            return 0;
-        }
-
         case RTOPT_TYPE_ON_OFF:
         case RTOPT_TYPE_BOOL:
             return rtGetOptConvertBool(uType, pszValue, pValue);
 
         default:
-            return RTERR_INTERNAL_ERROR;
+            /* Network addresses and UUIDs, when the program carries them. */
+            return g_pfnRtGetOptConvertExtra ? g_pfnRtGetOptConvertExtra(uType, pszValue, pValue)
+                                             : RTERR_INTERNAL_ERROR;
     }
 }

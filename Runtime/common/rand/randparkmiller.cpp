@@ -43,7 +43,13 @@ uint32_t RTRandParkMillerNext(RTRANDPARKMILLER *pRand)
     /* Zero is a fixed point of the recurrence. */
     if (u32State == 0)
         u32State = RTRANDPARKMILLER_ZERO_SEED;
-    u32State = (uint32_t)(((uint64_t)u32State * kMultiplier) % kModulus);
+    /* The product modulo 2^31 - 1 without a 64-bit division: 2^31 is 1 modulo 2^31 - 1, so
+       the bits above 31 add to the bits below; the sum stays below twice the modulus. */
+    uint64_t const u64Product = (uint64_t)u32State * kMultiplier;
+    uint32_t uFolded = (uint32_t)(u64Product >> 31) + (uint32_t)(u64Product & kModulus);
+    if (uFolded >= kModulus)
+        uFolded -= kModulus;
+    u32State = uFolded;
     pRand->u32State = u32State;
     return u32State;
 }
@@ -57,5 +63,10 @@ uint32_t RTRandParkMillerDrawInRange(RTRANDPARKMILLER *pRand, uint32_t u32First,
         return u32First + (RTRandParkMillerNext(pRand) >> 1) % (uSpan + 1);
     /* Wider ranges: two steps give 60 bits. */
     uint64_t u64 = ((uint64_t)(RTRandParkMillerNext(pRand) >> 1) << 30) | (RTRandParkMillerNext(pRand) >> 1);
-    return u32First + (uint32_t)(u64 % ((uint64_t)uSpan + 1));
+    /* The remainder from the quotient: one of the toolchain's 64-bit division helpers serves
+       (the barrier keeps the compiler from turning it back into a second one). */
+    uint64_t const u64Count = (uint64_t)uSpan + 1;
+    uint64_t u64Quotient = u64 / u64Count;
+    __asm__("" : "+m"(u64Quotient));
+    return u32First + (uint32_t)(u64 - u64Quotient * u64Count);
 }

@@ -55,3 +55,5 @@ size_t rtFmtConvDouble(const RTFMTCONV *pConv)
     int cch = RTFmtDouble(szBuf, sizeof(szBuf), &rd);
     return cch > 0 ? rtFmtOut(pConv, szBuf, (size_t)cch) : 0;
 }
+
+const PFNRTFMTCONVDOUBLE g_pfnRtFmtConvDouble = rtFmtConvDouble;

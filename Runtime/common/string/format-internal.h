@@ -5,6 +5,7 @@
 #define RT_COMMON_STRING_FORMAT_INTERNAL_H
 
 #include <rt/format.h>
+#include <rt/format-families.h>
 
 /* Every conversion formats into a stack buffer of this size. */
 constexpr size_t RTFMT_NUM_BUF = 64;
@@ -98,8 +99,6 @@ size_t rtFmtConvPointer(const RTFMTCONV *pConv);
 size_t rtFmtConvChar(const RTFMTCONV *pConv);
 /* 's', 'S': UTF-8, or UTF-16 with size 'l', or code points with size 'L'. */
 size_t rtFmtConvString(const RTFMTCONV *pConv);
-/* 'a', 'A', 'e', 'E', 'f', 'F', 'g', 'G'. */
-size_t rtFmtConvDouble(const RTFMTCONV *pConv);
 
 /* ---- The runtime types of "%R" ---- */
 
@@ -110,17 +109,8 @@ size_t rtFmtRuntimeType(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, const char *
 size_t rtFmtNamedType(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, const char **ppszFormat,
                       va_list *pArgs, int cchWidth, int cchPrecision, unsigned fFlags, char chArgSize);
 
-/* Families; each gets *ppsz on its family letter and, when it recognises the name, moves it
-   past the name. Leaving it unchanged means "unknown name". */
-size_t rtFmtRtTypeTable(const RTFMTCONV *pConv, const char **ppsz);
-size_t rtFmtRtStatus(const RTFMTCONV *pConv, const char **ppsz);     /* 'r', 'w' */
-size_t rtFmtRtHexFamily(const RTFMTCONV *pConv, const char **ppsz);  /* 'h' */
 size_t rtFmtRtHexDump(const RTFMTCONV *pConv, bool fDisplayAddr, char chKind); /* "hx", "hX" */
 size_t rtFmtRtSize(const RTFMTCONV *pConv, bool fBytes, char chUnits);            /* "hc", "hu" */
-size_t rtFmtRtEscaped(const RTFMTCONV *pConv, const char **ppsz);    /* 'M' */
-size_t rtFmtRtCtrlReg(const RTFMTCONV *pConv, const char **ppsz);    /* 'A' */
-size_t rtFmtRtNanoseconds(const RTFMTCONV *pConv, const char **ppsz);   /* 'D' */
-size_t rtFmtRtNames(const RTFMTCONV *pConv, const char **ppsz);      /* 'b', 'f' */
 
 /* Network and identifier kinds of the type table (format-rt-net.cpp). */
 size_t rtFmtRtIpv4(const RTFMTCONV *pConv, uint32_t u32Addr);

@@ -8,12 +8,36 @@ namespace {
 constexpr int RTFMT_NUM_MAX_TEXT = 63;
 constexpr int RTFMT_NUM_MAX_SPACED = 62;
 
+/* Divides *pu64 by the base (at most 16) and returns the remainder, with 32-bit divisions
+   only: a value above 32 bits goes in 16-bit pieces, whose partial dividends stay below 2^20.
+   The toolchain's 64-bit division helpers stay out of the program. */
+unsigned rtFmtDivByBase(uint64_t *pu64, unsigned uiBase)
+{
+    uint64_t const u64 = *pu64;
+    if (!(u64 >> 32))
+    {
+        uint32_t const u32 = (uint32_t)u64;
+        *pu64 = u32 / uiBase;
+        return u32 % uiBase;
+    }
+    uint64_t u64Quotient = 0;
+    uint32_t uRemainder = 0;
+    for (int iShift = 48; iShift >= 0; iShift -= 16)
+    {
+        uint32_t const uPart = (uRemainder << 16) | (uint32_t)((u64 >> iShift) & 0xFFFF);
+        u64Quotient |= (uint64_t)(uPart / uiBase) << iShift;
+        uRemainder = uPart % uiBase;
+    }
+    *pu64 = u64Quotient;
+    return uRemainder;
+}
+
 int rtFmtCountDigits(uint64_t u64, unsigned uiBase)
 {
     int cDigits = 1;
     while (u64 >= uiBase)
     {
-        u64 /= uiBase;
+        rtFmtDivByBase(&u64, uiBase);
         cDigits++;
     }
     return cDigits;
@@ -115,8 +139,7 @@ int RTFmtNumber(char *pszBuffer, uint64_t u64Value, unsigned uiBase, int cchWidt
     {
         if (iDigit && iDigit % 3 == 0 && (fFlags & RTFMT_F_THOUSANDS))
             *--pszOut = ' ';
-        *--pszOut = pachDigits[u64 % uiBase];
-        u64 /= uiBase;
+        *--pszOut = pachDigits[rtFmtDivByBase(&u64, uiBase)];
     }
     psz = pszDigitsEnd;
 

@@ -32,8 +32,10 @@ RTFMTERRTEXTFN rtFmtWinErrorLookup(char chForm)
 
 } // namespace
 
-/* *ppsz is on 'r' or 'w'; also serves "hr" with *ppsz on its 'r' and fWinError set. */
-static size_t rtFmtRtErrorText(const RTFMTCONV *pConv, const char **ppsz, bool fWinError)
+typedef RTFMTERRTEXTFN (*RTFMTERRFORMLOOKUPFN)(char chForm);
+
+/* *ppsz is on 'r' or 'w', or on the 'r' of "hr". */
+static size_t rtFmtRtErrorText(const RTFMTCONV *pConv, const char **ppsz, RTFMTERRFORMLOOKUPFN pfnLookup)
 {
     const char *psz = *ppsz + 1;
     int const rc = va_arg(*pConv->pArgs, int32_t); /* consumed whatever the letter */
@@ -42,7 +44,7 @@ static size_t rtFmtRtErrorText(const RTFMTCONV *pConv, const char **ppsz, bool f
         psz++;
     *ppsz = psz;
 
-    RTFMTERRTEXTFN pfnText = fWinError ? rtFmtWinErrorLookup(chForm) : rtFmtStatusLookup(chForm);
+    RTFMTERRTEXTFN pfnText = pfnLookup(chForm);
     if (!pfnText)
         return 0;
     char szScratch[80];
@@ -51,7 +53,12 @@ static size_t rtFmtRtErrorText(const RTFMTCONV *pConv, const char **ppsz, bool f
 
 size_t rtFmtRtStatus(const RTFMTCONV *pConv, const char **ppsz)
 {
-    return rtFmtRtErrorText(pConv, ppsz, **ppsz == 'w');
+    return rtFmtRtErrorText(pConv, ppsz, rtFmtStatusLookup);
+}
+
+size_t rtFmtRtWinError(const RTFMTCONV *pConv, const char **ppsz)
+{
+    return rtFmtRtErrorText(pConv, ppsz, rtFmtWinErrorLookup);
 }
 
 size_t rtFmtRtHexFamily(const RTFMTCONV *pConv, const char **ppsz)
@@ -76,7 +83,7 @@ size_t rtFmtRtHexFamily(const RTFMTCONV *pConv, const char **ppsz)
         case 'r':
         {
             const char *pszR = psz + 1;
-            size_t cb = rtFmtRtErrorText(pConv, &pszR, true);
+            size_t cb = rtFmtRtErrorText(pConv, &pszR, rtFmtWinErrorLookup);
             *ppsz = pszR;
             return cb;
         }

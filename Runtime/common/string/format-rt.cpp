@@ -1,6 +1,16 @@
-/* "%R": the dispatcher of the runtime types by the letter after 'R', and the named types of
-   "%R[name]", whose registry is empty in this program. */
+/* "%R": the dispatcher of the runtime types by the letter after 'R' (through the program's
+   family table), and the named types of "%R[name]", whose registry is empty in this program. */
 #include "format-internal.h"
+
+static const RTFMTFAMILY *rtFmtFindFamily(char chLetter)
+{
+    if (chLetter)
+        for (const RTFMTFAMILY *pFamily = g_aRtFmtFamilies; pFamily->pfnFormat; pFamily++)
+            for (const char *pch = pFamily->szLetters; *pch; pch++)
+                if (*pch == chLetter)
+                    return pFamily;
+    return nullptr;
+}
 
 size_t rtFmtRuntimeType(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, const char **ppszFormat,
                         va_list *pArgs, int cchWidth, int cchPrecision, unsigned fFlags, char chArgSize)
@@ -9,35 +19,12 @@ size_t rtFmtRuntimeType(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, const char *
     const char *psz = *ppszFormat + 1; /* the family letter */
     const char *const pszFamily = psz;
     size_t cbDone = 0;
-    switch (*psz)
-    {
-        case 'C': case 'G': case 'H': case 'I': case 'K': case 'R': case 'T': case 'U': case 'X':
-            cbDone = rtFmtRtTypeTable(&Conv, &psz);
-            break;
-        case 'r': case 'w':
-            cbDone = rtFmtRtStatus(&Conv, &psz);
-            break;
-        case 'h':
-            cbDone = rtFmtRtHexFamily(&Conv, &psz);
-            break;
-        case 'A':
-            cbDone = rtFmtRtCtrlReg(&Conv, &psz);
-            break;
-        case 'D':
-            cbDone = rtFmtRtNanoseconds(&Conv, &psz);
-            break;
-        case 'M':
-            cbDone = rtFmtRtEscaped(&Conv, &psz);
-            break;
-        case 'b': case 'f':
-            cbDone = rtFmtRtNames(&Conv, &psz);
-            break;
-        case '[':
-            return rtFmtNamedType(pfnOutput, pvArgOutput, ppszFormat, pArgs, cchWidth, cchPrecision,
-                                  fFlags, chArgSize);
-        default:
-            break;
-    }
+    if (*psz == '[')
+        return rtFmtNamedType(pfnOutput, pvArgOutput, ppszFormat, pArgs, cchWidth, cchPrecision,
+                              fFlags, chArgSize);
+    const RTFMTFAMILY *pFamily = rtFmtFindFamily(*psz);
+    if (pFamily)
+        cbDone = pFamily->pfnFormat(&Conv, &psz);
     /* An unknown name consumes only 'R' and the letter after it; the rest is literal text. */
     if (psz == pszFamily && *psz)
         psz++;

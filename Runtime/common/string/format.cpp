@@ -56,7 +56,10 @@ size_t rtFmtCore(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, RTFMTTYPEFN pfnForm
                 cbDone += rtFmtConvString(&Conv);
                 break;
             case 'a': case 'A': case 'e': case 'E': case 'f': case 'F': case 'g': case 'G':
-                cbDone += rtFmtConvDouble(&Conv);
+                if (g_pfnRtFmtConvDouble)
+                    cbDone += g_pfnRtFmtConvDouble(&Conv);
+                else
+                    (void)va_arg(*pArgs, double);
                 break;
             case 'M':
             {

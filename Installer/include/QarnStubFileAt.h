@@ -1,0 +1,36 @@
+/* Files and directories named relative to a directory the run holds open, never through a
+   link: the held handle pins the directory, so retargeting a junction or symbolic link on the
+   way to it changes nothing the run writes, verifies, installs or deletes. Native handles are
+   passed as void * so that callers need no platform header. */
+#ifndef QARNSTUB_FILEAT_H
+#define QARNSTUB_FILEAT_H
+
+#include <rt/cdefs.h>
+#include <rt/file.h>
+
+/* Opens the directory pszPath itself, not what a link there points to: its parent is opened by
+   path, the last component relative to it without following a reparse point. A directory that
+   is a junction or symbolic link (seen either as a reparse point or as a final path that is not
+   the parent's followed by the name) is RTERR_IS_A_SYMLINK. On success *phDir is the held
+   handle and pszFinal (cbFinal bytes) the directory's final path, with no link left in it. */
+int OpenDirNoLinks(const char *pszPath, void **phDir, char *pszFinal, size_t cbFinal);
+
+/* Creates the file pszName in hDir for writing, others may only read: as a new file
+   (RTERR_ALREADY_EXISTS when the name is taken, by whatever, a link included), or with fReplace
+   replacing a plain file of that name. */
+int CreateFileAt(void *hDir, const char *pszName, bool fReplace, RTFILE *phFile);
+
+/* Opens the existing file pszName in hDir for reading without following a reparse point;
+   others may read and write, or with fDenyWrite only read. */
+int OpenFileAt(void *hDir, const char *pszName, bool fDenyWrite, RTFILE *phFile);
+
+/* Deletes pszName in hDir (an empty name: hDir itself) through a handle opened relative to hDir,
+   never following a link. A file whose identifier is not idFile (when not 0) is not the one
+   the run made and is left alone (RTERR_MISMATCH). A directory must be empty
+   (RTERR_DIR_NOT_EMPTY). Nothing there is RTERR_FILE_NOT_FOUND. */
+int RemoveAt(void *hDir, const char *pszName, bool fDirectory, uint64_t idFile);
+
+/* Closes a handle from OpenDirNoLinks; null is harmless. */
+void CloseDirHandle(void *hDir);
+
+#endif

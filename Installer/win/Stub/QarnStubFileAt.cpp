@@ -1,0 +1,253 @@
+/* Files and directories relative to a held directory handle (NtCreateFile with a root
+   directory), opened without following reparse points. Wine does not report a Unix symbolic
+   link as a reparse point on an open handle; its final path does show where the link led, so
+   the directory check compares that too, which holds on Windows as well. */
+#include "QarnStubFileAt.h"
+#include "QarnStubPathRules.h"
+
+#include <rt/err.h>
+#include <rt/fs.h>
+#include <rt/nt-path.h>
+#include <rt/path.h>
+#include <rt/string.h>
+#include <rt/utf16.h>
+
+#include <windows.h>
+#include <winternl.h>
+
+extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE hDir, HANDLE hEvent, PVOID pfnApc, PVOID pvApcCtx,
+                                               PIO_STATUS_BLOCK pIos, PVOID pvInfo, ULONG cbInfo,
+                                               FILE_INFORMATION_CLASS enmClass, BOOLEAN fSingle,
+                                               PUNICODE_STRING pMask, BOOLEAN fRestart);
+
+namespace {
+
+constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr ACCESS_MASK kDirAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+constexpr ACCESS_MASK kWriteAccess = FILE_GENERIC_WRITE | FILE_READ_ATTRIBUTES;
+constexpr ACCESS_MASK kReadAccess = FILE_GENERIC_READ;
+constexpr ACCESS_MASK kDeleteAccess = DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+constexpr ULONG kNoFollow = FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT;
+constexpr FILE_INFORMATION_CLASS kFileInternalInformation = (FILE_INFORMATION_CLASS)6;
+constexpr FILE_INFORMATION_CLASS kFileDispositionInformation = (FILE_INFORMATION_CLASS)13;
+constexpr FILE_INFORMATION_CLASS kFileAttributeTagInformation = (FILE_INFORMATION_CLASS)35;
+constexpr FILE_INFORMATION_CLASS kFileDirectoryInformation = (FILE_INFORMATION_CLASS)1;
+constexpr NTSTATUS kStatusDeletePending = (NTSTATUS)0xC0000056;
+constexpr NTSTATUS kStatusObjectNameCollision = (NTSTATUS)0xC0000035;
+
+struct FileAttributeTag
+{
+    ULONG fAttributes;
+    ULONG uReparseTag;
+};
+
+/* NtCreateFile of pszName (UTF-8, may be empty) relative to hDir. */
+int createAt(HANDLE hDir, const char *pszName, ACCESS_MASK fAccess, ULONG fShare, ULONG uDisposition,
+             ULONG fOptions, HANDLE *phFile)
+{
+    *phFile = INVALID_HANDLE_VALUE;
+    RTUTF16 *pwszName = nullptr;
+    int rc = RTStrToUtf16(pszName, &pwszName);
+    if (RT_FAILURE(rc))
+        return rc;
+    UNICODE_STRING Name;
+    size_t const cbName = RTUtf16Length(pwszName) * sizeof(RTUTF16);
+    Name.Buffer = cbName ? (PWSTR)pwszName : nullptr;
+    Name.Length = (USHORT)cbName;
+    Name.MaximumLength = (USHORT)cbName;
+    OBJECT_ATTRIBUTES ObjAttr;
+    InitializeObjectAttributes(&ObjAttr, &Name, OBJ_CASE_INSENSITIVE, hDir, nullptr);
+    IO_STATUS_BLOCK Ios = {};
+    NTSTATUS rcNt = NtCreateFile(phFile, fAccess, &ObjAttr, &Ios, nullptr, FILE_ATTRIBUTE_NORMAL, fShare,
+                                 uDisposition, fOptions, nullptr, 0);
+    RTStrRelease(pwszName);
+    if (!NT_SUCCESS(rcNt))
+    {
+        *phFile = INVALID_HANDLE_VALUE;
+        return rcNt == kStatusObjectNameCollision ? RTERR_ALREADY_EXISTS : RTErrConvertFromNtStatus(rcNt);
+    }
+    return 0;
+}
+
+/* The attributes the directory hDir lists for its entry pszName (Wine shows a Unix symbolic
+   link to a directory as a reparse point here, though not on a handle opened through it). */
+bool listedAsReparsePoint(HANDLE hDir, const char *pszName)
+{
+    RTUTF16 *pwszName = nullptr;
+    if (RT_FAILURE(RTStrToUtf16(pszName, &pwszName)))
+        return false;
+    UNICODE_STRING Mask;
+    Mask.Buffer = (PWSTR)pwszName;
+    Mask.Length = (USHORT)(RTUtf16Length(pwszName) * sizeof(RTUTF16));
+    Mask.MaximumLength = Mask.Length;
+    static union
+    {
+        FILE_DIRECTORY_INFORMATION Info;
+        uint8_t ab[sizeof(FILE_DIRECTORY_INFORMATION) + RTPATH_MAX * sizeof(WCHAR)];
+    } s_Buf;
+    IO_STATUS_BLOCK Ios = {};
+    NTSTATUS rcNt = NtQueryDirectoryFile(hDir, nullptr, nullptr, nullptr, &Ios, &s_Buf, sizeof(s_Buf),
+                                         kFileDirectoryInformation, TRUE, &Mask, TRUE);
+    RTStrRelease(pwszName);
+    return NT_SUCCESS(rcNt) && (s_Buf.Info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool isReparsePoint(HANDLE h)
+{
+    FileAttributeTag Tag = {};
+    IO_STATUS_BLOCK Ios = {};
+    NTSTATUS rcNt = NtQueryInformationFile(h, &Ios, &Tag, sizeof(Tag), kFileAttributeTagInformation);
+    return NT_SUCCESS(rcNt) && (Tag.fAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+/* The final path of h in UTF-8, without the "\\?\" prefix (and "\\?\UNC\" as "\\"). */
+int queryFinalPath(HANDLE h, char *pszPath, size_t cbPath)
+{
+    static WCHAR s_wszFinal[RTNT_MAX_NAME_UNITS + 1];
+    DWORD cwc = GetFinalPathNameByHandleW(h, s_wszFinal, RTNT_MAX_NAME_UNITS, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (cwc == 0)
+        return RTErrConvertFromWin32(GetLastError());
+    if (cwc >= RTNT_MAX_NAME_UNITS)
+        return RTERR_BUFFER_OVERFLOW;
+    const WCHAR *pwsz = s_wszFinal;
+    bool fUnc = false;
+    if (pwsz[0] == '\\' && pwsz[1] == '\\' && pwsz[2] == '?' && pwsz[3] == '\\')
+    {
+        pwsz += 4;
+        if ((pwsz[0] == 'U' || pwsz[0] == 'u') && (pwsz[1] == 'N' || pwsz[1] == 'n') && (pwsz[2] == 'C' || pwsz[2] == 'c')
+            && pwsz[3] == '\\')
+        {
+            pwsz += 2; /* keep "C\" and turn it into "\\" below */
+            fUnc = true;
+        }
+    }
+    char *psz = pszPath;
+    int rc = RTUtf16ToUtf8Ex((const RTUTF16 *)pwsz, RTSTR_MAX, &psz, cbPath, nullptr);
+    if (RT_SUCCESS(rc) && fUnc)
+        pszPath[0] = '\\';
+    return rc;
+}
+
+} /* namespace */
+
+int OpenDirNoLinks(const char *pszPath, void **phDir, char *pszFinal, size_t cbFinal)
+{
+    *phDir = nullptr;
+    char szParent[RTPATH_MAX];
+    int rc = RTStrCopyBuf(szParent, sizeof(szParent), pszPath);
+    if (RT_FAILURE(rc))
+        return rc;
+    /* The last component, without trailing separators. */
+    size_t cch = __builtin_strlen(szParent);
+    while (cch > 1 && (szParent[cch - 1] == '\\' || szParent[cch - 1] == '/'))
+        szParent[--cch] = '\0';
+    char *pszName = RTPathFindFilename(szParent);
+    char szName[RTPATH_MAX];
+    HANDLE hParent = INVALID_HANDLE_VALUE;
+    if (pszName && *pszName && pszName != szParent)
+    {
+        RTStrCopyBuf(szName, sizeof(szName), pszName);
+        *pszName = '\0'; /* szParent keeps its trailing separator, so that "C:\" stays a root */
+        if (RT_FAILURE(RTNtOpenByPath(szParent, kDirAccess, kShareAll, FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT,
+                                      OBJ_CASE_INSENSITIVE, &hParent, nullptr)))
+            hParent = INVALID_HANDLE_VALUE;
+    }
+
+    char szParentFinal[RTPATH_MAX];
+    bool fParentFinal = false;
+    bool fListedAsLink = false;
+    HANDLE hDir = INVALID_HANDLE_VALUE;
+    if (hParent != INVALID_HANDLE_VALUE)
+    {
+        fParentFinal = RT_SUCCESS(queryFinalPath(hParent, szParentFinal, sizeof(szParentFinal)));
+        rc = createAt(hParent, szName, kDirAccess, kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE | kNoFollow, &hDir);
+        fListedAsLink = RT_SUCCESS(rc) && listedAsReparsePoint(hParent, szName);
+        NtClose(hParent);
+    }
+    else
+    {
+        /* A root, or a parent the run may not list: the directory by its own path, still without
+           following a reparse point in its last component. */
+        rc = RTNtOpenByPath(pszPath, kDirAccess, kShareAll, FILE_DIRECTORY_FILE | kNoFollow, OBJ_CASE_INSENSITIVE,
+                            &hDir, nullptr);
+    }
+    if (RT_FAILURE(rc))
+        return rc;
+
+    if (fListedAsLink || isReparsePoint(hDir))
+        rc = RTERR_IS_A_SYMLINK;
+    else if (fParentFinal && RT_SUCCESS(queryFinalPath(hDir, pszFinal, cbFinal)))
+    {
+        if (!IsFinalPathOfChild(pszFinal, szParentFinal, szName))
+            rc = RTERR_IS_A_SYMLINK;
+    }
+    else
+    {
+        /* Some paths have no final path to show (Wine, beyond MAX_PATH): the directory is held all
+           the same, and named as given. */
+        rc = RTStrCopyBuf(pszFinal, cbFinal, pszPath);
+    }
+    if (RT_FAILURE(rc))
+    {
+        NtClose(hDir);
+        return rc;
+    }
+    *phDir = hDir;
+    return 0;
+}
+
+int CreateFileAt(void *hDir, const char *pszName, bool fReplace, RTFILE *phFile)
+{
+    *phFile = NIL_RTFILE;
+    HANDLE hFile = INVALID_HANDLE_VALUE;
+    int rc = createAt((HANDLE)hDir, pszName, kWriteAccess, FILE_SHARE_READ, fReplace ? FILE_OVERWRITE_IF : FILE_CREATE,
+                      FILE_NON_DIRECTORY_FILE | kNoFollow, &hFile);
+    if (RT_FAILURE(rc))
+        return rc;
+    return RTFileAdoptNative(phFile, (uintptr_t)hFile);
+}
+
+int OpenFileAt(void *hDir, const char *pszName, bool fDenyWrite, RTFILE *phFile)
+{
+    *phFile = NIL_RTFILE;
+    HANDLE hFile = INVALID_HANDLE_VALUE;
+    int rc = createAt((HANDLE)hDir, pszName, kReadAccess, fDenyWrite ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      FILE_OPEN, FILE_NON_DIRECTORY_FILE | kNoFollow, &hFile);
+    if (RT_FAILURE(rc))
+        return rc;
+    return RTFileAdoptNative(phFile, (uintptr_t)hFile);
+}
+
+int RemoveAt(void *hDir, const char *pszName, bool fDirectory, uint64_t idFile)
+{
+    HANDLE h = INVALID_HANDLE_VALUE;
+    int rc = createAt((HANDLE)hDir, pszName, kDeleteAccess, kShareAll, FILE_OPEN,
+                      (fDirectory ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE) | kNoFollow, &h);
+    if (RT_FAILURE(rc))
+        return rc == RTERR_PATH_NOT_FOUND ? RTERR_FILE_NOT_FOUND : rc;
+
+    IO_STATUS_BLOCK Ios = {};
+    if (idFile)
+    {
+        LARGE_INTEGER Id = {};
+        NTSTATUS rcNt = NtQueryInformationFile(h, &Ios, &Id, sizeof(Id), kFileInternalInformation);
+        if (!NT_SUCCESS(rcNt) || (uint64_t)Id.QuadPart != idFile)
+        {
+            NtClose(h);
+            return RTERR_MISMATCH;
+        }
+    }
+    /* A link in its place is deleted itself, never its target. */
+    BOOLEAN fDelete = TRUE;
+    NTSTATUS rcNt = NtSetInformationFile(h, &Ios, &fDelete, sizeof(fDelete), kFileDispositionInformation);
+    NtClose(h);
+    if (rcNt == kStatusDeletePending)
+        return 0;
+    return NT_SUCCESS(rcNt) ? 0 : RTErrConvertFromNtStatus(rcNt);
+}
+
+void CloseDirHandle(void *hDir)
+{
+    if (hDir)
+        NtClose((HANDLE)hDir);
+}

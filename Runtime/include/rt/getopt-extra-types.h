@@ -1,0 +1,19 @@
+/* The option value types beyond integers, pairs, strings and booleans: IPv4 addresses and
+   networks, Ethernet addresses and UUIDs, reached through g_pfnRtGetOptConvertExtra. The
+   runtime library defines it as rtGetOptConvertExtraTypes; a program that defines it itself
+   as null (in an object it links before the library) carries none of them, and an option of
+   such a type then fails as an unknown type does. */
+#ifndef RT_GETOPT_EXTRA_TYPES_H
+#define RT_GETOPT_EXTRA_TYPES_H
+
+#include <rt/getopt.h>
+
+typedef int (*PFNRTGETOPTCONVERTEXTRA)(uint32_t uType, const char *pszValue, RTOPTUNION *pValue);
+
+extern const PFNRTGETOPTCONVERTEXTRA g_pfnRtGetOptConvertExtra;
+
+/* uType one of RTOPT_TYPE_IPV4_ADDR, _IPV4_CIDR, _MAC_ADDR, _UUID; any other gives
+   RTERR_INTERNAL_ERROR. */
+int rtGetOptConvertExtraTypes(uint32_t uType, const char *pszValue, RTOPTUNION *pValue);
+
+#endif

@@ -1,0 +1,57 @@
+/* The installer's "%R" families: with the stub's own family table linked, every kind of
+   directive its texts use gives the text the full runtime gives, and the families it leaves
+   out are not there (their directives fall back to the unknown-name rule; a floating-point
+   conversion only consumes its argument). */
+#include <rt/err.h>
+#include <rt/format.h>
+
+#include <gtest/gtest.h>
+
+#include <stdint.h>
+#include <string>
+
+namespace {
+
+std::string Fmt(const char *pszFormat, ...)
+{
+    char szBuf[256];
+    va_list va;
+    va_start(va, pszFormat);
+    RTFmtToBufV(szBuf, sizeof(szBuf), pszFormat, va);
+    va_end(va);
+    return szBuf;
+}
+
+TEST(StubFormatFamilies, StatusCodes)
+{
+    EXPECT_EQ(Fmt("%Rrc", 0), "RTINF_SUCCESS");
+    EXPECT_EQ(Fmt("%Rrc", RTERR_FILE_NOT_FOUND), "RTERR_FILE_NOT_FOUND");
+    EXPECT_EQ(Fmt("%Rrc", -99999), "-99999");
+    EXPECT_EQ(Fmt("%Rrs", -99999), "Unknown Status -99999 (0xfffe7961)");
+    EXPECT_EQ(Fmt("(%Rrc) %s", RTERR_INVALID_PARAMETER, "x"), "(RTERR_INVALID_PARAMETER) x");
+}
+
+TEST(StubFormatFamilies, NumberTypes)
+{
+    EXPECT_EQ(Fmt("%RTbool %RTbool %RTbool", 1, 0, 2), "true false !2!");
+    EXPECT_EQ(Fmt("%'RU32 of %'RU64", 1234567u, UINT64_C(1234567890123)), "1 234 567 of 1 234 567 890 123");
+    EXPECT_EQ(Fmt("%RU64", UINT64_MAX), "18446744073709551615");
+    EXPECT_EQ(Fmt("%#RX32 %#RX64", 255u, UINT64_C(0xFEDCBA9876543210)), "0xff 0xfedcba9876543210");
+    EXPECT_EQ(Fmt("%RKv|%RTnthrd", 5u, 0x1Cu), "XXXXXXXX|0000001c");
+}
+
+TEST(StubFormatFamilies, LeftOutFamiliesAreUnknownNames)
+{
+    /* An unknown name consumes 'R' and its letter and reads no argument. */
+    EXPECT_EQ(Fmt("%RTuuid|%s", "next"), "uuid|next");
+    EXPECT_EQ(Fmt("%Rwc|%s", "next"), "c|next");
+    EXPECT_EQ(Fmt("%Rhxs|%s", "next"), "xs|next");
+    EXPECT_EQ(Fmt("%RMjs|%s", "next"), "js|next");
+}
+
+TEST(StubFormatFamilies, FloatingPointIsNotCarriedButConsumed)
+{
+    EXPECT_EQ(Fmt("[%f|%g]%s", 1.0, 3.0, "next"), "[|]next");
+}
+
+} // namespace
