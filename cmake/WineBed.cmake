@@ -47,6 +47,7 @@ qarn_winebed_program(msgprobe SOURCES ${PROJECT_SOURCE_DIR}/tools/winebed/msgpro
 qarn_winebed_program(bedecho WINDOWED SOURCES ${PROJECT_SOURCE_DIR}/tests/win/winebed/bedecho.c LIBS shell32)
 qarn_winebed_program(boxdemo WINDOWED SOURCES ${PROJECT_SOURCE_DIR}/tests/win/winebed/boxdemo.c LIBS user32)
 qarn_winebed_program(aclprobe SOURCES ${PROJECT_SOURCE_DIR}/tests/win/winebed/aclprobe.c LIBS advapi32)
+qarn_winebed_program(nostdio SOURCES ${PROJECT_SOURCE_DIR}/tests/win/winebed/nostdio.c)
 
 # Loaded by the probe into the process that shows a message box; exports undecorated names.
 add_library(winbedhook SHARED ${PROJECT_SOURCE_DIR}/tools/winebed/winbedhook.c)

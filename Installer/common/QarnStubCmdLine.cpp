@@ -1,5 +1,6 @@
 /* The installer's option table and the parse loop with the effect of each option. */
 #include "QarnStubCmdLine.h"
+#include "QarnStubExitCode.h"
 #include "QarnStubMessages.h"
 
 #include <rt/err.h>
@@ -7,7 +8,7 @@
 #include <rt/path.h>
 #include <rt/string.h>
 
-const RTOPTDEF g_aQarnOptions[36] =
+const RTOPTDEF g_aQarnOptions[38] =
 {
     { "--extract",                    'x', RTOPT_TYPE_NONE },
     { "-extract",                     'x', RTOPT_TYPE_NONE },
@@ -45,6 +46,8 @@ const RTOPTDEF g_aQarnOptions[36] =
     { "-help",                        'h', RTOPT_TYPE_NONE },
     { "/help",                        'h', RTOPT_TYPE_NONE },
     { "/?",                           'h', RTOPT_TYPE_NONE },
+    { "--log-file",                   QARN_OPT_LOG_FILE, RTOPT_TYPE_STRING },
+    { "--msi-exit-codes",             QARN_OPT_MSI_EXIT_CODES, RTOPT_TYPE_NONE },
 };
 
 const char g_szQarnHelpFormat[] =
@@ -220,6 +223,13 @@ int HandleOption(int ch, QarnStubSettings *pSettings, RTOPTSTATE *pState, RTOPTU
 
         case 'p':
             return SetPathSetting(pSettings->szExtractPath, pValue->psz, "Extraction path is too long (%Rrc)");
+
+        case QARN_OPT_LOG_FILE:
+            return SetPathSetting(pSettings->szRunLogFile, pValue->psz, "Log file path is too long (%Rrc)");
+
+        case QARN_OPT_MSI_EXIT_CODES:
+            g_fQarnMsiExitCodes = true;
+            return QARN_CMDLINE_CONTINUE;
 
         case 'm':
         case 'f':

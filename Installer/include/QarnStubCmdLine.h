@@ -13,8 +13,11 @@ struct CleanupRecord;
 /* Size of the Windows Installer parameter text, terminating NUL included. */
 constexpr size_t QARN_MSI_PARAMS_MAX = 4096;
 
-/* The identifier of --msi-log-file / -msilogfile (the other options use their letter). */
+/* The identifier of --msi-log-file / -msilogfile (the older options use their letter). */
 constexpr int QARN_OPT_MSI_LOG_FILE = 1000;
+/* The identifiers of the options for deployment tools: --log-file and --msi-exit-codes. */
+constexpr int QARN_OPT_LOG_FILE = 1001;
+constexpr int QARN_OPT_MSI_EXIT_CODES = 1002;
 
 /* Settings of one run, kept by main. */
 struct QarnStubSettings
@@ -22,6 +25,7 @@ struct QarnStubSettings
     char szExtractPath[RTPATH_MAX];         /* empty: choose automatically */
     char szMsiParams[QARN_MSI_PARAMS_MAX];  /* extra properties for the Windows Installer */
     char szMsiLogFile[RTPATH_MAX];          /* empty: no explicit log file */
+    char szRunLogFile[RTPATH_MAX];          /* --log-file; empty: no run log */
     bool fInstallCert;                      /* add the certificate in silent installs */
     bool fExtractOnly;
     bool fLogging;
@@ -30,8 +34,8 @@ struct QarnStubSettings
     void *hInstanceLock;                    /* the named mutex's handle, or null */
 };
 
-/* The 36 written forms of the options, in the order they are matched. */
-extern const RTOPTDEF g_aQarnOptions[36];
+/* The 38 written forms of the options, in the order they are matched. */
+extern const RTOPTDEF g_aQarnOptions[38];
 
 /* ParseCommandLine's result when the run goes on; any other result is the exit code. */
 constexpr int QARN_CMDLINE_CONTINUE = -1;
@@ -40,7 +44,7 @@ constexpr int QARN_CMDLINE_CONTINUE = -1;
 void InitSettings(QarnStubSettings *pSettings);
 
 /* Sets the defaults, then reads the options of argv (argv[0] is the program's name, used in
-   the help text) into pSettings, g_fQarnSilent and g_cQarnVerbosity. Returns
+   the help text) into pSettings, g_fQarnSilent, g_cQarnVerbosity and g_fQarnMsiExitCodes. Returns
    QARN_CMDLINE_CONTINUE, 0 after the help or version was shown, 1 when the parser could not
    start, and 2 after a command-line error was shown. The vector may be reordered. */
 int ParseCommandLine(int argc, char **argv, QarnStubSettings *pSettings, const QarnVersionInfo *pVersion);

@@ -1,6 +1,13 @@
-/* The exit codes of the installer: what a deployment script reads as the run's outcome. */
+/* The exit codes of the installer: what a deployment script reads as the run's outcome.
+
+   By default a failed package ends the run with 1 like every other failure. With
+   --msi-exit-codes it ends with the Windows Installer's own result, and a run refused because
+   another installer holds the lock ends with the code deployment tools retry on. The
+   installer's own failures (extraction, certificate, command line) keep 1 and 2. */
 #ifndef QARNSTUB_EXITCODE_H
 #define QARNSTUB_EXITCODE_H
+
+#include <rt/cdefs.h>
 
 enum QarnExitCode : int
 {
@@ -10,5 +17,21 @@ enum QarnExitCode : int
     QARN_EXIT_INIT_FAILURE    = 3,    /* the runtime could not start */
     QARN_EXIT_REBOOT_REQUIRED = 3010  /* the Windows Installer asks for a reboot */
 };
+
+/* Set by --msi-exit-codes. */
+extern bool g_fQarnMsiExitCodes;
+
+/* Windows Installer results the exit codes speak of. */
+constexpr uint32_t QARN_MSI_INSTALL_ALREADY_RUNNING = 1618; /* ERROR_INSTALL_ALREADY_RUNNING */
+constexpr uint32_t QARN_MSI_REBOOT_INITIATED = 1641;        /* ERROR_SUCCESS_REBOOT_INITIATED */
+
+/* The exit code for one package's Windows Installer result, given rcDefault, the code the
+   run has for it by default (0, 3010, QARN_EXIT_FAILURE, or 1641 when the result is taken as
+   success with a reboot). */
+int ExitCodeForMsiResult(uint32_t uMsiResult, int rcDefault);
+
+/* The exit code after "Another installer is already running": 1618 with --msi-exit-codes,
+   else QARN_EXIT_FAILURE. */
+int ExitCodeForBusyInstaller(void);
 
 #endif

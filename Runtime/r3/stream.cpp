@@ -32,27 +32,55 @@ PRTSTREAM g_pStreamStdErr = &g_aStdStreams[2];
 
 namespace {
 
+/* The receiver of the standard streams' copy, if any. */
+FNRTSTREAMSTDCOPY *g_pfnStdCopy = nullptr;
+void *g_pvStdCopyUser = nullptr;
+
+/* One formatted print: where its pieces go. */
+struct RTSTREAMPRINT
+{
+    RTSTREAMOBJ *pStream;
+    bool fWrite;                /* the stream still writes (its status is no failure) */
+    FNRTSTREAMSTDCOPY *pfnCopy; /* a standard stream's copy: its receiver, taken at the start */
+    void *pvCopyUser;
+};
+
 size_t rtStreamOutput(void *pvArg, const char *pach, size_t cch)
 {
-    if (cch)
-        rtStreamWriteText((RTSTREAMOBJ *)pvArg, pach, cch, true /*fIsText*/);
+    RTSTREAMPRINT *pPrint = (RTSTREAMPRINT *)pvArg;
+    if (cch && pPrint->pfnCopy)
+        pPrint->pfnCopy(pPrint->pvCopyUser, pach, cch);
+    if (cch && pPrint->fWrite)
+        rtStreamWriteText(pPrint->pStream, pach, cch, true /*fIsText*/);
     return cch; /* write failures show in the stream's status only */
 }
 
 } /* namespace */
 
+void RTStreamSetStdCopy(FNRTSTREAMSTDCOPY *pfnCopy, void *pvUser)
+{
+    g_pvStdCopyUser = pvUser;
+    g_pfnStdCopy = pfnCopy;
+}
+
 int RTStreamPrintfV(PRTSTREAM pStream, const char *pszFormat, va_list args)
 {
     if (!rtStreamIsValid(pStream))
         return RTERR_INVALID_PARAMETER;
-    if (RT_FAILURE(__atomic_load_n(&pStream->rcStatus, __ATOMIC_SEQ_CST)))
+    RTSTREAMPRINT Print;
+    Print.pStream = pStream;
+    Print.fWrite = RT_SUCCESS(__atomic_load_n(&pStream->rcStatus, __ATOMIC_SEQ_CST));
+    bool const fStd = pStream == g_pStreamStdOut || pStream == g_pStreamStdErr;
+    Print.pfnCopy = fStd ? g_pfnStdCopy : nullptr;
+    Print.pvCopyUser = g_pvStdCopyUser;
+    if (!Print.fWrite && !Print.pfnCopy)
         return -1;
     int rc = rtStreamLock(pStream);
     if (RT_FAILURE(rc))
         return rc;
-    size_t cch = RTFmtCallbackV(rtStreamOutput, pStream, nullptr, nullptr, pszFormat, args);
+    size_t cch = RTFmtCallbackV(rtStreamOutput, &Print, nullptr, nullptr, pszFormat, args);
     rtStreamUnlock(pStream);
-    return (int)cch;
+    return Print.fWrite ? (int)cch : -1;
 }
 
 int RTStreamPrintf(PRTSTREAM pStream, const char *pszFormat, ...)

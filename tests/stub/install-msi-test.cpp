@@ -1,6 +1,7 @@
 /* InstallMsi against a scripted Windows Installer: the calls it makes (UI level, log, command
    line), and how every kind of result becomes an exit code and a message. The message texts
    of failures are compared with what FormatMessageW itself gives for the same code. */
+#include "QarnStubExitCode.h"
 #include "QarnStubMessages.h"
 #include "QarnStubMsi.h"
 #include "common/installer/QarnStubMessagesCapture.h"
@@ -78,7 +79,11 @@ protected:
         g_fQarnSilent = true;
         MessagesCaptureReset();
     }
-    void TearDown() override { g_fQarnSilent = false; }
+    void TearDown() override
+    {
+        g_fQarnSilent = false;
+        g_fQarnMsiExitCodes = false;
+    }
 
     static void ExpectOneError(const std::string &Text)
     {
@@ -224,4 +229,47 @@ TEST_F(InstallMsiTest, OtherResultsAreDescribedByTheSystemOrByNumber)
     }
     EXPECT_FALSE(SystemText(1603).empty()) << "the system has a text for ERROR_INSTALL_FAILURE";
     EXPECT_TRUE(SystemText(0x7FFF0000).empty()) << "a code without text is needed for the numeric form";
+}
+
+/* With --msi-exit-codes a failure ends with the Windows Installer's own number and the same
+   message as without it; 1641 becomes success with a reboot instead of a failure. */
+TEST_F(InstallMsiTest, WindowsInstallerResultsAsExitCodes)
+{
+    struct { UINT uResult; bool fOption; int rcExpected; bool fMessage; } const aCases[] = {
+        { 0,    true,  0,    false },
+        { 3010, true,  3010, false },
+        { 1641, false, 1,    true },  /* by default the system's text as a failure */
+        { 1641, true,  1641, false },
+        { 1602, true,  1602, false }, /* cancelled: still no message */
+        { 1603, true,  1603, true },
+        { 1618, true,  1618, true },
+        { 1633, true,  1633, true },
+        { 1638, true,  1638, true },
+    };
+    for (const auto &Case : aCases)
+    {
+        SCOPED_TRACE(std::to_string(Case.uResult) + (Case.fOption ? " with the option" : ""));
+        SetUp();
+        g_fQarnMsiExitCodes = Case.fOption;
+        g_Msi.uInstallResult = Case.uResult;
+        EXPECT_EQ(InstallMsi("C:\\p.msi", "", nullptr), Case.rcExpected);
+        EXPECT_EQ(MessagesCaptured().size(), Case.fMessage ? 1u : 0u);
+        if (Case.fMessage && !MessagesCaptured().empty() && Case.uResult != 1633)
+            EXPECT_EQ(MessagesCaptured()[0].Text.rfind("Installation failed! Error: ", 0), 0u)
+                << MessagesCaptured()[0].Text;
+    }
+}
+
+/* The installer's own failures around the call keep 1 under the option. */
+TEST_F(InstallMsiTest, OwnFailuresKeepOneWithTheOption)
+{
+    g_fQarnMsiExitCodes = true;
+    g_Msi.uLogResult = ERROR_INVALID_PARAMETER;
+    EXPECT_EQ(InstallMsi("C:\\p.msi", "", "C:\\l.txt"), 1);
+    ExpectOneError("MsiEnableLogW failed");
+    SetUp();
+    g_fQarnMsiExitCodes = true;
+    g_Msi.enmUiResult = (INSTALLUILEVEL)0;
+    EXPECT_EQ(InstallMsi("C:\\p.msi", "", nullptr), 1);
+    ExpectOneError("Internal error: MsiSetInternalUI failed.");
 }

@@ -10,6 +10,7 @@
 #include "QarnStubMessages.h"
 #include "QarnStubMsi.h"
 #include "QarnStubResources.h"
+#include "QarnStubRunLog.h"
 #include "QarnStubVersion.h"
 
 #include <rt/dir.h>
@@ -34,7 +35,8 @@ static int TakeInstanceLock(QarnStubSettings *pSettings)
     if (hMutex && GetLastError() == ERROR_ALREADY_EXISTS)
     {
         CloseHandle(hMutex);
-        return ShowError("Another installer is already running");
+        ShowError("Another installer is already running");
+        return ExitCodeForBusyInstaller();
     }
     pSettings->hInstanceLock = hMutex;
     return QARN_EXIT_SUCCESS;
@@ -244,15 +246,18 @@ extern "C" int main(int cArgs, char **papszArgs, char **papszEnv)
         return RTMsgOutInitFailure(rc);
 
     /* Help, version and command-line errors end the run here. Parse errors of a silent run
-       go to standard error as error lines. */
+       go to standard error as error lines. The run log (--log-file) keeps what is printed from
+       here on and is written once the options have named its file. */
     RTGetOptSetErrorOutput(RTMsgOutErrorV);
+    BeginRunLog(&g_QarnVersion);
     int rcExit = ParseCommandLine(cArgs, papszArgs, pSettings, &g_QarnVersion);
+    OpenRunLog(pSettings->szRunLogFile);
     if (rcExit != QARN_CMDLINE_CONTINUE)
-        return rcExit;
+        return EndRunLog(rcExit);
 
     rcExit = TakeInstanceLock(pSettings);
     if (rcExit != QARN_EXIT_SUCCESS)
-        return rcExit;
+        return EndRunLog(rcExit);
 
     /* Failures up to the run's output end it at once; from the host check on, every run
        goes through the clean-up and the end. */
@@ -260,14 +265,14 @@ extern "C" int main(int cArgs, char **papszArgs, char **papszEnv)
     if (rcExit != QARN_EXIT_SUCCESS)
     {
         ReleaseInstanceLock(pSettings);
-        return rcExit;
+        return EndRunLog(rcExit);
     }
     rcExit = PrepareRunOutput(pSettings);
     if (rcExit != QARN_EXIT_SUCCESS)
     {
         DiscardExtractionDir();
         ReleaseInstanceLock(pSettings);
-        return rcExit;
+        return EndRunLog(rcExit);
     }
-    return EndRun(pSettings, CheckHostAndInstall(pSettings));
+    return EndRunLog(EndRun(pSettings, CheckHostAndInstall(pSettings)));
 }

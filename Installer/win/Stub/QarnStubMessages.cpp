@@ -2,6 +2,7 @@
    run, console lines in a silent one, and the plain error writers for the details.
    USER32.DLL is bound on the first box (lazy import tables). */
 #include "QarnStubMessages.h"
+#include "QarnStubRunLog.h"
 
 #include <rt/format.h>
 #include <rt/message.h>
@@ -20,6 +21,7 @@ static const WCHAR g_wszTitle[] = L"Quarnell Installer";
    not valid UTF-8 still reaches the user through the ANSI box. */
 static void showBox(const char *pszText, UINT fIcon)
 {
+    LogMessageBox(fIcon == MB_ICONERROR ? "error" : "info", pszText);
     RTUTF16 *pwszText = nullptr;
     int rc = RTStrToUtf16(pszText, &pwszText);
     if (RT_SUCCESS(rc))

@@ -1,6 +1,7 @@
 /* Handing one extracted package to the Windows Installer service and turning its result into
    the program's exit code. MSI.DLL and COMCTL32.DLL are bound on the first call (lazy import
    tables); the message texts come from kernel32 (and netmsg.dll for the network range). */
+#include "QarnStubExitCode.h"
 #include "QarnStubMessages.h"
 #include "QarnStubMsi.h"
 
@@ -21,12 +22,14 @@ enum MsiResult : UINT
     kMsiUserExit            = 1602, /* ERROR_INSTALL_USEREXIT */
     kMsiPackageVersion      = 1613, /* ERROR_INSTALL_PACKAGE_VERSION */
     kMsiPlatformUnsupported = 1633, /* ERROR_INSTALL_PLATFORM_UNSUPPORTED */
+    kMsiRebootInitiated     = QARN_MSI_REBOOT_INITIATED, /* ERROR_SUCCESS_REBOOT_INITIATED */
     kNetMsgFirst            = 2100, /* the codes whose texts netmsg.dll keeps */
     kNetMsgLast             = 2999,
 };
 static_assert(kMsiRebootRequired == ERROR_SUCCESS_REBOOT_REQUIRED && kMsiUserExit == ERROR_INSTALL_USEREXIT
               && kMsiPackageVersion == ERROR_INSTALL_PACKAGE_VERSION
-              && kMsiPlatformUnsupported == ERROR_INSTALL_PLATFORM_UNSUPPORTED, "Windows Installer results");
+              && kMsiPlatformUnsupported == ERROR_INSTALL_PLATFORM_UNSUPPORTED
+              && kMsiRebootInitiated == ERROR_SUCCESS_REBOOT_INITIATED, "Windows Installer results");
 
 /* Verbose log, written anew and flushed line by line so that it survives a crash of the service. */
 static constexpr DWORD g_fLogMode = INSTALLLOGMODE_VERBOSE;
@@ -85,6 +88,13 @@ static int resultToExitCode(UINT uResult, const char *pszPackage)
             if (g_fQarnSilent)
                 RTMsgOutInfo("Reboot required (by %s)\n", pszPackage);
             return QARN_EXIT_REBOOT_REQUIRED;
+        case kMsiRebootInitiated:
+            /* Deployment tools read 1641 as success with a reboot; by default it is a failure. */
+            if (!g_fQarnMsiExitCodes)
+                return showInstallFailure(uResult);
+            if (g_fQarnSilent)
+                RTMsgOutInfo("Reboot required (by %s)\n", pszPackage);
+            return kMsiRebootInitiated;
         case kMsiUserExit:
             return QARN_EXIT_FAILURE; /* the user cancelled: nothing to tell them */
         case kMsiPackageVersion:
@@ -138,5 +148,5 @@ int InstallMsi(const char *pszPackage, const char *pszMsiParams, const char *psz
     UINT uResult = MsiInstallProductW((LPCWSTR)pwszPackage, (LPCWSTR)pwszMsiParams);
     RTStrRelease(pwszPackage);
     RTStrRelease(pwszMsiParams);
-    return resultToExitCode(uResult, pszPackage);
+    return ExitCodeForMsiResult(uResult, resultToExitCode(uResult, pszPackage));
 }

@@ -90,6 +90,15 @@ int RTMsgOutError(const char *pszFormat, ...)
     return 0;
 }
 
+int RTMsgOutWarning(const char *pszFormat, ...)
+{
+    va_list va;
+    va_start(va, pszFormat);
+    rtMsgOutWorker(g_pStreamStdErr, "warning: ", pszFormat, va);
+    va_end(va);
+    return 0;
+}
+
 int RTMsgOutInfoV(const char *pszFormat, va_list args)
 {
     rtMsgOutWorker(g_pStreamStdOut, "info: ", pszFormat, args);

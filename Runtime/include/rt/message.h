@@ -9,6 +9,9 @@
 int RTMsgOutError(const char *pszFormat, ...);
 int RTMsgOutErrorV(const char *pszFormat, va_list args);
 
+/* Warning lines on g_pStreamStdErr ("<program>: warning: <line>"). Returns 0. */
+int RTMsgOutWarning(const char *pszFormat, ...);
+
 /* Information lines on g_pStreamStdOut ("<program>: info: <line>"). Returns 0. */
 int RTMsgOutInfo(const char *pszFormat, ...);
 int RTMsgOutInfoV(const char *pszFormat, va_list args);

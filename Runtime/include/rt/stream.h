@@ -42,6 +42,14 @@ int RTStreamSetBuffering(PRTSTREAM pStream, int enmMode);
 int RTStreamPrintfV(PRTSTREAM pStream, const char *pszFormat, va_list args);
 int RTStreamPrintf(PRTSTREAM pStream, const char *pszFormat, ...);
 
+/* A copy of every print to the current standard output or standard error (the streams that
+   g_pStreamStdOut and g_pStreamStdErr name at the time of the print), as the formatted UTF-8
+   pieces before any conversion. The copy is made even when the stream's own writes have
+   failed, so that a record of the output survives a missing or broken standard handle. One
+   receiver at a time; null stops the copy. */
+typedef void FNRTSTREAMSTDCOPY(void *pvUser, const char *pch, size_t cch);
+void RTStreamSetStdCopy(FNRTSTREAMSTDCOPY *pfnCopy, void *pvUser);
+
 /* RTStreamPrintf(V) on g_pStreamStdOut. */
 int RTPrintfOutV(const char *pszFormat, va_list args);
 int RTPrintfOut(const char *pszFormat, ...);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "QarnStubCmdLine.h"
+#include "QarnStubExitCode.h"
 #include "QarnStubMessages.h"
 #include "QarnStubMessagesCapture.h"
 
@@ -26,6 +27,7 @@ struct RunResult
     std::unique_ptr<QarnStubSettings> pSettings;
     bool fSilent;
     uint32_t cVerbosity;
+    bool fMsiExitCodes;
     std::vector<CapturedMessage> Messages;
 };
 
@@ -40,6 +42,7 @@ RunResult ParseArgs(const Strings &Args)
 
     g_fQarnSilent = false;
     g_cQarnVerbosity = 0;
+    g_fQarnMsiExitCodes = false;
     MessagesCaptureReset();
     RunResult Result;
     Result.pSettings.reset(new QarnStubSettings);
@@ -47,9 +50,11 @@ RunResult ParseArgs(const Strings &Args)
     Result.rc = ParseCommandLine((int)Storage.size(), Argv.data(), Result.pSettings.get(), &g_TestVersion);
     Result.fSilent = g_fQarnSilent;
     Result.cVerbosity = g_cQarnVerbosity;
+    Result.fMsiExitCodes = g_fQarnMsiExitCodes;
     Result.Messages = MessagesCaptured();
     g_fQarnSilent = false;
     g_cQarnVerbosity = 0;
+    g_fQarnMsiExitCodes = false;
     return Result;
 }
 
@@ -155,6 +160,8 @@ TEST(QarnCmdLine, Effects)
         EXPECT_EQ(R.pSettings->fIgnoreReboot, E.fIgnoreReboot);
         EXPECT_STREQ(R.pSettings->szExtractPath, "");
         EXPECT_STREQ(R.pSettings->szMsiLogFile, "");
+        EXPECT_STREQ(R.pSettings->szRunLogFile, "");
+        EXPECT_FALSE(R.fMsiExitCodes);
         EXPECT_EQ(R.pSettings->pDirRecord, nullptr);
         EXPECT_EQ(R.pSettings->hInstanceLock, nullptr);
     }
@@ -185,6 +192,38 @@ TEST(QarnCmdLine, Paths)
         EXPECT_EQ(R.pSettings->szMsiLogFile, Case.LogFile);
         EXPECT_FALSE(R.pSettings->fLogging);
     }
+}
+
+/* The options for deployment tools: a run log path made absolute like the other paths, and
+   the exit-code switch; neither touches the Windows Installer's own log or parameters. */
+TEST(QarnCmdLine, DeploymentOptions)
+{
+    struct { Strings Args; std::string RunLog; bool fMsiExitCodes; std::string MsiLog; } const aCases[] =
+    {
+        { { "--log-file", "C:\\logs\\run.log" },                  Absolute("C:\\logs\\run.log"), false, "" },
+        { { "--log-file=rel.log" },                                 Absolute("rel.log"), false, "" },
+        { { "--log-file", "C:\\a", "--log-file", "" },              "", false, "" },
+        { { "--log-file", "C:\\a", "--msi-log-file", "C:\\b" },     Absolute("C:\\a"), false, Absolute("C:\\b") },
+        { { "--msi-exit-codes" },                                   "", true, "" },
+        { { "--msi-exit-codes", "--msi-exit-codes" },               "", true, "" },
+        { { "--silent", "--msi-exit-codes", "--log-file", "x" },    Absolute("x"), true, "" },
+        { { "--msi-prop", "N", "--log-file" },                      "", false, "" },
+        { { "--msiparams", "A=1", "--log-file", "C:\\a" },          Absolute("C:\\a"), false, "" },
+    };
+    for (const auto &Case : aCases)
+    {
+        SCOPED_TRACE(Trace(Case.Args));
+        RunResult R = ParseArgs(Case.Args);
+        EXPECT_EQ(R.rc, QARN_CMDLINE_CONTINUE);
+        EXPECT_TRUE(R.Messages.empty());
+        EXPECT_EQ(R.pSettings->szRunLogFile, Case.RunLog);
+        EXPECT_EQ(R.fMsiExitCodes, Case.fMsiExitCodes);
+        EXPECT_EQ(R.pSettings->szMsiLogFile, Case.MsiLog);
+        EXPECT_FALSE(R.pSettings->fLogging);
+    }
+    /* A value that looks like an option is taken as the property value, not as --log-file. */
+    RunResult R = ParseArgs({ "--msi-prop", "N", "--log-file" });
+    EXPECT_STREQ(R.pSettings->szMsiParams, "N=--log-file");
 }
 
 /* One refused command line: exit code, message kind and text. */
@@ -225,6 +264,11 @@ std::vector<Refusal> Refusals()
         { { "--msi-prop", "A\nB", "x" },2, CapturedKind::SyntaxError, "The first argument to --msi-prop must not contain spaces: A\nB", false },
         { { "--path", strLongPath },    2, CapturedKind::SyntaxError, Fmt("Extraction path is too long (%Rrc)", RTERR_BUFFER_OVERFLOW), false },
         { { "--msi-log-file", strLongPath }, 2, CapturedKind::SyntaxError, Fmt("MSI log file path is too long (%Rrc)", RTERR_BUFFER_OVERFLOW), false },
+        { { "--log-file", strLongPath }, 2, CapturedKind::SyntaxError, Fmt("Log file path is too long (%Rrc)", RTERR_BUFFER_OVERFLOW), false },
+        { { "--log-file" },             2, CapturedKind::SyntaxError, Fmt("Parameter parsing error: %Rrc", RTERR_ARG_VALUE_MISSING) + g_strHint, false },
+        { { "-s", "--log-file" },       2, CapturedKind::GetOptError, "--log-file: " + Fmt("%Rrs\n", RTERR_ARG_VALUE_MISSING), true },
+        { { "--msi-exit-codes=1" },     2, CapturedKind::SyntaxError, "Unknown option \"--msi-exit-codes=1\"" + g_strHint, false },
+        { { "/log-file", "x" },         2, CapturedKind::SyntaxError, Fmt("Parameter parsing error: %Rrc", RTINF_ARG_NOT_OPTION) + g_strHint, false },
         { { "\xC3" },                   2, CapturedKind::SyntaxError, Fmt("Parameter parsing error: %Rrc", RTERR_INVALID_UTF8_ENCODING) + g_strHint, false },
         { { "--version", "-q" },        0, CapturedKind::Info, "Version: 1.2.3r4", false },
         { { "-V" },                     0, CapturedKind::Info, "Version: 1.2.3r4", false },
@@ -365,12 +409,13 @@ TEST(QarnCmdLine, MsiParameterTextLimit)
 
 TEST(QarnCmdLine, TableHasEveryWrittenForm)
 {
-    EXPECT_EQ(RT_ELEMENTS(g_aQarnOptions), 36U);
+    EXPECT_EQ(RT_ELEMENTS(g_aQarnOptions), 38U);
     for (const RTOPTDEF &Opt : g_aQarnOptions)
     {
         SCOPED_TRACE(Opt.pszLong);
         uint32_t uType = Opt.fFlags & RTOPT_TYPE_MASK;
-        bool fText = Opt.iShort == QARN_OPT_MSI_LOG_FILE || Opt.iShort == 'p' || Opt.iShort == 'm' || Opt.iShort == 'P';
+        bool fText = Opt.iShort == QARN_OPT_MSI_LOG_FILE || Opt.iShort == 'p' || Opt.iShort == 'm' || Opt.iShort == 'P'
+                  || Opt.iShort == QARN_OPT_LOG_FILE;
         EXPECT_EQ(uType, fText ? RTOPT_TYPE_STRING : RTOPT_TYPE_NONE);
         EXPECT_EQ(Opt.fFlags & ~RTOPT_TYPE_MASK, 0U);
     }
@@ -378,6 +423,9 @@ TEST(QarnCmdLine, TableHasEveryWrittenForm)
     EXPECT_STREQ(g_aQarnOptions[13].pszLong, "--msi-log-file");
     EXPECT_STREQ(g_aQarnOptions[15].pszLong, "/logging");
     EXPECT_STREQ(g_aQarnOptions[35].pszLong, "/?");
+    /* The options for deployment tools come after the 36 older forms, which keep their order. */
+    EXPECT_STREQ(g_aQarnOptions[36].pszLong, "--log-file");
+    EXPECT_STREQ(g_aQarnOptions[37].pszLong, "--msi-exit-codes");
 }
 
 TEST(QarnCmdLine, NoOptionTakesATypeTheStubLeavesOut)

@@ -1,0 +1,22 @@
+/* The run log of --log-file, for runs nobody watches: every line the run writes on its
+   standard streams, and the text of every message box it shows, each line with a UTC
+   timestamp; first a line with the program's version, the host and the command line, last
+   the exit code. Appended to the file, so the runs of a machine collect in one place. A log that
+   cannot be opened or written only produces a warning on standard error: it never changes
+   the run's outcome. */
+#ifndef QARNSTUB_RUNLOG_H
+#define QARNSTUB_RUNLOG_H
+
+#include "QarnStubVersion.h"
+
+/* Before the options are read: holds what the run prints until OpenRunLog knows the file. */
+void BeginRunLog(const QarnVersionInfo *pVersion);
+/* Once the options are read (also after a command-line error, help or version): writes what
+   was held and everything from now on into the file; an empty path means no log. */
+void OpenRunLog(const char *pszLogFile);
+/* The text of a message box of an interactive run; pszKind is "error" or "info". */
+void LogMessageBox(const char *pszKind, const char *pszText);
+/* The last line, "Exit code: N", and the end of the log. Returns rcExit. */
+int EndRunLog(int rcExit);
+
+#endif

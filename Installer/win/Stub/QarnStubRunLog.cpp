@@ -1,0 +1,281 @@
+/* The run log: a copy of the standard streams' text, cut into timestamped lines, appended to
+   the file the administrator named. The installer may run as SYSTEM with a path in a
+   directory other users can write to, so the file is opened without following a link
+   planted at its name (a symbolic link, a junction, a second hard link), and a file it
+   creates is readable and writable only by SYSTEM, the administrators and its owner. */
+#include "QarnStubResources.h"
+#include "QarnStubRunLog.h"
+#include "QarnStubRunLogLines.h"
+
+#include <rt/err.h>
+#include <rt/format.h>
+#include <rt/mem.h>
+#include <rt/message.h>
+#include <rt/nt-path.h>
+#include <rt/path.h>
+#include <rt/stream.h>
+#include <rt/string.h>
+#include <rt/utf16.h>
+
+#include <windows.h>
+
+namespace {
+
+/*
+ * The security descriptor of a new log file, self-relative: a protected DACL (nothing
+ * inherited from the directory) that allows everything to SYSTEM (S-1-5-18), the
+ * administrators (S-1-5-32-544) and the file's owner (OWNER RIGHTS, S-1-3-4), and nothing
+ * to anyone else.
+ */
+struct LogAce1 { uint8_t bType, bFlags; uint16_t cbAce; uint32_t fMask; uint8_t bRevision, cSubAuth, abAuth[6]; uint32_t au32Sub[1]; };
+struct LogAce2 { uint8_t bType, bFlags; uint16_t cbAce; uint32_t fMask; uint8_t bRevision, cSubAuth, abAuth[6]; uint32_t au32Sub[2]; };
+struct LogFileSecurity
+{
+    uint8_t bRevision, bSbz1;
+    uint16_t fControl;
+    uint32_t offOwner, offGroup, offSacl, offDacl;
+    uint8_t bAclRevision, bAclSbz1;
+    uint16_t cbAcl, cAces, uAclSbz2;
+    LogAce1 System;
+    LogAce2 Administrators;
+    LogAce1 Owner;
+};
+static_assert(sizeof(LogAce1) == 20 && sizeof(LogAce2) == 24, "ACE sizes");
+static_assert(sizeof(LogFileSecurity) == 20 + 8 + 20 + 24 + 20, "no padding in the descriptor");
+
+constexpr uint16_t kfSdControl = SE_DACL_PRESENT | SE_DACL_PROTECTED | SE_SELF_RELATIVE;
+constexpr uint16_t kcbAcl = 8 + sizeof(LogAce1) + sizeof(LogAce2) + sizeof(LogAce1);
+const LogFileSecurity g_LogFileSecurity =
+{
+    SECURITY_DESCRIPTOR_REVISION, 0, kfSdControl, 0, 0, 0, 20,
+    ACL_REVISION, 0, kcbAcl, 3, 0,
+    { ACCESS_ALLOWED_ACE_TYPE, 0, sizeof(LogAce1), FILE_ALL_ACCESS, SID_REVISION, 1, { 0, 0, 0, 0, 0, 5 },
+      { SECURITY_LOCAL_SYSTEM_RID } },
+    { ACCESS_ALLOWED_ACE_TYPE, 0, sizeof(LogAce2), FILE_ALL_ACCESS, SID_REVISION, 2, { 0, 0, 0, 0, 0, 5 },
+      { SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS } },
+    { ACCESS_ALLOWED_ACE_TYPE, 0, sizeof(LogAce1), FILE_ALL_ACCESS, SID_REVISION, 1, { 0, 0, 0, 0, 0, 3 },
+      { 4 /* SECURITY_CREATOR_OWNER_RIGHTS_RID */ } },
+};
+
+enum class RunLogState { Off, Holding, Writing };
+
+struct RunLog
+{
+    RunLogState enmState;
+    HANDLE hFile;
+    char *pchHeld;          /* what was printed before the file was known */
+    size_t cbHeld;
+    bool fHeldLost;         /* out of memory while holding */
+    int rcWriteFailure;     /* a failed write, warned about at the end */
+    char szPath[RTPATH_MAX];
+    RunLogLines Lines;
+};
+RunLog g_RunLog;
+
+void clockUtc(RunLogTime *pTime)
+{
+    SYSTEMTIME Now;
+    GetSystemTime(&Now);
+    pTime->uYear = Now.wYear;
+    pTime->uMonth = Now.wMonth;
+    pTime->uDay = Now.wDay;
+    pTime->uHour = Now.wHour;
+    pTime->uMinute = Now.wMinute;
+    pTime->uSecond = Now.wSecond;
+    pTime->uMilliseconds = Now.wMilliseconds;
+}
+
+void stopCopy(void)
+{
+    RTStreamSetStdCopy(nullptr, nullptr);
+    g_RunLog.enmState = RunLogState::Off;
+}
+
+void closeFile(void)
+{
+    if (g_RunLog.hFile != INVALID_HANDLE_VALUE)
+        CloseHandle(g_RunLog.hFile);
+    g_RunLog.hFile = INVALID_HANDLE_VALUE;
+}
+
+/* One finished line. A failing write ends the log; it is reported at the end of the run, not
+   here, where a stream of the run may be in the middle of a print. */
+void writeLine(void *pvUser, const char *pch, size_t cch)
+{
+    (void)pvUser;
+    if (g_RunLog.enmState == RunLogState::Holding)
+    {
+        char *pchNew = (char *)RTMemRealloc(g_RunLog.pchHeld, g_RunLog.cbHeld + cch);
+        if (!pchNew)
+        {
+            g_RunLog.fHeldLost = true;
+            return;
+        }
+        __builtin_memcpy(pchNew + g_RunLog.cbHeld, pch, cch);
+        g_RunLog.pchHeld = pchNew;
+        g_RunLog.cbHeld += cch;
+        return;
+    }
+    if (g_RunLog.enmState != RunLogState::Writing)
+        return;
+    DWORD cbWritten = 0;
+    if (!WriteFile(g_RunLog.hFile, pch, (DWORD)cch, &cbWritten, nullptr) || cbWritten != cch)
+    {
+        DWORD const dwErr = GetLastError();
+        g_RunLog.rcWriteFailure = dwErr ? RTErrConvertFromWin32(dwErr) : RTERR_WRITE_ERROR;
+        stopCopy();
+        closeFile();
+    }
+}
+
+void copyPrinted(void *pvUser, const char *pch, size_t cch)
+{
+    (void)pvUser;
+    if (g_RunLog.enmState != RunLogState::Off)
+        RunLogLinesAdd(&g_RunLog.Lines, pch, cch);
+}
+
+void dropHeld(void)
+{
+    RTMemFree(g_RunLog.pchHeld);
+    g_RunLog.pchHeld = nullptr;
+    g_RunLog.cbHeld = 0;
+}
+
+/* Appends to the file, creating it when missing; a name that is not one plain file (a
+   symbolic link or junction, a directory, a device, a file with a second name) is refused. */
+int openLogFile(const char *pszPath, HANDLE *phFile)
+{
+    *phFile = INVALID_HANDLE_VALUE;
+    RTUTF16 *pwszPath = nullptr;
+    int rc = RTPathToPlatformUtf16(&pwszPath, pszPath);
+    if (RT_FAILURE(rc))
+        return rc;
+    SECURITY_ATTRIBUTES SecAttr;
+    SecAttr.nLength = sizeof(SecAttr);
+    SecAttr.lpSecurityDescriptor = (void *)&g_LogFileSecurity;
+    SecAttr.bInheritHandle = FALSE; /* the Windows Installer's processes get no handle to it */
+    /* Append access only: every write lands at the end, also when another run appends. */
+    HANDLE hFile = CreateFileW((LPCWSTR)pwszPath, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, &SecAttr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    DWORD const dwErr = GetLastError();
+    RTPathFreePlatformUtf16(pwszPath);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return RTErrConvertFromWin32(dwErr);
+
+    BY_HANDLE_FILE_INFORMATION Info;
+    if (!GetFileInformationByHandle(hFile, &Info))
+        rc = RTERR_OBJECT_TYPE_MISMATCH;
+    else if (Info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        rc = RTERR_IS_A_SYMLINK;
+    else if (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        rc = RTERR_IS_A_DIRECTORY;
+    else if (Info.nNumberOfLinks != 1)
+        rc = RTERR_OBJECT_TYPE_MISMATCH;
+    if (RT_FAILURE(rc))
+    {
+        CloseHandle(hFile);
+        return rc;
+    }
+    *phFile = hFile;
+    return RTINF_SUCCESS;
+}
+
+void addStartLine(const QarnVersionInfo *pVersion)
+{
+    char *pszCmdLine = nullptr;
+    int rc = RTUtf16ToUtf8Ex((const RTUTF16 *)GetCommandLineW(), RTSTR_MAX, &pszCmdLine, 0, nullptr);
+    char *pszLine = nullptr;
+    RTFmtAlloc(&pszLine, "Quarnell Installer %u.%u.%ur%u, host: %s Windows, command line: %s", pVersion->uMajor,
+               pVersion->uMinor, pVersion->uBuild, pVersion->uRevision, IsHost64Bit() ? "64-bit" : "32-bit",
+               RT_SUCCESS(rc) ? pszCmdLine : "(not valid UTF-16)");
+    if (pszLine)
+        RunLogLinesAddLine(&g_RunLog.Lines, pszLine);
+    else
+        g_RunLog.fHeldLost = true;
+    RTStrRelease(pszLine);
+    RTStrRelease(pszCmdLine);
+}
+
+} /* namespace */
+
+void BeginRunLog(const QarnVersionInfo *pVersion)
+{
+    g_RunLog.enmState = RunLogState::Holding;
+    g_RunLog.hFile = INVALID_HANDLE_VALUE;
+    RunLogLinesInit(&g_RunLog.Lines, writeLine, nullptr, clockUtc);
+    addStartLine(pVersion);
+    RTStreamSetStdCopy(copyPrinted, nullptr);
+}
+
+void OpenRunLog(const char *pszLogFile)
+{
+    if (g_RunLog.enmState != RunLogState::Holding)
+        return;
+    if (!pszLogFile || !*pszLogFile)
+    {
+        stopCopy();
+        dropHeld();
+        return;
+    }
+    RTStrCopyBuf(g_RunLog.szPath, sizeof(g_RunLog.szPath), pszLogFile);
+    int rc = openLogFile(pszLogFile, &g_RunLog.hFile);
+    if (RT_FAILURE(rc))
+    {
+        stopCopy();
+        dropHeld();
+        if (rc == RTERR_IS_A_SYMLINK || rc == RTERR_OBJECT_TYPE_MISMATCH)
+            RTMsgOutWarning("Not writing the log file '%s': it is a link or not a plain file", pszLogFile);
+        else
+            RTMsgOutWarning("Cannot open the log file '%s': %Rrc", pszLogFile, rc);
+        return;
+    }
+    g_RunLog.enmState = RunLogState::Writing;
+    if (g_RunLog.cbHeld)
+        writeLine(nullptr, g_RunLog.pchHeld, g_RunLog.cbHeld);
+    dropHeld();
+    if (g_RunLog.fHeldLost)
+        RunLogLinesAddLine(&g_RunLog.Lines, "(lines lost: out of memory)");
+}
+
+void LogMessageBox(const char *pszKind, const char *pszText)
+{
+    if (g_RunLog.enmState == RunLogState::Off)
+        return;
+    /* Every line of the box as its own log line, like the lines of a silent run. */
+    const char *pszLine = pszText;
+    do
+    {
+        const char *pszEnd = pszLine;
+        while (*pszEnd && *pszEnd != '\n')
+            pszEnd++;
+        RunLogLinesFinish(&g_RunLog.Lines);
+        RunLogLinesAdd(&g_RunLog.Lines, "box: ", 5);
+        RunLogLinesAdd(&g_RunLog.Lines, pszKind, __builtin_strlen(pszKind));
+        RunLogLinesAdd(&g_RunLog.Lines, ": ", 2);
+        RunLogLinesAdd(&g_RunLog.Lines, pszLine, (size_t)(pszEnd - pszLine));
+        RunLogLinesAdd(&g_RunLog.Lines, "\n", 1);
+        pszLine = *pszEnd ? pszEnd + 1 : pszEnd;
+    } while (*pszLine);
+}
+
+int EndRunLog(int rcExit)
+{
+    if (g_RunLog.enmState == RunLogState::Writing)
+    {
+        char szLine[32];
+        RTFmtToBuf(szLine, sizeof(szLine), "Exit code: %d", rcExit);
+        RunLogLinesFinish(&g_RunLog.Lines);
+        RunLogLinesAddLine(&g_RunLog.Lines, szLine);
+    }
+    stopCopy();
+    closeFile();
+    dropHeld();
+    if (g_RunLog.rcWriteFailure)
+    {
+        RTMsgOutWarning("Cannot write the log file '%s': %Rrc", g_RunLog.szPath, g_RunLog.rcWriteFailure);
+        g_RunLog.rcWriteFailure = 0;
+    }
+    return rcExit;
+}
