@@ -20,6 +20,9 @@ set(QARN_NOCRT_CXX_FLAGS ${QARN_RUNTIME_CXX_FLAGS} -ffreestanding -fno-asynchron
 list(APPEND QARN_NOCRT_CXX_FLAGS -mno-stack-arg-probe -fstack-clash-protection
   --param=stack-clash-protection-guard-size=12 --param=stack-clash-protection-probe-interval=12
   -mno-accumulate-outgoing-args -mpreferred-stack-boundary=2)
+# Source names (memory tags, loader assertions) relative to the project: shorter, and the same
+# image from any checkout.
+list(APPEND QARN_NOCRT_CXX_FLAGS -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
 add_library(qarnrt STATIC ${QARN_PORTABLE_SOURCES} ${QARN_WINDOWS_SOURCES})
 target_include_directories(qarnrt PUBLIC ${QARN_INCLUDE_DIRS})
