@@ -12,6 +12,18 @@ find_program(QARN_WINDRES NAMES ${_qarn_tool_prefix}windres windres REQUIRED)
 # one; the compare chains instead are smaller).
 set(QARN_NOCRT_CXX_FLAGS ${QARN_RUNTIME_CXX_FLAGS} -ffreestanding -fno-asynchronous-unwind-tables
   -fno-stack-protector -fno-ident -ffunction-sections -fno-jump-tables)
+# Frames larger than a page are probed page by page inline, which Windows needs to move its
+# guard page down (4 KiB, the x86 page), instead of through ___chkstk_ms; that probe
+# mechanism forces reserved outgoing-argument space in every function, the inline one does
+# not, so arguments are pushed. Windows gives x86 code only 4-byte stack alignment, and the
+# code says so: GCC realigns a frame where a local needs more (no SSE is generated). Data is
+# aligned as the ABI asks, not to 32 bytes for arrays as for vector code this code has none of.
+list(APPEND QARN_NOCRT_CXX_FLAGS -mno-stack-arg-probe -fstack-clash-protection
+  --param=stack-clash-protection-guard-size=12 --param=stack-clash-protection-probe-interval=12
+  -mno-accumulate-outgoing-args -mpreferred-stack-boundary=2 -malign-data=abi)
+# Source names (memory tags, loader assertions) relative to the project: shorter, and the same
+# image from any checkout.
+list(APPEND QARN_NOCRT_CXX_FLAGS -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
 add_library(qarnrt STATIC ${QARN_PORTABLE_SOURCES} ${QARN_WINDOWS_SOURCES})
 target_include_directories(qarnrt PUBLIC ${QARN_INCLUDE_DIRS})

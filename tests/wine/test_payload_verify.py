@@ -102,9 +102,11 @@ class PayloadVerifyTest(unittest.TestCase):
         self.assertEqual(peer.wait().exit_code, 0)
         self.assertEqual(result.exit_code, 1, result.describe())
         lines = stderr_lines(result)
-        self.assertRegex(lines[0], r"^error: #0: File ID of '%s' changed: 0x[0-9a-f]+, expected 0x[0-9a-f]+$"
-                         % re.escape(winebed.windows_path(target)))
-        first, second = re.findall(r"0x[0-9a-f]+", lines[0])
+        # The two identities are read after the path: a random name may hold "0x" itself.
+        ids = re.match(r"^error: #0: File ID of '%s' changed: (0x[0-9a-f]+), expected (0x[0-9a-f]+)$"
+                       % re.escape(winebed.windows_path(target)), lines[0])
+        self.assertIsNotNone(ids, lines[0])
+        first, second = ids.groups()
         self.assertNotEqual(first, second)
         self.assertEqual(lines[1:], ["setup.exe: error: Error extracting package #0 (data.cab): " + RC_MISMATCH])
         # The file now under that name is not the one the run made: the clean-up leaves it, and with
