@@ -1,4 +1,4 @@
-/* Shared by the option parser's units: the dash set and the name comparison. */
+/* Shared by the option parser's units: the dash set, the name comparison and the lookups. */
 #ifndef RT_GETOPT_INTERNAL_H
 #define RT_GETOPT_INTERNAL_H
 
@@ -16,5 +16,12 @@ bool rtGetOptIsDash(RTUNICP cp);
    argument bytes consumed. */
 bool rtGetOptMatchName(const char *pszArg, const char *pszName, size_t cchMax, uint32_t fFlags,
                        size_t *pcchConsumed);
+
+/* The caller's definition (or a built-in one) whose long name pszArg carries; *poffValue
+   receives where the value or the index starts. */
+const RTOPTDEF *rtGetOptLongLookup(const RTOPTSTATE *pState, const char *pszArg, size_t *poffValue);
+
+/* The first definition whose identifier is ch, then a built-in one ('?' means help). */
+const RTOPTDEF *rtGetOptShortLookup(const RTOPTSTATE *pState, char ch);
 
 #endif
