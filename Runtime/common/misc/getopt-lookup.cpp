@@ -46,7 +46,7 @@ const RTOPTDEF *rtGetOptLongLookup(const RTOPTSTATE *pState, const char *pszArg,
         if (fHasValue || (fFlags & RTOPT_FLAG_INDEX))
         {
             size_t cchMatched = 0;
-            if (!rtGetOptMatchName(pszArg, pOpt->pszLong, __builtin_strlen(pOpt->pszLong), fFlags, &cchMatched))
+            if (!rtGetOptMatchName(pszArg, pOpt->pszLong, RTGETOPTMATCH_PREFIX, fFlags, &cchMatched))
                 continue;
             const char *psz = pszArg + cchMatched;
             if (fFlags & RTOPT_FLAG_INDEX_DASH)
@@ -61,7 +61,7 @@ const RTOPTDEF *rtGetOptLongLookup(const RTOPTSTATE *pState, const char *pszArg,
                 return pOpt;
             }
         }
-        else if (rtGetOptMatchName(pszArg, pOpt->pszLong, g_cchGetOptNoMax, fFlags, NULL))
+        else if (rtGetOptMatchName(pszArg, pOpt->pszLong, RTGETOPTMATCH_WHOLE, fFlags, NULL))
         {
             *poffValue = __builtin_strlen(pszArg);
             return pOpt;
@@ -69,7 +69,7 @@ const RTOPTDEF *rtGetOptLongLookup(const RTOPTSTATE *pState, const char *pszArg,
     }
     if (!(pState->fFlags & RTOPTINIT_NO_STD_OPTS))
         for (const RTOPTDEF &Std : g_aStdOptions)
-            if (rtGetOptMatchName(pszArg, Std.pszLong, g_cchGetOptNoMax, 0, NULL))
+            if (rtGetOptMatchName(pszArg, Std.pszLong, RTGETOPTMATCH_WHOLE, 0, NULL))
             {
                 *poffValue = __builtin_strlen(pszArg);
                 return &Std;

@@ -173,7 +173,7 @@ bool rtGetOptFindNextOption(RTOPTSTATE *pState, RTOPTUNION *pValue, RTGETOPTFOUN
             return RT_SUCCESS(rc);
         }
 
-        if (rtGetOptMatchName(pszArg, "--", g_cchGetOptNoMax, 0, NULL))
+        if (rtGetOptMatchName(pszArg, "--", RTGETOPTMATCH_WHOLE, 0, NULL))
         {
             rtGetOptRotate(pState->papszArgs, iThis, iArg);
             pState->cNonOptions = RTOPT_ALL_NON_OPTIONS;
