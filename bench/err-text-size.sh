@@ -24,7 +24,7 @@ fi
 
 symbol_size() { # object, symbol name: COFF keeps no sizes, so the gap to the next symbol of
     # its section (or the section's end) is the size
-    python3 - "$1" "$2" <<'PY'
+    "${QARN_PYTHON3:-python3}" - "$1" "$2" <<'PY'
 import re, subprocess, sys
 obj, name = sys.argv[1:]
 rdata = subprocess.run(["i686-w64-mingw32-size", "-A", obj], capture_output=True, text=True).stdout

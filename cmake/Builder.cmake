@@ -1,5 +1,8 @@
 # The installer builder: the kit it links against (the stub archives and the link line), a
 # test publisher certificate, and qarn_add_installer() for projects that build with CMake.
+# Every Python step of the build and the tests runs ${QARN_PYTHON3}; the system's comes first.
+find_program(QARN_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(QARN_PYTHON3 NAMES python3 REQUIRED)
 set(QARN_BUILDER ${PROJECT_SOURCE_DIR}/tools/qarn-build/qarn-build.py)
 set(QARN_KIT_FILE ${CMAKE_BINARY_DIR}/qarn-kit.json)
 
@@ -40,7 +43,7 @@ add_custom_target(qarn-test-cert ALL DEPENDS ${QARN_TEST_CERT})
 function(qarn_add_installer target)
   set(args ${ARGN})
   cmake_parse_arguments(PARSE_ARGV 1 QI "" "OUTPUT;CERT;VERSION;PRODUCT" "")
-  set(cmd python3 ${QARN_BUILDER} --kit ${QARN_KIT_FILE} --output ${QI_OUTPUT} --cert ${QI_CERT}
+  set(cmd ${QARN_PYTHON3} ${QARN_BUILDER} --kit ${QARN_KIT_FILE} --output ${QI_OUTPUT} --cert ${QI_CERT}
     --version ${QI_VERSION})
   if(QI_PRODUCT)
     list(APPEND cmd --product ${QI_PRODUCT})
@@ -81,7 +84,7 @@ endfunction()
 # The builder's tests, the stub's test build and the sample installer belong to the Linux
 # build with its Wine test bed; a MinGW build on Windows makes the stub and the kit only.
 if(CMAKE_CROSSCOMPILING)
-  add_test(NAME tools.qarn-build COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/tools/test_qarn_build.py)
+  add_test(NAME tools.qarn-build COMMAND ${QARN_PYTHON3} ${PROJECT_SOURCE_DIR}/tests/tools/test_qarn_build.py)
   set_tests_properties(tools.qarn-build PROPERTIES ENVIRONMENT
     "QARN_BUILDER=${QARN_BUILDER};QARN_KIT=${QARN_KIT_FILE};QARN_TEST_CERT=${QARN_TEST_CERT}")
   include(cmake/StubTestBuild.cmake)
