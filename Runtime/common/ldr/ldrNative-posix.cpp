@@ -4,8 +4,6 @@
 
 #include <rt/err.h>
 
-#include <unistd.h>
-
 const RTLDROPS g_rtldrNativeOps = { "native", nullptr, nullptr, nullptr, nullptr, nullptr, {}, RTLDROPS_END_MARKER };
 
 int rtldrNativeLoad(const char *, uintptr_t *, uint32_t fFlags, RTERRINFO *)
@@ -17,10 +15,4 @@ int rtldrNativeLoadSystem(const char *, const char *, uint32_t, RTLDRMOD *phLdrM
 {
     *phLdrMod = NIL_RTLDRMOD;
     return RTERR_NOT_SUPPORTED;
-}
-
-void rtldrWriteStdErr(const char *pch, size_t cch)
-{
-    ssize_t cbIgnored = write(2, pch, cch);
-    (void)cbIgnored;
 }

@@ -46,12 +46,6 @@ const RTLDROPS g_rtldrNativeOps =
     nullptr, {}, RTLDROPS_END_MARKER
 };
 
-void rtldrWriteStdErr(const char *pch, size_t cch)
-{
-    DWORD cbWritten;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), pch, (DWORD)cch, &cbWritten, nullptr);
-}
-
 
 /*
  * Loading by path.
