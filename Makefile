@@ -25,11 +25,14 @@ demo: build
 bench: build
 	bash bench/run.sh $(BUILD)
 
+# Every target at once; FUZZ_RUNS=N stops each after N executions, FUZZ_FORKS=N gives each N workers.
 FUZZ_SECONDS ?= 60
+FUZZ_RUNS ?=
+FUZZ_FORKS ?= 1
 fuzz: bootstrap
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -G Ninja -DQARN_FUZZ=ON -DQARN_WITH_WINDOWS=OFF
 	cmake --build $(BUILD)-fuzz -j $(JOBS)
-	bash tools/run-fuzzers.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
+	FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_FORKS=$(FUZZ_FORKS) bash tools/run-fuzzers.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-fuzz

@@ -24,7 +24,7 @@ fi
 
 symbol_size() { # object, symbol name: COFF keeps no sizes, so the gap to the next symbol of
     # its section (or the section's end) is the size
-    python3 - "$1" "$2" <<'PY'
+    "${QARN_PYTHON3:-python3}" - "$1" "$2" <<'PY'
 import re, subprocess, sys
 obj, name = sys.argv[1:]
 rdata = subprocess.run(["i686-w64-mingw32-size", "-A", obj], capture_output=True, text=True).stdout
@@ -55,7 +55,7 @@ ENTRIES=$(symbol_size "$DATA" 'g_aStatusTexts')
 TOTAL=$(section_sum "$DATA" '^\.rdata')
 CODES=$(grep -c '^-\?[0-9]' "$ROOT/Runtime/common/err/status-texts.txt")
 PLAIN=$(grep '^-\?[0-9]' "$ROOT/Runtime/common/err/status-texts.txt" | awk -F'|' '{ s += length($2) + length($3) } END { print s }')
-WIN=$(section_sum "$OBJDIR/errtext-win.cpp.obj" '^\.rdata')
+WIN=$(section_sum "$OBJDIR/errtext-winerr.cpp.obj" '^\.rdata')
 
 printf 'status codes with texts:      %6d\n' "$CODES"
 printf 'name+message bytes, plain:    %6d\n' "$PLAIN"
@@ -64,6 +64,6 @@ printf 'word table (256 x 4):         %6d\n' "$WORDS"
 printf 'entries (%d x 8):            %6d\n' "$CODES" "$ENTRIES"
 printf 'status text data, total:      %6d\n' "$TOTAL"
 printf 'Windows error names, total:   %6d\n' "$WIN"
-for obj in errtext-expand errtext-format errtext-win errconvert-nt errconvert-win; do
+for obj in errtext-expand errtext-format errtext-winerr errconvert-nt errconvert-winerr; do
     printf '%-30s%6d\n' "$obj code+data:" "$(section_sum "$OBJDIR/$obj.cpp.obj" '^\.(text|rdata)')"
 done

@@ -8,9 +8,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
-python3 "$root/bench/payload_bench.py" "$build"
+"${QARN_PYTHON3:-python3}" "$root/bench/payload_bench.py" "$build"
 echo
-python3 "$root/bench/builder_bench.py" "$build"
+"${QARN_PYTHON3:-python3}" "$root/bench/builder_bench.py" "$build"
 if [ -x "$root/bench/err-text-size.sh" ] || [ -f "$root/bench/err-text-size.sh" ]; then
     echo
     echo "== status texts =="

@@ -1,5 +1,8 @@
 # The installer builder: the kit it links against (the stub archives and the link line), a
 # test publisher certificate, and qarn_add_installer() for projects that build with CMake.
+# Every Python step of the build and the tests runs ${QARN_PYTHON3}; the system's comes first.
+find_program(QARN_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(QARN_PYTHON3 NAMES python3 REQUIRED)
 set(QARN_BUILDER ${PROJECT_SOURCE_DIR}/tools/qarn-build/qarn-build.py)
 set(QARN_KIT_FILE ${CMAKE_BINARY_DIR}/qarn-kit.json)
 
@@ -55,7 +58,7 @@ function(qarn_add_installer target)
   set(args ${ARGN})
   set(signing_options SIGN_CERT SIGN_KEY SIGN_PKCS12 SIGN_PASSWORD_FILE TIMESTAMP_URL)
   cmake_parse_arguments(PARSE_ARGV 1 QI "" "OUTPUT;CERT;VERSION;PRODUCT;${signing_options}" "")
-  set(cmd python3 ${QARN_BUILDER} --kit ${QARN_KIT_FILE} --output ${QI_OUTPUT} --version ${QI_VERSION})
+  set(cmd ${QARN_PYTHON3} ${QARN_BUILDER} --kit ${QARN_KIT_FILE} --output ${QI_OUTPUT} --version ${QI_VERSION})
   set(deps ${QARN_BUILDER} ${QARN_STUB_LINKER_SCRIPT})
   if(QI_CERT)
     list(APPEND cmd --cert ${QI_CERT})
@@ -111,7 +114,7 @@ endfunction()
 if(CMAKE_CROSSCOMPILING)
   include(cmake/StubTestBuild.cmake)
   include(cmake/Sample.cmake)
-  add_test(NAME tools.qarn-build COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/tools/test_qarn_build.py)
+  add_test(NAME tools.qarn-build COMMAND ${QARN_PYTHON3} ${PROJECT_SOURCE_DIR}/tests/tools/test_qarn_build.py)
   set_tests_properties(tools.qarn-build PROPERTIES ENVIRONMENT
     "QARN_BUILDER=${QARN_BUILDER};QARN_KIT=${QARN_KIT_FILE};QARN_TEST_CERT=${QARN_TEST_CERT};QARN_TEST_CERT_PEM=${QARN_TEST_CERT_PEM};QARN_TEST_KEY=${QARN_TEST_KEY};QARN_OBJDUMP=${QARN_OBJDUMP};QARN_SAMPLE_INSTALLER=${QARN_SAMPLE_INSTALLER}")
 endif()

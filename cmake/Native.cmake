@@ -9,7 +9,8 @@ if(QARN_SANITIZE)
   set(QARN_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 endif()
 if(QARN_FUZZ)
-  list(APPEND QARN_SANITIZER_FLAGS -fsanitize=fuzzer-no-link)
+  # Fuzzing is throughput: unoptimised, the instrumented parsers ran about four times slower.
+  list(APPEND QARN_SANITIZER_FLAGS -fsanitize=fuzzer-no-link -O1 -gline-tables-only)
 endif()
 
 add_library(qarn_portable STATIC ${QARN_PORTABLE_SOURCES} ${QARN_POSIX_SOURCES})

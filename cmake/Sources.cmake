@@ -30,7 +30,22 @@ endforeach()
 file(GLOB_RECURSE QARN_COMMON_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/common/*.cpp)
 file(GLOB_RECURSE QARN_WIN_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/win/*.cpp)
 
-set(QARN_INCLUDE_DIRS ${PROJECT_SOURCE_DIR}/Runtime/include ${PROJECT_SOURCE_DIR}/Installer/include)
+set(QARN_INCLUDE_DIRS ${PROJECT_SOURCE_DIR}/Runtime/include ${PROJECT_SOURCE_DIR}/Installer/include
+  ${CMAKE_BINARY_DIR}/generated)
+
+# The help text has one source, Installer/common/QarnStubHelp.txt (its last line end is not
+# part of the text). It becomes the string literal QarnStubHelp.inc, which the option table's
+# unit and the tests include; the Wine tests read the file itself.
+set(QARN_HELP_TEXT ${PROJECT_SOURCE_DIR}/Installer/common/QarnStubHelp.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QARN_HELP_TEXT})
+file(READ ${QARN_HELP_TEXT} help_text)
+string(REGEX REPLACE "\n$" "" help_text "${help_text}")
+string(REPLACE "\\" "\\\\" help_text "${help_text}")
+string(REPLACE "\"" "\\\"" help_text "${help_text}")
+string(REPLACE "\n" "\\n\"\n    \"" help_text "${help_text}")
+file(WRITE ${CMAKE_BINARY_DIR}/generated/QarnStubHelp.inc.new
+  "/* Generated from Installer/common/QarnStubHelp.txt; do not edit. */\n    \"${help_text}\"\n")
+configure_file(${CMAKE_BINARY_DIR}/generated/QarnStubHelp.inc.new ${CMAKE_BINARY_DIR}/generated/QarnStubHelp.inc COPYONLY)
 set(QARN_VERSION_DEFINES
   QARN_VERSION_MAJOR=${QARN_VERSION_MAJOR} QARN_VERSION_MINOR=${QARN_VERSION_MINOR}
   QARN_VERSION_BUILD=${QARN_VERSION_BUILD} QARN_VERSION_REVISION=${QARN_VERSION_REVISION})

@@ -2,8 +2,6 @@
 # Everything is declared from the Windows build's top-level directory, with absolute paths:
 # the native tree includes this build's CTestTestfile.cmake, so one ctest run covers both.
 # How it works and how to write a Wine test: docs/testbed.md.
-find_program(QARN_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
-find_program(QARN_PYTHON3 NAMES python3 REQUIRED)
 find_program(QARN_WINE NAMES wine REQUIRED)
 find_program(QARN_XVFB NAMES Xvfb REQUIRED)
 find_program(QARN_WIXL NAMES wixl REQUIRED)

@@ -10,8 +10,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <algorithm>
-#include <string>
+#include <sanitizer/asan_interface.h>
+
+#include <utility>
 #include <vector>
 
 /* The messages unit's flags and the parse loop's messages, which go nowhere here. */
@@ -61,13 +62,84 @@ const RTOPTDEF g_aTypedOptions[] =
     { NULL, 'y', RTOPT_TYPE_STRING },
 };
 
-/* Start and end (the NUL) of every argument, sorted by start. */
-std::vector<std::pair<const char *, const char *>> g_Ranges;
+/* The arguments lie in one block, each on its own 8-byte granule with a poisoned gap behind
+   its NUL, so AddressSanitizer stops any read past an argument's end, and which argument a
+   byte belongs to is one table look-up instead of a search. */
+constexpr size_t kcbGranule = 8;
+char *g_pbArgs;
+size_t g_cbArgs;
+std::vector<int32_t> g_aiArgOfByte;     /* argument index per byte, -1 in the gaps */
+std::vector<char *> g_apszArgs;
+
+void LayOutArguments(const uint8_t *pbData, size_t cbData)
+{
+    static const char s_szProg[] = "prog";
+    std::vector<std::pair<const char *, size_t>> Texts;
+    Texts.push_back({ s_szProg, sizeof(s_szProg) - 1 });
+    const char *pchStart = (const char *)pbData + 1;
+    for (const char *pch = pchStart; pch < (const char *)pbData + cbData; pch++)
+        if (*pch == '\0')
+        {
+            Texts.push_back({ pchStart, (size_t)(pch - pchStart) });
+            pchStart = pch + 1;
+        }
+    Texts.push_back({ pchStart, (size_t)((const char *)pbData + cbData - pchStart) });
+
+    g_cbArgs = 0;
+    for (auto &Text : Texts)
+        g_cbArgs += (Text.second + 1 + kcbGranule - 1) / kcbGranule * kcbGranule + kcbGranule;
+    g_pbArgs = (char *)malloc(g_cbArgs);
+    g_aiArgOfByte.assign(g_cbArgs, -1);
+    g_apszArgs.clear();
+    size_t off = 0;
+    for (auto &Text : Texts)
+    {
+        char *psz = g_pbArgs + off;
+        memcpy(psz, Text.first, Text.second);
+        psz[Text.second] = '\0';
+        for (size_t i = 0; i <= Text.second; i++)
+            g_aiArgOfByte[off + i] = (int32_t)g_apszArgs.size();
+        g_apszArgs.push_back(psz);
+        size_t const offGap = off + Text.second + 1;
+        off = (offGap + kcbGranule - 1) / kcbGranule * kcbGranule + kcbGranule;
+        ASAN_POISON_MEMORY_REGION(g_pbArgs + offGap, off - offGap);
+    }
+}
+
+void FreeArguments()
+{
+    ASAN_UNPOISON_MEMORY_REGION(g_pbArgs, g_cbArgs);
+    free(g_pbArgs);
+    g_pbArgs = NULL;
+}
+
+/* Index of the argument that holds psz (its NUL included), or -1. */
+int32_t ArgumentOf(const char *psz)
+{
+    if (psz < g_pbArgs || psz >= g_pbArgs + g_cbArgs)
+        return -1;
+    return g_aiArgOfByte[(size_t)(psz - g_pbArgs)];
+}
 
 bool InsideAnArgument(const char *psz)
 {
-    auto It = std::upper_bound(g_Ranges.begin(), g_Ranges.end(), std::make_pair(psz, (const char *)UINTPTR_MAX));
-    return It != g_Ranges.begin() && psz <= (It - 1)->second;
+    return ArgumentOf(psz) >= 0;
+}
+
+/* The vector holds every argument's start exactly once, in any order. */
+bool IsPermutation(char * const *papszArgs, size_t cArgs)
+{
+    if (cArgs != g_apszArgs.size())
+        return false;
+    std::vector<bool> afSeen(cArgs, false);
+    for (size_t i = 0; i < cArgs; i++)
+    {
+        int32_t const iArg = ArgumentOf(papszArgs[i]);
+        if (iArg < 0 || papszArgs[i] != g_apszArgs[(size_t)iArg] || afSeen[(size_t)iArg])
+            return false;
+        afSeen[(size_t)iArg] = true;
+    }
+    return true;
 }
 
 } /* namespace */
@@ -77,30 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pbData, size_t cbData)
     if (cbData < 1)
         return 0;
     uint8_t const bMode = pbData[0];
-    std::vector<std::string> Args;
-    Args.push_back("prog");
-    std::string Current;
-    for (size_t i = 1; i < cbData; i++)
-    {
-        if (pbData[i] == 0)
-        {
-            Args.push_back(Current);
-            Current.clear();
-        }
-        else
-            Current += (char)pbData[i];
-    }
-    Args.push_back(Current);
-
-    std::vector<char *> Argv;
-    for (std::string &Arg : Args)
-        Argv.push_back(&Arg[0]);
-    std::vector<char *> const Orig(Argv);
+    LayOutArguments(pbData, cbData);
+    std::vector<char *> const Orig(g_apszArgs);
+    std::vector<char *> Argv(Orig);
     Argv.push_back(NULL);
-    g_Ranges.clear();
-    for (size_t i = 0; i < Args.size(); i++)
-        g_Ranges.push_back({ Orig[i], Orig[i] + Args[i].size() });
-    std::sort(g_Ranges.begin(), g_Ranges.end());
 
     bool const fTyped = bMode & 4;
     const RTOPTDEF *paOpts = fTyped ? g_aTypedOptions : g_aQarnOptions;
@@ -137,10 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pbData, size_t cbData)
     }
 
     /* Reordering moves pointers only. */
-    std::vector<char *> Sorted(Argv.begin(), Argv.end() - 1), SortedOrig(Orig);
-    std::sort(Sorted.begin(), Sorted.end());
-    std::sort(SortedOrig.begin(), SortedOrig.end());
-    if (Sorted != SortedOrig || Argv.back() != NULL)
+    if (!IsPermutation(Argv.data(), Argv.size() - 1) || Argv.back() != NULL)
         abort();
 
     /* The installer's whole parse loop. */
@@ -154,6 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pbData, size_t cbData)
         abort();
     if (strnlen(s_Settings.szMsiParams, sizeof(s_Settings.szMsiParams)) >= sizeof(s_Settings.szMsiParams))
         abort();
+    FreeArguments();
     return 0;
 }
 

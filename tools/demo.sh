@@ -35,7 +35,7 @@ result="$work/winrun-result.txt"
 # run-time splits them) and prints its output and exit code.
 launch() {
     rm -f "$result"
-    python3 - "$request" "$(to_windows "$result")" "$@" <<'PY'
+    "${QARN_PYTHON3:-python3}" - "$request" "$(to_windows "$result")" "$@" <<'PY'
 import sys
 request, result, app, *args = sys.argv[1:]
 def quote(arg):

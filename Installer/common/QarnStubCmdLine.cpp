@@ -50,43 +50,11 @@ const RTOPTDEF g_aQarnOptions[38] =
     { "--msi-exit-codes",             QARN_OPT_MSI_EXIT_CODES, RTOPT_TYPE_NONE },
 };
 
+/* The help text's one source is QarnStubHelp.txt beside this file; the build turns it into
+   this literal, and the tests read the same file. */
 const char g_szQarnHelpFormat[] =
-    "-- %s v%u.%u.%ur%u --\n"
-    "\n"
-    "Command Line Parameters:\n"
-    "\n"
-    "--extract\n"
-    "    Extract file contents to temporary directory\n"
-    "--logging\n"
-    "    Enables MSI installer logging (to extract path)\n"
-    "--msi-log-file <path/to/file>\n"
-    "    Sets MSI logging to <file>\n"
-    "--msiparams <parameters>\n"
-    "    Specifies extra parameters for the MSI installers\n"
-    "    double quoted arguments must be doubled and put\n"
-    "    in quotes: --msiparams \"PROP=\"\"a b c\"\"\"\n"
-    "--msi-prop <prop> <value>\n"
-    "    Adds <prop>=<value> to the MSI parameters,\n"
-    "    quoting the property value if necessary\n"
-    "--no-silent-cert\n"
-    "    Do not install Quarnell Certificate automatically\n"
-    "    when --silent option is specified\n"
-    "--path\n"
-    "    Sets the path of the extraction directory\n"
-    "--reinstall\n"
-    "    Forces Quarnell to get re-installed\n"
-    "--ignore-reboot\n"
-    "   Do not set exit code to 3010 if a reboot is required\n"
-    "--silent\n"
-    "   Enables silent mode installation\n"
-    "--version\n"
-    "   Displays version number and exit\n"
-    "-?, -h, --help\n"
-    "   Displays this help text and exit\n"
-    "\n"
-    "Examples:\n"
-    "  %s --msiparams \"INSTALLDIR=\"\"C:\\Program Files\\Quarnell\"\"\"\n"
-    "  %s --extract -path C:\\Qarn";
+#include "QarnStubHelp.inc"
+    ;
 
 namespace {
 

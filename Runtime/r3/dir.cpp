@@ -87,18 +87,9 @@ char *rtDirMakeOpenPath(const char *pszPath, const char *pszFilter, uint32_t fFl
     return pszCopy;
 }
 
-} // namespace
-
-int RTDirOpenPath(RTDIR *phDir, const char *pszPath)
+/* Flags, filter kind and the path's encoding. */
+int rtDirCheckOpenArgs(const char *pszPath, RTDIRFILTER enmFilter, uint32_t fFlags)
 {
-    return RTDirOpenWithFilter(phDir, pszPath, RTDIRFILTER_NONE, 0);
-}
-
-int RTDirOpenWithFilter(RTDIR *phDir, const char *pszPath, RTDIRFILTER enmFilter, uint32_t fFlags)
-{
-    if (!RT_VALID_PTR(phDir) || !RT_VALID_PTR(pszPath))
-        return RTERR_INVALID_POINTER;
-    *phDir = NIL_RTDIR;
     if (fFlags & ~RTDIROPEN_VALID_MASK)
         return RTERR_INVALID_FLAGS;
     switch (enmFilter)
@@ -112,55 +103,38 @@ int RTDirOpenWithFilter(RTDIR *phDir, const char *pszPath, RTDIRFILTER enmFilter
         default:
             return RTERR_INVALID_PARAMETER;
     }
-    int rc = RTStrCheckEncoding(pszPath, RTSTR_MAX, 0);
-    if (RT_FAILURE(rc))
-        return rc;
+    return RTStrCheckEncoding(pszPath, RTSTR_MAX, 0);
+}
 
-    /* Split off the filter: the last component. */
-    const char *pszFilter = NULL;
-    size_t cchFilter = 0;
-    if (enmFilter == RTDIRFILTER_WILDCARD)
+/* With a wildcard filter, the last component of the path is the filter; a path without one
+   has no filter (and *penmFilter becomes RTDIRFILTER_NONE). */
+const char *rtDirSplitFilter(const char *pszPath, RTDIRFILTER *penmFilter)
+{
+    if (*penmFilter != RTDIRFILTER_WILDCARD)
+        return NULL;
+    const char *pszFilter = RTPathFindFilename(pszPath);
+    if (!pszFilter || !*pszFilter)
     {
-        pszFilter = RTPathFindFilename(pszPath);
-        if (!pszFilter || !*pszFilter)
-        {
-            pszFilter = NULL;
-            enmFilter = RTDIRFILTER_NONE;
-        }
-        else
-            cchFilter = __builtin_strlen(pszFilter);
+        *penmFilter = RTDIRFILTER_NONE;
+        return NULL;
     }
-    const size_t cchCallerPath = __builtin_strlen(pszPath);
-    const bool fDirSlash = pszFilter != NULL || (cchCallerPath > 0 && rtDirIsSep(pszPath[cchCallerPath - 1]));
+    return pszFilter;
+}
 
-    char *pszDirPath = rtDirMakeOpenPath(pszPath, pszFilter, fFlags);
-    if (!pszDirPath)
-        return RTERR_NO_MEMORY;
+/* One block: the record, the filter's code points, the directory path and the filter text.
+   Null when out of memory. */
+RTDIRINTERNAL *rtDirAllocRecord(const char *pszDirPath, const char *pszFilter)
+{
     const size_t cchDirPath = __builtin_strlen(pszDirPath);
-
-    if (pszFilter && rtDirFilterMatchesAll(pszFilter, cchFilter))
-    {
-        pszFilter = NULL;
-        cchFilter = 0;
-        enmFilter = RTDIRFILTER_NONE;
-    }
-    const size_t cucMax = pszFilter ? RTStrCountCodePoints(pszFilter) : 0;
-
-    /* One block: record, filter code points, path, filter text. */
-    const size_t cbCps = pszFilter ? (cucMax + 1) * sizeof(RTUNICP) : 0;
+    const size_t cchFilter = pszFilter ? __builtin_strlen(pszFilter) : 0;
+    const size_t cbCps = pszFilter ? (RTStrCountCodePoints(pszFilter) + 1) * sizeof(RTUNICP) : 0;
     const size_t cbAll = sizeof(RTDIRINTERNAL) + cbCps + cchDirPath + 1 + (pszFilter ? cchFilter + 1 : 0);
     RTDIRINTERNAL *pDir = (RTDIRINTERNAL *)RTMemAllocZ(cbAll);
     if (!pDir)
-    {
-        RTStrRelease(pszDirPath);
-        return RTERR_NO_MEMORY;
-    }
+        return NULL;
     uint8_t *pbNext = (uint8_t *)(pDir + 1);
-    pDir->u32Magic  = RTDIR_MAGIC;
-    pDir->enmFilter = enmFilter;
-    pDir->fFlags    = fFlags;
-    pDir->fDirSlash = fDirSlash;
-    pDir->hDir      = INVALID_HANDLE_VALUE;
+    pDir->u32Magic = RTDIR_MAGIC;
+    pDir->hDir     = INVALID_HANDLE_VALUE;
     if (pszFilter)
     {
         pDir->puszFilter = (RTUNICP *)pbNext;
@@ -172,7 +146,6 @@ int RTDirOpenWithFilter(RTDIR *phDir, const char *pszPath, RTDIRFILTER enmFilter
         pDir->pszPath[i] = pszDirPath[i];
     pDir->cchPath = cchDirPath;
     pbNext += cchDirPath + 1;
-    RTStrRelease(pszDirPath);
     if (pszFilter)
     {
         char *pszFilterCopy = (char *)pbNext;
@@ -180,21 +153,64 @@ int RTDirOpenWithFilter(RTDIR *phDir, const char *pszPath, RTDIRFILTER enmFilter
             pszFilterCopy[i] = pszFilter[i];
         pDir->pszFilter = pszFilterCopy;
         pDir->cchFilter = cchFilter;
+    }
+    return pDir;
+}
 
-        RTUTF16 *pwszFilter = NULL;
-        size_t cwcFilter = 0;
-        rc = RTStrToUtf16Ex(pszFilter, RTSTR_MAX, &pwszFilter, 0, &cwcFilter);
-        if (RT_FAILURE(rc))
-        {
-            rtDirFreeRecord(pDir);
-            return rc;
-        }
-        pDir->NtFilterStr.Buffer        = (PWSTR)pwszFilter;
-        pDir->NtFilterStr.Length        = (USHORT)(cwcFilter * sizeof(RTUTF16));
-        pDir->NtFilterStr.MaximumLength = (USHORT)(cwcFilter * sizeof(RTUTF16) + sizeof(RTUTF16));
+/* The filter as the UTF-16 text the native enumeration takes. */
+int rtDirSetNtFilter(RTDIRINTERNAL *pDir)
+{
+    RTUTF16 *pwszFilter = NULL;
+    size_t cwcFilter = 0;
+    int rc = RTStrToUtf16Ex(pDir->pszFilter, RTSTR_MAX, &pwszFilter, 0, &cwcFilter);
+    if (RT_FAILURE(rc))
+        return rc;
+    pDir->NtFilterStr.Buffer        = (PWSTR)pwszFilter;
+    pDir->NtFilterStr.Length        = (USHORT)(cwcFilter * sizeof(RTUTF16));
+    pDir->NtFilterStr.MaximumLength = (USHORT)(cwcFilter * sizeof(RTUTF16) + sizeof(RTUTF16));
+    return 0;
+}
+
+} // namespace
+
+int RTDirOpenPath(RTDIR *phDir, const char *pszPath)
+{
+    return RTDirOpenWithFilter(phDir, pszPath, RTDIRFILTER_NONE, 0);
+}
+
+int RTDirOpenWithFilter(RTDIR *phDir, const char *pszPath, RTDIRFILTER enmFilter, uint32_t fFlags)
+{
+    if (!RT_VALID_PTR(phDir) || !RT_VALID_PTR(pszPath))
+        return RTERR_INVALID_POINTER;
+    *phDir = NIL_RTDIR;
+    int rc = rtDirCheckOpenArgs(pszPath, enmFilter, fFlags);
+    if (RT_FAILURE(rc))
+        return rc;
+
+    const char *pszFilter = rtDirSplitFilter(pszPath, &enmFilter);
+    const size_t cchCallerPath = __builtin_strlen(pszPath);
+    const bool fDirSlash = pszFilter != NULL || (cchCallerPath > 0 && rtDirIsSep(pszPath[cchCallerPath - 1]));
+
+    char *pszDirPath = rtDirMakeOpenPath(pszPath, pszFilter, fFlags);
+    if (!pszDirPath)
+        return RTERR_NO_MEMORY;
+    if (pszFilter && rtDirFilterMatchesAll(pszFilter, __builtin_strlen(pszFilter)))
+    {
+        pszFilter = NULL;
+        enmFilter = RTDIRFILTER_NONE;
     }
 
-    rc = rtDirNativeOpen(pDir);
+    RTDIRINTERNAL *pDir = rtDirAllocRecord(pszDirPath, pszFilter);
+    RTStrRelease(pszDirPath);
+    if (!pDir)
+        return RTERR_NO_MEMORY;
+    pDir->enmFilter = enmFilter;
+    pDir->fFlags    = fFlags;
+    pDir->fDirSlash = fDirSlash;
+
+    rc = pszFilter ? rtDirSetNtFilter(pDir) : 0;
+    if (RT_SUCCESS(rc))
+        rc = rtDirNativeOpen(pDir);
     if (RT_FAILURE(rc))
     {
         rtDirFreeRecord(pDir);

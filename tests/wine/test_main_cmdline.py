@@ -16,43 +16,8 @@ import winebed  # noqa: E402
 SOURCE_DIR = Path(__file__).resolve().parents[2]
 BUILDER = SOURCE_DIR / "tools" / "qarn-build" / "qarn-build.py"
 
-HELP_FORMAT = (
-    "-- Quarnell Installer v%s --\n"
-    "\n"
-    "Command Line Parameters:\n"
-    "\n"
-    "--extract\n"
-    "    Extract file contents to temporary directory\n"
-    "--logging\n"
-    "    Enables MSI installer logging (to extract path)\n"
-    "--msi-log-file <path/to/file>\n"
-    "    Sets MSI logging to <file>\n"
-    "--msiparams <parameters>\n"
-    "    Specifies extra parameters for the MSI installers\n"
-    "    double quoted arguments must be doubled and put\n"
-    "    in quotes: --msiparams \"PROP=\"\"a b c\"\"\"\n"
-    "--msi-prop <prop> <value>\n"
-    "    Adds <prop>=<value> to the MSI parameters,\n"
-    "    quoting the property value if necessary\n"
-    "--no-silent-cert\n"
-    "    Do not install Quarnell Certificate automatically\n"
-    "    when --silent option is specified\n"
-    "--path\n"
-    "    Sets the path of the extraction directory\n"
-    "--reinstall\n"
-    "    Forces Quarnell to get re-installed\n"
-    "--ignore-reboot\n"
-    "   Do not set exit code to 3010 if a reboot is required\n"
-    "--silent\n"
-    "   Enables silent mode installation\n"
-    "--version\n"
-    "   Displays version number and exit\n"
-    "-?, -h, --help\n"
-    "   Displays this help text and exit\n"
-    "\n"
-    "Examples:\n"
-    "  %s --msiparams \"INSTALLDIR=\"\"C:\\Program Files\\Quarnell\"\"\"\n"
-    "  %s --extract -path C:\\Qarn")
+# The help text's one source, also built into the product; its last line end is not part of it.
+HELP_FORMAT = (SOURCE_DIR / "Installer" / "common" / "QarnStubHelp.txt").read_text(encoding="ascii").removesuffix("\n")
 
 HINT = "\nPlease refer to the command line help by specifying \"-?\"\nto get more information."
 
@@ -87,7 +52,7 @@ class MainCommandLineTest(unittest.TestCase):
     def help_text(self, exe: str) -> str:
         # The examples name the program as the command line does (the launcher passes its path).
         name = winebed.windows_path(exe)
-        return HELP_FORMAT % ("2.3.4r5", name, name)
+        return HELP_FORMAT % ("Quarnell Installer", 2, 3, 4, 5, name, name)
 
     def run_with_box(self, exe, args, count=1):
         running = self.bed.start(exe, args, timeout=60)

@@ -4,8 +4,6 @@
 
 #include <rt/err.h>
 
-#include <unistd.h>
-
 const RTLDROPS g_rtldrNativeOps = { "native", nullptr, nullptr, nullptr, nullptr, nullptr, {}, RTLDROPS_END_MARKER };
 
 int rtldrNativeLoad(const char *, uintptr_t *, uint32_t fFlags, RTERRINFO *)
@@ -23,10 +21,4 @@ int rtldrNativeLoadSystemDataFile(const char *, const char *, uintptr_t *phNativ
 {
     *phNative = 0;
     return RTERR_NOT_SUPPORTED;
-}
-
-void rtldrWriteStdErr(const char *pch, size_t cch)
-{
-    ssize_t cbIgnored = write(2, pch, cch);
-    (void)cbIgnored;
 }

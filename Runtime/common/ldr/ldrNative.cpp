@@ -6,6 +6,7 @@
 #include <rt/err.h>
 #include <rt/format.h>
 #include <rt/mem.h>
+#include <rt/nocrt.h>
 #include <rt/path.h>
 #include <rt/string.h>
 
@@ -131,14 +132,11 @@ int rtldrErrInfoSetF(RTERRINFO *pErrInfo, int rc, const char *pszFormat, ...)
     return rc;
 }
 
-/* Written by the platform part: bytes to the standard error output. */
-void rtldrWriteStdErr(const char *pch, size_t cch);
-
 void rtldrMsgV(const char *pszFormat, va_list va)
 {
     char szMsg[1024];
     size_t cch = RTFmtToBufV(szMsg, sizeof(szMsg), pszFormat, va);
-    rtldrWriteStdErr(szMsg, cch);
+    rtNoCrtWriteStdErr(szMsg, cch);
 }
 
 void rtldrMsg(const char *pszFormat, ...)

@@ -28,13 +28,15 @@ bool rtGetOptIsDash(RTUNICP cp)
     return false;
 }
 
-bool rtGetOptMatchName(const char *pszArg, const char *pszName, size_t cchMax, uint32_t fFlags,
+bool rtGetOptMatchName(const char *pszArg, const char *pszName, RTGETOPTMATCH enmMatch, uint32_t fFlags,
                        size_t *pcchConsumed)
 {
     const char *psz = pszArg;
-    for (size_t iName = 0; cchMax == g_cchGetOptNoMax || iName < cchMax; iName++)
+    for (const char *pchName = pszName;; pchName++)
     {
-        char chName = pszName[iName];
+        char chName = *pchName;
+        if (chName == '\0' && enmMatch == RTGETOPTMATCH_PREFIX)
+            break;
         char chArg = *psz;
         if (chArg == chName)
         {

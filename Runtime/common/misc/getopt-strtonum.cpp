@@ -211,26 +211,6 @@ int RTStrConvI64(const char *psz, char **ppszNext, unsigned uBase, int64_t *pi64
     return rtStrConvI64Ex(psz, ppszNext, uBase, pi64, NULL);
 }
 
-int RTStrConvU32(const char *psz, char **ppszNext, unsigned uBase, uint32_t *pu32)
-{
-    uint64_t u64 = 0;
-    int rc = RTStrConvU64(psz, ppszNext, uBase, &u64);
-    rc = rtStrNarrowUnsigned(rc, u64, 32);
-    if (pu32)
-        *pu32 = (uint32_t)u64;
-    return rc;
-}
-
-int RTStrConvU8(const char *psz, char **ppszNext, unsigned uBase, uint8_t *pu8)
-{
-    uint64_t u64 = 0;
-    int rc = RTStrConvU64(psz, ppszNext, uBase, &u64);
-    rc = rtStrNarrowUnsigned(rc, u64, 8);
-    if (pu8)
-        *pu8 = (uint8_t)u64;
-    return rc;
-}
-
 int RTStrConvU64Whole(const char *psz, unsigned uBase, uint64_t *pu64)
 {
     char *pszEnd = NULL;
@@ -247,62 +227,87 @@ int RTStrConvI64Whole(const char *psz, unsigned uBase, int64_t *pi64)
     return rtStrConvWhole(rc, pszEnd, cchLeft);
 }
 
-int RTStrConvU32Whole(const char *psz, unsigned uBase, uint32_t *pu32)
+namespace {
+
+/* Every narrow conversion has one shape: convert at 64 bits, then narrow to T, where a value
+   that does not fit gives RTWRN_NUMBER_TOO_BIG (unless the conversion already failed) and is
+   cut to T's width. */
+template <typename T>
+int rtStrNarrow(int rc, uint64_t uWide, T *pValue)
+{
+    constexpr unsigned cBits = sizeof(T) * 8;
+    constexpr bool fSigned = (T)-1 < (T)0;
+    rc = fSigned ? rtStrNarrowSigned(rc, (int64_t)uWide, cBits) : rtStrNarrowUnsigned(rc, uWide, cBits);
+    if (pValue)
+        *pValue = (T)uWide;
+    return rc;
+}
+
+/* The whole text as a number of type T. */
+template <typename T>
+int rtStrConvNarrowWhole(const char *psz, unsigned uBase, T *pValue)
+{
+    if constexpr ((T)-1 < (T)0)
+    {
+        int64_t i64 = 0;
+        int rc = RTStrConvI64Whole(psz, uBase, &i64);
+        return rtStrNarrow(rc, (uint64_t)i64, pValue);
+    }
+    else
+    {
+        uint64_t u64 = 0;
+        int rc = RTStrConvU64Whole(psz, uBase, &u64);
+        return rtStrNarrow(rc, u64, pValue);
+    }
+}
+
+/* A number of unsigned type T at the start of the text. */
+template <typename T>
+int rtStrConvNarrowPrefix(const char *psz, char **ppszNext, unsigned uBase, T *pValue)
 {
     uint64_t u64 = 0;
-    int rc = RTStrConvU64Whole(psz, uBase, &u64);
-    rc = rtStrNarrowUnsigned(rc, u64, 32);
-    if (pu32)
-        *pu32 = (uint32_t)u64;
-    return rc;
+    int rc = RTStrConvU64(psz, ppszNext, uBase, &u64);
+    return rtStrNarrow(rc, u64, pValue);
+}
+
+} /* namespace */
+
+int RTStrConvU32(const char *psz, char **ppszNext, unsigned uBase, uint32_t *pu32)
+{
+    return rtStrConvNarrowPrefix(psz, ppszNext, uBase, pu32);
+}
+
+int RTStrConvU8(const char *psz, char **ppszNext, unsigned uBase, uint8_t *pu8)
+{
+    return rtStrConvNarrowPrefix(psz, ppszNext, uBase, pu8);
+}
+
+int RTStrConvU32Whole(const char *psz, unsigned uBase, uint32_t *pu32)
+{
+    return rtStrConvNarrowWhole(psz, uBase, pu32);
 }
 
 int RTStrConvU16Whole(const char *psz, unsigned uBase, uint16_t *pu16)
 {
-    uint64_t u64 = 0;
-    int rc = RTStrConvU64Whole(psz, uBase, &u64);
-    rc = rtStrNarrowUnsigned(rc, u64, 16);
-    if (pu16)
-        *pu16 = (uint16_t)u64;
-    return rc;
+    return rtStrConvNarrowWhole(psz, uBase, pu16);
 }
 
 int RTStrConvU8Whole(const char *psz, unsigned uBase, uint8_t *pu8)
 {
-    uint64_t u64 = 0;
-    int rc = RTStrConvU64Whole(psz, uBase, &u64);
-    rc = rtStrNarrowUnsigned(rc, u64, 8);
-    if (pu8)
-        *pu8 = (uint8_t)u64;
-    return rc;
+    return rtStrConvNarrowWhole(psz, uBase, pu8);
 }
 
 int RTStrConvI32Whole(const char *psz, unsigned uBase, int32_t *pi32)
 {
-    int64_t i64 = 0;
-    int rc = RTStrConvI64Whole(psz, uBase, &i64);
-    rc = rtStrNarrowSigned(rc, i64, 32);
-    if (pi32)
-        *pi32 = (int32_t)i64;
-    return rc;
+    return rtStrConvNarrowWhole(psz, uBase, pi32);
 }
 
 int RTStrConvI16Whole(const char *psz, unsigned uBase, int16_t *pi16)
 {
-    int64_t i64 = 0;
-    int rc = RTStrConvI64Whole(psz, uBase, &i64);
-    rc = rtStrNarrowSigned(rc, i64, 16);
-    if (pi16)
-        *pi16 = (int16_t)i64;
-    return rc;
+    return rtStrConvNarrowWhole(psz, uBase, pi16);
 }
 
 int RTStrConvI8Whole(const char *psz, unsigned uBase, int8_t *pi8)
 {
-    int64_t i64 = 0;
-    int rc = RTStrConvI64Whole(psz, uBase, &i64);
-    rc = rtStrNarrowSigned(rc, i64, 8);
-    if (pi8)
-        *pi8 = (int8_t)i64;
-    return rc;
+    return rtStrConvNarrowWhole(psz, uBase, pi8);
 }

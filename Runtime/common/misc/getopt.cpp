@@ -7,94 +7,7 @@
 
 namespace {
 
-constexpr RTOPTDEF g_aStdOptions[] =
-{
-    { "--help",     'h', RTOPT_TYPE_NONE },
-    { "-help",      'h', RTOPT_TYPE_NONE },
-    { "--version",  'V', RTOPT_TYPE_NONE },
-    { "-version",   'V', RTOPT_TYPE_NONE },
-};
-
 static_assert(sizeof(RTOPTUNION) == 16, "option value union is 16 bytes");
-
-bool rtGetOptIsAsciiDigit(char ch)
-{
-    return ch >= '0' && ch <= '9';
-}
-
-/* If a dash followed by an ASCII digit stands at psz, the position after the dash, else psz. */
-const char *rtGetOptSkipIndexDash(const char *psz)
-{
-    if (!*psz)
-        return psz;
-    const char *pszNext = psz;
-    RTUNICP cp = 0;
-    if (RT_SUCCESS(RTStrDecodeCp(&pszNext, &cp)) && rtGetOptIsDash(cp) && rtGetOptIsAsciiDigit(*pszNext))
-        return pszNext;
-    return psz;
-}
-
-/* Finds the definition whose long name the argument carries; *poffValue receives where the
-   value (or the index) starts. */
-const RTOPTDEF *rtGetOptLongLookup(const RTOPTSTATE *pState, const char *pszArg, size_t *poffValue)
-{
-    for (uint32_t i = 0; i < pState->cOptions; i++)
-    {
-        const RTOPTDEF *pOpt = &pState->paOptions[i];
-        if (!pOpt->pszLong)
-            continue;
-        uint32_t const fFlags = pOpt->fFlags;
-        bool const fHasValue = (fFlags & RTOPT_TYPE_MASK) != RTOPT_TYPE_NONE;
-        if (fHasValue || (fFlags & RTOPT_FLAG_INDEX))
-        {
-            size_t cchMatched = 0;
-            if (!rtGetOptMatchName(pszArg, pOpt->pszLong, __builtin_strlen(pOpt->pszLong), fFlags, &cchMatched))
-                continue;
-            const char *psz = pszArg + cchMatched;
-            if (fFlags & RTOPT_FLAG_INDEX_DASH)
-                psz = rtGetOptSkipIndexDash(psz);
-            const char *pszEnd = psz;
-            if (fFlags & RTOPT_FLAG_INDEX)
-                while (rtGetOptIsAsciiDigit(*pszEnd))
-                    pszEnd++;
-            if (fHasValue ? (*pszEnd == '\0' || *pszEnd == ':' || *pszEnd == '=') : *pszEnd == '\0')
-            {
-                *poffValue = (size_t)(psz - pszArg);
-                return pOpt;
-            }
-        }
-        else if (rtGetOptMatchName(pszArg, pOpt->pszLong, g_cchGetOptNoMax, fFlags, NULL))
-        {
-            *poffValue = __builtin_strlen(pszArg);
-            return pOpt;
-        }
-    }
-    if (!(pState->fFlags & RTOPTINIT_NO_STD_OPTS))
-        for (const RTOPTDEF &Std : g_aStdOptions)
-            if (rtGetOptMatchName(pszArg, Std.pszLong, g_cchGetOptNoMax, 0, NULL))
-            {
-                *poffValue = __builtin_strlen(pszArg);
-                return &Std;
-            }
-    return NULL;
-}
-
-const RTOPTDEF *rtGetOptShortLookup(const RTOPTSTATE *pState, char ch)
-{
-    int32_t const iCh = (signed char)ch;
-    for (uint32_t i = 0; i < pState->cOptions; i++)
-        if (pState->paOptions[i].iShort == iCh)
-            return &pState->paOptions[i];
-    if (!(pState->fFlags & RTOPTINIT_NO_STD_OPTS))
-    {
-        for (const RTOPTDEF &Std : g_aStdOptions)
-            if (Std.iShort == iCh)
-                return &Std;
-        if (ch == '?')
-            return &g_aStdOptions[0];
-    }
-    return NULL;
-}
 
 /* Moves the entry at iFrom to iTo (iTo <= iFrom), shifting the ones between up by one. */
 void rtGetOptRotate(char **papszArgs, int32_t iTo, int32_t iFrom)
@@ -161,6 +74,204 @@ int rtGetOptIndexedValue(RTOPTSTATE *pState, const RTOPTDEF *pOpt, int32_t iThis
     return 0;
 }
 
+/* The option an argument (or a cluster position) stands for, and where its value starts. */
+struct RTGETOPTFOUND
+{
+    const RTOPTDEF *pOpt;
+    const char     *pszArg;     /* the argument, or the cluster text from the option's character */
+    size_t          offValue;   /* where the value (or the index, or the rest of a cluster) starts */
+    bool            fShort;     /* a single-character option */
+    int32_t         iThis;      /* the argument's index */
+};
+
+/* Inside a cluster ("-abc"): the option of the next character. An undefined character stays
+   current, so a further call reports it again. */
+bool rtGetOptContinueCluster(RTOPTSTATE *pState, RTOPTUNION *pValue, RTGETOPTFOUND *pFound, int *prc)
+{
+    const char *pszArg = pState->pszNextShort;
+    const RTOPTDEF *pOpt = rtGetOptShortLookup(pState, *pszArg);
+    if (!pOpt)
+    {
+        pValue->psz = pszArg;
+        *prc = RTERR_ARG_UNKNOWN_OPTION;
+        return false;
+    }
+    pState->pszNextShort++;
+    *pFound = { pOpt, pszArg, 1, true, pState->iNext };
+    return true;
+}
+
+/* The definition an argument names: a long name first, else a dash and one defined ASCII
+   character. *pcpFirst receives the argument's first code point (0 after a long match); an
+   invalid first sequence gives the decoder's status. */
+int rtGetOptLookupArg(const RTOPTSTATE *pState, const char *pszArg, RTGETOPTFOUND *pFound, RTUNICP *pcpFirst)
+{
+    *pcpFirst = 0;
+    pFound->pszArg = pszArg;
+    pFound->fShort = false;
+    pFound->pOpt = rtGetOptLongLookup(pState, pszArg, &pFound->offValue);
+    if (pFound->pOpt)
+        return 0;
+
+    const char *pszAfterDash = pszArg;
+    if (*pszArg)
+    {
+        int rc = RTStrDecodeCp(&pszAfterDash, pcpFirst);
+        if (RT_FAILURE(rc))
+            return rc;
+    }
+    char const chShort = *pszAfterDash;
+    if (rtGetOptIsDash(*pcpFirst) && chShort != '\0' && chShort != '-' && (unsigned char)chShort < 0x80)
+    {
+        pFound->pOpt = rtGetOptShortLookup(pState, chShort);
+        if (pFound->pOpt)
+        {
+            pFound->fShort = true;
+            pFound->offValue = (size_t)(pszAfterDash + 1 - pszArg);
+        }
+    }
+    return 0;
+}
+
+/* Outside a cluster: walks the arguments to the next option. The end, a non-option, an
+   unknown option or a bad argument is settled here (false, *prc the result); "--" and, with
+   RTOPTINIT_OPTS_FIRST, deferred non-options are passed over. The option found is moved in
+   front of the deferred non-options. */
+bool rtGetOptFindNextOption(RTOPTSTATE *pState, RTOPTUNION *pValue, RTGETOPTFOUND *pFound, int *prc)
+{
+    bool const fOptsFirst = (pState->fFlags & RTOPTINIT_OPTS_FIRST) != 0;
+    for (;;)
+    {
+        if (pState->iNext >= pState->cArgs)
+        {
+            *prc = 0;
+            return false;
+        }
+        if (pState->cNonOptions == RTOPT_ALL_NON_OPTIONS)
+        {
+            pValue->psz = pState->papszArgs[pState->iNext++];
+            *prc = RTINF_ARG_NOT_OPTION;
+            return false;
+        }
+        if (pState->cNonOptions != 0 && (int64_t)pState->iNext + pState->cNonOptions >= pState->cArgs)
+        {
+            pState->cNonOptions = RTOPT_ALL_NON_OPTIONS;
+            continue;
+        }
+
+        int32_t const iThis = pState->iNext++;
+        int32_t const iArg = iThis + pState->cNonOptions;
+        const char *pszArg = pState->papszArgs[iArg];
+        RTUNICP cpFirst = 0;
+        int rc = rtGetOptLookupArg(pState, pszArg, pFound, &cpFirst);
+        if (RT_FAILURE(rc) || pFound->pOpt)
+        {
+            /* Keep the deferred non-options right behind the next index. */
+            rtGetOptRotate(pState->papszArgs, iThis, iArg);
+            pFound->iThis = iThis;
+            *prc = rc;
+            return RT_SUCCESS(rc);
+        }
+
+        if (rtGetOptMatchName(pszArg, "--", RTGETOPTMATCH_WHOLE, 0, NULL))
+        {
+            rtGetOptRotate(pState->papszArgs, iThis, iArg);
+            pState->cNonOptions = RTOPT_ALL_NON_OPTIONS;
+            continue;
+        }
+        if (!fOptsFirst)
+        {
+            pValue->psz = pszArg;
+            *prc = *pszArg == '-' ? RTERR_ARG_UNKNOWN_OPTION : RTINF_ARG_NOT_OPTION;
+            return false;
+        }
+        if (rtGetOptIsDash(cpFirst))
+        {
+            rtGetOptRotate(pState->papszArgs, iThis, iArg);
+            pValue->psz = pszArg;
+            *prc = RTERR_ARG_UNKNOWN_OPTION;
+            return false;
+        }
+        pState->iNext = iThis;
+        pState->cNonOptions++;
+        if ((int64_t)pState->iNext + pState->cNonOptions >= pState->cArgs)
+            pState->cNonOptions = RTOPT_ALL_NON_OPTIONS;
+    }
+}
+
+/* The value of an option that takes one, converted into the union: from the argument itself
+   ("--name=VALUE", "-pVALUE", "--disk2:VALUE") or the following argument. A value ends a
+   cluster. */
+int rtGetOptTakeValue(RTOPTSTATE *pState, const RTGETOPTFOUND *pFound, RTOPTUNION *pValue)
+{
+    const RTOPTDEF *pOpt = pFound->pOpt;
+    const char *pszArg = pFound->pszArg;
+    size_t const offValue = pFound->offValue;
+    const char *pszValue = NULL;
+    int rc = 0;
+    if (pFound->fShort)
+    {
+        char const ch = pszArg[offValue];
+        if (ch == ':' || ch == '=')
+            pszValue = &pszArg[offValue + 1];
+        else
+            pszValue = &pszArg[offValue];
+        if (pState->pszNextShort)
+        {
+            pState->iNext++;
+            pState->pszNextShort = NULL;
+        }
+        if (ch == '\0')
+            rc = rtGetOptFollowingValue(pState, pFound->iThis, &pszValue);
+    }
+    else if (pOpt->fFlags & RTOPT_FLAG_INDEX)
+        rc = rtGetOptIndexedValue(pState, pOpt, pFound->iThis, &pszArg[offValue], &pszValue);
+    else if (pszArg[offValue] == '\0')
+        rc = rtGetOptFollowingValue(pState, pFound->iThis, &pszValue);
+    else
+        pszValue = &pszArg[offValue + 1];
+    if (RT_FAILURE(rc))
+        return rc;
+    return rtGetOptConvertValue(pOpt->fFlags, pszValue, pValue);
+}
+
+/* An option without a value: a single character starts, continues or ends a cluster; an
+   indexed one reads its index. */
+int rtGetOptWithoutValue(RTOPTSTATE *pState, const RTGETOPTFOUND *pFound)
+{
+    const RTOPTDEF *pOpt = pFound->pOpt;
+    const char *pszRest = &pFound->pszArg[pFound->offValue];
+    if (pFound->fShort)
+    {
+        if (*pszRest != '\0')
+        {
+            if (!pState->pszNextShort)
+            {
+                pState->iNext--;
+                pState->pszNextShort = pszRest;
+            }
+        }
+        else if (pState->pszNextShort)
+        {
+            pState->iNext++;
+            pState->pszNextShort = NULL;
+        }
+    }
+    else if (pOpt->fFlags & RTOPT_FLAG_INDEX)
+    {
+        if (*pszRest)
+        {
+            uint32_t uIndex = 0;
+            if (RTStrConvU32Whole(pszRest, 10, &uIndex) != 0)
+                return RTERR_ARG_BAD_FORMAT;
+            pState->uIndex = uIndex;
+        }
+        else if (!(pOpt->fFlags & RTOPT_FLAG_INDEX_DEFAULT_MASK))
+            return RTERR_ARG_INDEX_MISSING;
+    }
+    return 0;
+}
+
 } /* namespace */
 
 int RTGetOptInit(RTOPTSTATE *pState, int cArgs, char **papszArgs, const RTOPTDEF *paOptions,
@@ -197,171 +308,20 @@ int RTGetOptNext(RTOPTSTATE *pState, RTOPTUNION *pValue)
     pState->uIndex = UINT32_MAX;
     pValue->u64 = 0;
 
-    const RTOPTDEF *pOpt = NULL;
-    const char *pszArg;         /* the argument (or cluster text) worked on */
-    size_t offValue;
-    bool fShort;
-    int32_t iThis;
-    if (pState->pszNextShort)
-    {
-        pszArg = pState->pszNextShort;
-        pOpt = rtGetOptShortLookup(pState, *pszArg);
-        if (!pOpt)
-        {
-            pValue->psz = pszArg;
-            return RTERR_ARG_UNKNOWN_OPTION;
-        }
-        pState->pszNextShort++;
-        offValue = 1;
-        fShort = true;
-        iThis = pState->iNext;
-    }
-    else
-    {
-        bool const fOptsFirst = (pState->fFlags & RTOPTINIT_OPTS_FIRST) != 0;
-        for (;;)
-        {
-            if (pState->iNext >= pState->cArgs)
-                return 0;
-            if (pState->cNonOptions == RTOPT_ALL_NON_OPTIONS)
-            {
-                pValue->psz = pState->papszArgs[pState->iNext++];
-                return RTINF_ARG_NOT_OPTION;
-            }
-            if (pState->cNonOptions != 0 && (int64_t)pState->iNext + pState->cNonOptions >= pState->cArgs)
-            {
-                pState->cNonOptions = RTOPT_ALL_NON_OPTIONS;
-                continue;
-            }
+    RTGETOPTFOUND Found;
+    int rc = 0;
+    bool const fFound = pState->pszNextShort ? rtGetOptContinueCluster(pState, pValue, &Found, &rc)
+                                             : rtGetOptFindNextOption(pState, pValue, &Found, &rc);
+    if (!fFound)
+        return rc;
 
-            iThis = pState->iNext++;
-            int32_t const iArg = iThis + pState->cNonOptions;
-            pszArg = pState->papszArgs[iArg];
-
-            fShort = false;
-            pOpt = rtGetOptLongLookup(pState, pszArg, &offValue);
-            if (!pOpt)
-            {
-                const char *pszAfterDash = pszArg;
-                RTUNICP cpFirst = 0;
-                if (*pszArg)
-                {
-                    int rc = RTStrDecodeCp(&pszAfterDash, &cpFirst);
-                    if (RT_FAILURE(rc))
-                    {
-                        /* Keep the deferred non-options right behind the next index. */
-                        rtGetOptRotate(pState->papszArgs, iThis, iArg);
-                        return rc;
-                    }
-                }
-                char const chShort = *pszAfterDash;
-                if (   rtGetOptIsDash(cpFirst) && chShort != '\0' && chShort != '-'
-                    && (unsigned char)chShort < 0x80)
-                {
-                    pOpt = rtGetOptShortLookup(pState, chShort);
-                    if (pOpt)
-                    {
-                        fShort = true;
-                        offValue = (size_t)(pszAfterDash + 1 - pszArg);
-                    }
-                }
-                if (!pOpt)
-                {
-                    if (rtGetOptMatchName(pszArg, "--", g_cchGetOptNoMax, 0, NULL))
-                    {
-                        rtGetOptRotate(pState->papszArgs, iThis, iArg);
-                        pState->cNonOptions = RTOPT_ALL_NON_OPTIONS;
-                        continue;
-                    }
-                    if (!fOptsFirst)
-                    {
-                        pValue->psz = pszArg;
-                        return *pszArg == '-' ? RTERR_ARG_UNKNOWN_OPTION : RTINF_ARG_NOT_OPTION;
-                    }
-                    if (rtGetOptIsDash(cpFirst))
-                    {
-                        rtGetOptRotate(pState->papszArgs, iThis, iArg);
-                        pValue->psz = pszArg;
-                        return RTERR_ARG_UNKNOWN_OPTION;
-                    }
-                    pState->iNext = iThis;
-                    pState->cNonOptions++;
-                    if ((int64_t)pState->iNext + pState->cNonOptions >= pState->cArgs)
-                        pState->cNonOptions = RTOPT_ALL_NON_OPTIONS;
-                    continue;
-                }
-            }
-            rtGetOptRotate(pState->papszArgs, iThis, iArg);
-            break;
-        }
-    }
-
-    pValue->pDef = pOpt;
-    if ((pOpt->fFlags & RTOPT_TYPE_MASK) != RTOPT_TYPE_NONE)
-    {
-        const char *pszValue = NULL;
-        int rc = 0;
-        if (fShort)
-        {
-            char const ch = pszArg[offValue];
-            bool const fFollowing = ch == '\0';
-            if (ch == ':' || ch == '=')
-                pszValue = &pszArg[offValue + 1];
-            else
-                pszValue = &pszArg[offValue];
-            if (pState->pszNextShort)
-            {
-                pState->iNext++;
-                pState->pszNextShort = NULL;
-            }
-            if (fFollowing)
-                rc = rtGetOptFollowingValue(pState, iThis, &pszValue);
-        }
-        else if (pOpt->fFlags & RTOPT_FLAG_INDEX)
-            rc = rtGetOptIndexedValue(pState, pOpt, iThis, &pszArg[offValue], &pszValue);
-        else if (pszArg[offValue] == '\0')
-            rc = rtGetOptFollowingValue(pState, iThis, &pszValue);
-        else
-            pszValue = &pszArg[offValue + 1];
-        if (RT_FAILURE(rc))
-            return rc;
-
-        rc = rtGetOptConvertValue(pOpt->fFlags, pszValue, pValue);
-        if (RT_FAILURE(rc))
-            return rc;
-    }
-    else if (fShort)
-    {
-        if (pszArg[offValue] != '\0')
-        {
-            if (!pState->pszNextShort)
-            {
-                pState->iNext--;
-                pState->pszNextShort = &pszArg[offValue];
-            }
-        }
-        else if (pState->pszNextShort)
-        {
-            pState->iNext++;
-            pState->pszNextShort = NULL;
-        }
-    }
-    else if (pOpt->fFlags & RTOPT_FLAG_INDEX)
-    {
-        const char *pszIndex = &pszArg[offValue];
-        if (*pszIndex)
-        {
-            uint32_t uIndex = 0;
-            if (RTStrConvU32Whole(pszIndex, 10, &uIndex) != 0)
-                return RTERR_ARG_BAD_FORMAT;
-            pState->uIndex = uIndex;
-        }
-        else if (!(pOpt->fFlags & RTOPT_FLAG_INDEX_DEFAULT_MASK))
-            return RTERR_ARG_INDEX_MISSING;
-    }
-
-    pState->pDef = pOpt;
-    return pOpt->iShort;
+    pValue->pDef = Found.pOpt;
+    rc = (Found.pOpt->fFlags & RTOPT_TYPE_MASK) != RTOPT_TYPE_NONE ? rtGetOptTakeValue(pState, &Found, pValue)
+                                                                   : rtGetOptWithoutValue(pState, &Found);
+    if (RT_FAILURE(rc))
+        return rc;
+    pState->pDef = Found.pOpt;
+    return Found.pOpt->iShort;
 }
 
 int RTGetOptNextValue(RTOPTSTATE *pState, RTOPTUNION *pValue, uint32_t fFlags)

@@ -180,90 +180,103 @@ int rtPathAbsRooted(const char *pszBase, const char *pszPath, RTPATHPIECES *pPie
     return rc;
 }
 
-/* Relative paths ('x', '..\x', 'C:x'): joined to the base or the current directory. */
-int rtPathAbsJoin(const char *pszBase, const char *pszPath, RTPATHPIECES *pPieces, uint32_t fFlags,
-                  char *pszAbsPath, size_t *pcbAbsPath)
+/* The text a relative path is joined to, and its components. */
+struct RTPATHJOINBASE
+{
+    const char  *psz;
+    char        *pszCwdTmp;     /* a current directory too long for the output buffer */
+    bool         fIsCwd;        /* the current directory, not the caller's base */
+    RTPATHPARSED Parsed;        /* last: it ends in the pieces' open array */
+};
+
+void rtPathJoinBaseFree(RTPATHJOINBASE *pBase)
+{
+    rtPathParsedFree(&pBase->Parsed);
+    RTMemFree(pBase->pszCwdTmp);
+    pBase->pszCwdTmp = NULL;
+}
+
+/* The current directory (of the path's drive for 'C:x'), in the output buffer or, when that is
+   too small, in a temporary one. */
+int rtPathJoinQueryCwd(const char *pszPath, bool fOnDrive, char *pszAbsPath, size_t *pcbAbsPath,
+                       RTPATHJOINBASE *pBase)
+{
+    const size_t cbAbsPath = *pcbAbsPath;
+    char  *pszCwd = pszAbsPath;
+    size_t cbCwd = cbAbsPath;
+    int rc = fOnDrive ? RTPathQueryCurrentDirOnDrive(pszPath[0], pszCwd, cbCwd) : RTPathQueryCurrentDir(pszCwd, cbCwd);
+    if (rc == RTERR_BUFFER_OVERFLOW)
+    {
+        cbCwd = cbAbsPath * 4 > kcbTmpDir ? cbAbsPath * 4 : kcbTmpDir;
+        pBase->pszCwdTmp = (char *)RTMemAlloc(cbCwd);
+        if (!pBase->pszCwdTmp)
+        {
+            *pcbAbsPath = rtPathStrLen(pszPath) + cbCwd + 2;
+            return RTERR_BUFFER_OVERFLOW;
+        }
+        pszCwd = pBase->pszCwdTmp;
+        rc = fOnDrive ? RTPathQueryCurrentDirOnDrive(pszPath[0], pszCwd, cbCwd) : RTPathQueryCurrentDir(pszCwd, cbCwd);
+        if (rc == RTERR_BUFFER_OVERFLOW)
+            rc = RTERR_FILENAME_TOO_LONG;
+    }
+    if (RT_SUCCESS(rc))
+        pBase->psz = pszCwd;
+    return rc;
+}
+
+/* Chooses and parses the base: the caller's, made absolute first unless it already is a clean
+   absolute path; or the current directory when there is none or it is on another drive than
+   'C:x'. On failure the caller still frees the record. */
+int rtPathJoinChooseBase(const char *pszBase, const char *pszPath, const RTPATHPIECES *pPieces, uint32_t fFlags,
+                         char *pszAbsPath, size_t *pcbAbsPath, RTPATHJOINBASE *pBase)
 {
     const uint32_t fStyle = fFlags & RTPATHSTYLE_MASK;
-    const size_t   cbAbsPath = *pcbAbsPath;
     const bool     fPathDrive = fStyle == RTPATHSTYLE_DOS && (pPieces->fProps & RTPATHPC_DRIVE);
-    bool fUseCwd = !pszBase;
-    if (!fUseCwd && fPathDrive
+    pBase->psz = NULL;
+    pBase->Parsed.pPieces = NULL;
+    pBase->pszCwdTmp = NULL;
+    pBase->fIsCwd = !pszBase;
+    if (!pBase->fIsCwd && fPathDrive
         && !(rtPathUpperAscii(pszBase[0]) == rtPathUpperAscii(pszPath[0]) && pszBase[0] != '\0' && pszBase[1] == ':'))
-        fUseCwd = true;
+        pBase->fIsCwd = true;
 
-    /* B: the text to join to, and its parsed record. */
-    const char  *pszB = NULL;
-    char        *pszCwdTmp = NULL;
-    RTPATHPARSED B;
-    B.pPieces = NULL;
     int rc;
-    if (!fUseCwd)
+    if (pBase->fIsCwd)
     {
-        rc = rtPathParseAlloc(&B, pszBase, fStyle);
+        rc = rtPathJoinQueryCwd(pszPath, fPathDrive && !(pPieces->fProps & RTPATHPC_ROOT_SEP), pszAbsPath,
+                                pcbAbsPath, pBase);
         if (RT_FAILURE(rc))
-        {
-            rtPathParsedFree(&B);
             return rc;
-        }
-        const uint32_t fProps = B.pPieces->fProps;
-        if ((fProps & RTPATHPC_ABSOLUTE) && !(fProps & (RTPATHPC_DOUBLED_SEPS | RTPATHPC_HAS_DOT | RTPATHPC_HAS_DOTDOT)))
-            pszB = pszBase;
-        else
-        {
-            rtPathParsedFree(&B);
-            size_t cbBase = cbAbsPath;
-            rc = RTPathAbsEx(NULL, pszBase, fFlags, pszAbsPath, &cbBase);
-            if (RT_FAILURE(rc))
-            {
-                if (rc == RTERR_BUFFER_OVERFLOW)
-                    *pcbAbsPath = cbBase + pPieces->cchPath + 2;
-                return rc;
-            }
-            pszB = pszAbsPath;
-        }
     }
     else
     {
-        const bool fOnDrive = fPathDrive && !(pPieces->fProps & RTPATHPC_ROOT_SEP);
-        char *pszCwd = pszAbsPath;
-        size_t cbCwd = cbAbsPath;
-        rc = fOnDrive ? RTPathQueryCurrentDirOnDrive(pszPath[0], pszCwd, cbCwd) : RTPathQueryCurrentDir(pszCwd, cbCwd);
-        if (rc == RTERR_BUFFER_OVERFLOW)
+        rc = rtPathParseAlloc(&pBase->Parsed, pszBase, fStyle);
+        if (RT_FAILURE(rc))
+            return rc;
+        const uint32_t fProps = pBase->Parsed.pPieces->fProps;
+        if ((fProps & RTPATHPC_ABSOLUTE) && !(fProps & (RTPATHPC_DOUBLED_SEPS | RTPATHPC_HAS_DOT | RTPATHPC_HAS_DOTDOT)))
         {
-            cbCwd = cbAbsPath * 4 > kcbTmpDir ? cbAbsPath * 4 : kcbTmpDir;
-            pszCwdTmp = (char *)RTMemAlloc(cbCwd);
-            if (!pszCwdTmp)
-            {
-                *pcbAbsPath = rtPathStrLen(pszPath) + cbCwd + 2;
-                return RTERR_BUFFER_OVERFLOW;
-            }
-            pszCwd = pszCwdTmp;
-            rc = fOnDrive ? RTPathQueryCurrentDirOnDrive(pszPath[0], pszCwd, cbCwd) : RTPathQueryCurrentDir(pszCwd, cbCwd);
+            pBase->psz = pszBase;
+            return 0;
+        }
+        rtPathParsedFree(&pBase->Parsed);
+        size_t cbBase = *pcbAbsPath;
+        rc = RTPathAbsEx(NULL, pszBase, fFlags, pszAbsPath, &cbBase);
+        if (RT_FAILURE(rc))
+        {
             if (rc == RTERR_BUFFER_OVERFLOW)
-                rc = RTERR_FILENAME_TOO_LONG;
-        }
-        if (RT_FAILURE(rc))
-        {
-            RTMemFree(pszCwdTmp);
+                *pcbAbsPath = cbBase + pPieces->cchPath + 2;
             return rc;
         }
-        pszB = pszCwd;
+        pBase->psz = pszAbsPath;
     }
-    if (!B.pPieces)
-    {
-        rc = rtPathParseAlloc(&B, pszB, fStyle);
-        if (RT_FAILURE(rc))
-        {
-            rtPathParsedFree(&B);
-            RTMemFree(pszCwdTmp);
-            return rc;
-        }
-    }
-    RTPATHPIECES *pB = B.pPieces;
-    const bool fKeepB = fUseCwd ? (fFlags & RTPATHMKABS_KEEP_CWD) != 0 : (fFlags & RTPATHMKABS_KEEP_BASE) != 0;
+    return rtPathParseAlloc(&pBase->Parsed, pBase->psz, fStyle);
+}
 
-    /* Walk R: "." vanishes, ".." removes the previous component of R, else of B. */
+/* Walks the relative components: "." vanishes, ".." removes the previous component of the
+   path, else (unless the base is kept whole) the last one of the base. */
+void rtPathJoinWalkRelative(const char *pszPath, RTPATHPIECES *pPieces, RTPATHPIECES *pB, bool fKeepB)
+{
     const size_t cProtectedB = rtPathProtectedSlots(pB);
     size_t iFirstR = 0;
     if (pPieces->fProps & RTPATHPC_DRIVE)
@@ -290,39 +303,59 @@ int rtPathAbsJoin(const char *pszBase, const char *pszPath, RTPATHPIECES *pPiece
             }
         }
     }
-    const bool fRContributes = rtPathHasNonEmptyFrom(pPieces, 0);
+}
+
+/* Writes the walked base and then what is left of the relative path. */
+int rtPathJoinWrite(const char *pszB, RTPATHPIECES *pB, const char *pszPath, RTPATHPIECES *pPieces,
+                    uint32_t fFlags, char *pszAbsPath, size_t *pcbAbsPath)
+{
+    const uint32_t fStyle = fFlags & RTPATHSTYLE_MASK;
+    const size_t   cbAbsPath = *pcbAbsPath;
+    const bool     fRContributes = rtPathHasNonEmptyFrom(pPieces, 0);
 
     /* A bare root without separator ('C:', '\\server') cannot take a relative part. */
     const bool fBHasRoot = (pB->fProps & RTPATHPC_HAS_ROOT_MASK) != 0;
     if (fBHasRoot && pB->cComps == 1 && !(pB->fProps & RTPATHPC_ROOT_SEP))
-        rc = RTERR_BASE_NOT_JOINABLE;
-    else
+        return RTERR_BASE_NOT_JOINABLE;
+
+    if (pB->cComps > (fBHasRoot ? 1U : 0U))
     {
-        if (pB->cComps > (fBHasRoot ? 1U : 0U))
-        {
-            if (fRContributes || (pPieces->fProps & RTPATHPC_ENDS_IN_SEP) || (fFlags & RTPATHMKABS_ADD_SLASH))
-                pB->fProps |= RTPATHPC_ENDS_IN_SEP;
-            else
-                pB->fProps &= ~RTPATHPC_ENDS_IN_SEP;
-        }
-        if (fRContributes && (fFlags & RTPATHMKABS_ADD_SLASH))
-            pPieces->fProps |= RTPATHPC_ENDS_IN_SEP;
-
-        rc = RTPathBuildFromParsed(pszB, pB, fStyle, pszAbsPath, cbAbsPath);
-        size_t cchB = pB->cchPath;
-        if (RT_SUCCESS(rc))
-        {
-            if (pB->fProps & RTPATHPC_DRIVE)
-                rtPathUpperDriveLetter(pszAbsPath);
-            if (fRContributes)
-                rc = RTPathBuildFromParsed(pszPath, pPieces, fStyle, pszAbsPath + cchB, cbAbsPath - cchB);
-        }
-        size_t cch = cchB + (fRContributes ? rtPathPiecesRebuiltLength(pPieces) : 0);
-        *pcbAbsPath = cch + (rc == RTERR_BUFFER_OVERFLOW ? 1 : 0);
+        if (fRContributes || (pPieces->fProps & RTPATHPC_ENDS_IN_SEP) || (fFlags & RTPATHMKABS_ADD_SLASH))
+            pB->fProps |= RTPATHPC_ENDS_IN_SEP;
+        else
+            pB->fProps &= ~RTPATHPC_ENDS_IN_SEP;
     }
+    if (fRContributes && (fFlags & RTPATHMKABS_ADD_SLASH))
+        pPieces->fProps |= RTPATHPC_ENDS_IN_SEP;
 
-    rtPathParsedFree(&B);
-    RTMemFree(pszCwdTmp);
+    int rc = RTPathBuildFromParsed(pszB, pB, fStyle, pszAbsPath, cbAbsPath);
+    size_t const cchB = pB->cchPath;
+    if (RT_SUCCESS(rc))
+    {
+        if (pB->fProps & RTPATHPC_DRIVE)
+            rtPathUpperDriveLetter(pszAbsPath);
+        if (fRContributes)
+            rc = RTPathBuildFromParsed(pszPath, pPieces, fStyle, pszAbsPath + cchB, cbAbsPath - cchB);
+    }
+    size_t const cch = cchB + (fRContributes ? rtPathPiecesRebuiltLength(pPieces) : 0);
+    *pcbAbsPath = cch + (rc == RTERR_BUFFER_OVERFLOW ? 1 : 0);
+    return rc;
+}
+
+/* Relative paths ('x', '..\x', 'C:x'): joined to the base or the current directory. */
+int rtPathAbsJoin(const char *pszBase, const char *pszPath, RTPATHPIECES *pPieces, uint32_t fFlags,
+                  char *pszAbsPath, size_t *pcbAbsPath)
+{
+    RTPATHJOINBASE Base;
+    int rc = rtPathJoinChooseBase(pszBase, pszPath, pPieces, fFlags, pszAbsPath, pcbAbsPath, &Base);
+    if (RT_SUCCESS(rc))
+    {
+        RTPATHPIECES *pB = Base.Parsed.pPieces;
+        bool const fKeepB = (fFlags & (Base.fIsCwd ? RTPATHMKABS_KEEP_CWD : RTPATHMKABS_KEEP_BASE)) != 0;
+        rtPathJoinWalkRelative(pszPath, pPieces, pB, fKeepB);
+        rc = rtPathJoinWrite(Base.psz, pB, pszPath, pPieces, fFlags, pszAbsPath, pcbAbsPath);
+    }
+    rtPathJoinBaseFree(&Base);
     return rc;
 }
 

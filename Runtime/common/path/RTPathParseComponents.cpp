@@ -43,6 +43,36 @@ size_t rtPathParseDosRoot(const char *pszPath, uint32_t *pfProps)
     return 0;
 }
 
+/* Length of the root at the start of pszPath and its property bits, in either style. */
+size_t rtPathParseRoot(const char *pszPath, uint32_t fStyle, uint32_t *pfProps)
+{
+    if (fStyle != RTPATHSTYLE_UNIX)
+        return rtPathParseDosRoot(pszPath, pfProps);
+    if (pszPath[0] == '/')
+    {
+        *pfProps = RTPATHPC_ABSOLUTE | RTPATHPC_ROOT_SEP;
+        return 1;
+    }
+    *pfProps = RTPATHPC_RELATIVE;
+    return 0;
+}
+
+/* The suffix of the name at offName: from its last '.', which is not its first character,
+   and at least ".x". */
+bool rtPathFindNameSuffix(const char *pszPath, size_t offName, size_t cchName, size_t *poffSuffix, size_t *pcchSuffix)
+{
+    for (size_t i = cchName; i-- > 1;)
+        if (pszPath[offName + i] == '.')
+        {
+            if (cchName - i < 2)
+                return false;
+            *poffSuffix = offName + i;
+            *pcchSuffix = cchName - i;
+            return true;
+        }
+    return false;
+}
+
 } /* namespace */
 
 int RTPathParseComponents(const char *pszPath, RTPATHPIECES *pPieces, size_t cbPieces, uint32_t fFlags)
@@ -58,24 +88,8 @@ int RTPathParseComponents(const char *pszPath, RTPATHPIECES *pPieces, size_t cbP
     const uint32_t fStyle = rtPathResolveStyle(fFlags);
     const size_t   cSlots = rtPathPiecesSlotsFor(cbPieces);
 
-    /* Root. */
     uint32_t fProps;
-    size_t   off;
-    if (fStyle == RTPATHSTYLE_UNIX)
-    {
-        if (pszPath[0] == '/')
-        {
-            fProps = RTPATHPC_ABSOLUTE | RTPATHPC_ROOT_SEP;
-            off = 1;
-        }
-        else
-        {
-            fProps = RTPATHPC_RELATIVE;
-            off = 0;
-        }
-    }
-    else
-        off = rtPathParseDosRoot(pszPath, &fProps);
+    size_t   off = rtPathParseRoot(pszPath, fStyle, &fProps);
 
     size_t cComps = 0;
     size_t cchPath = off;
@@ -139,22 +153,12 @@ int RTPathParseComponents(const char *pszPath, RTPATHPIECES *pPieces, size_t cbP
     if (off > 0xFFFF)
         return RTERR_FILENAME_TOO_LONG;
 
-    /* Suffix of the last component: its last '.', not its first character, at least ".x". */
     size_t offSuffix = off, cchSuffix = 0;
     if (fEndsInComp)
     {
         fProps |= RTPATHPC_HAS_NAME;
-        for (size_t i = cchLastComp; i-- > 1;)
-            if (pszPath[offLastComp + i] == '.')
-            {
-                if (cchLastComp - i >= 2)
-                {
-                    offSuffix = offLastComp + i;
-                    cchSuffix = cchLastComp - i;
-                    fProps |= RTPATHPC_HAS_SUFFIX;
-                }
-                break;
-            }
+        if (rtPathFindNameSuffix(pszPath, offLastComp, cchLastComp, &offSuffix, &cchSuffix))
+            fProps |= RTPATHPC_HAS_SUFFIX;
     }
 
     pPieces->cComps = (uint16_t)cComps;

@@ -63,4 +63,10 @@ inline bool rtPathPieceIsDotDot(const char *pszSrc, const RTPATHPIECE &Piece)
     return Piece.cch == 2 && pszSrc[Piece.off] == '.' && pszSrc[Piece.off + 1] == '.';
 }
 
+/* The argument checks of the current-directory functions, made before the platform (or its
+   native stand-in) is asked: 0 to go on, else the status to return. */
+int rtPathCheckQueryCurrentDirArgs(const char *pszPath, size_t cbPath);
+int rtPathCheckQueryCurrentDirOnDriveArgs(char chDrive, const char *pszPath, size_t cbPath);
+int rtPathCheckChangeCurrentDirArgs(const char *pszPath);
+
 #endif

@@ -46,6 +46,106 @@ int rtFmtCountDigits(uint64_t u64, unsigned uiBase)
 inline int rtFmtMin(int a, int b) { return a < b ? a : b; }
 inline int rtFmtMax0(int a) { return a > 0 ? a : 0; }
 
+/* What one conversion writes, left to right: spaces, sign, prefix, zeros, digits (grouped),
+   and with RTFMT_F_LEFT the spaces after them instead. */
+struct RTFMTNUMLAYOUT
+{
+    uint64_t u64Magnitude;
+    int      cDigits;
+    int      cPositions;    /* digits and group separators */
+    bool     fGroups;       /* a space before every complete group of three digits */
+    char     chSign;        /* 0 for none */
+    char     achPrefix[2];  /* "0" or "0x" */
+    int      cchPrefix;
+    int      cZeros;        /* zero padding and precision zeros */
+    int      cSpaces;
+};
+
+/* The flags that apply: left alignment overrides zero padding, grouping is for plain decimals. */
+unsigned rtFmtNumberFlags(unsigned uiBase, unsigned fFlags)
+{
+    if (fFlags & RTFMT_F_LEFT)
+        fFlags &= ~RTFMT_F_ZEROPAD;
+    if ((fFlags & RTFMT_F_THOUSANDS) && (uiBase != 10 || (fFlags & RTFMT_F_ZEROPAD)))
+        fFlags &= ~RTFMT_F_THOUSANDS;
+    return fFlags;
+}
+
+/* Sign and magnitude; the most negative value keeps its bit pattern as magnitude. */
+uint64_t rtFmtNumberMagnitude(uint64_t u64Value, unsigned fFlags, bool *pfNegative)
+{
+    *pfNegative = false;
+    if (!(fFlags & RTFMT_F_SIGNED))
+        return u64Value;
+    if ((fFlags & RTFMT_F_64BIT) || (u64Value >> 32) != 0)
+    {
+        *pfNegative = (int64_t)u64Value < 0;
+        return *pfNegative ? 0 - u64Value : u64Value;
+    }
+    *pfNegative = (int32_t)(uint32_t)u64Value < 0;
+    return *pfNegative ? (uint32_t)(0U - (uint32_t)u64Value) : u64Value;
+}
+
+RTFMTNUMLAYOUT rtFmtNumberLayout(uint64_t u64Value, unsigned uiBase, int cchWidth, int cchPrecision,
+                                 unsigned fFlags)
+{
+    RTFMTNUMLAYOUT L = {};
+    bool fNegative = false;
+    L.u64Magnitude = rtFmtNumberMagnitude(u64Value, fFlags, &fNegative);
+    L.cDigits = rtFmtCountDigits(L.u64Magnitude, uiBase);
+    L.fGroups = (fFlags & RTFMT_F_THOUSANDS) && L.cDigits > 3;
+    L.cPositions = L.cDigits + (L.fGroups ? (L.cDigits - 1) / 3 : 0);
+
+    if (fFlags & RTFMT_F_SIGNED)
+        L.chSign = fNegative ? '-' : fFlags & RTFMT_F_PLUS ? '+' : fFlags & RTFMT_F_BLANK ? ' ' : 0;
+    if ((fFlags & RTFMT_F_SPECIAL) && (uiBase == 8 || uiBase == 16))
+    {
+        L.achPrefix[L.cchPrefix++] = '0';
+        if (uiBase == 16)
+            L.achPrefix[L.cchPrefix++] = fFlags & RTFMT_F_CAPITAL ? 'X' : 'x';
+    }
+
+    /* Padding counts the digit positions, sign and prefix, but not the precision zeros. */
+    int const cchCore = L.cPositions + (L.chSign ? 1 : 0) + L.cchPrefix;
+    int const cPad = rtFmtMax0(cchWidth - cchCore);
+    int cZeroPad = 0;
+    int cPrecisionLeft = cchPrecision;
+    if (fFlags & RTFMT_F_ZEROPAD)
+    {
+        cZeroPad = rtFmtMin(cPad, RTFMT_NUM_MAX_TEXT - cchCore);
+        cPrecisionLeft -= cZeroPad;
+    }
+    int const cPrecisionZeros = rtFmtMin(rtFmtMax0(cPrecisionLeft - L.cDigits),
+                                         RTFMT_NUM_MAX_TEXT - cchCore - cZeroPad);
+    L.cZeros = cZeroPad + cPrecisionZeros;
+    if (!(fFlags & RTFMT_F_ZEROPAD))
+        L.cSpaces = rtFmtMax0(rtFmtMin(rtFmtMin(cPad, RTFMT_NUM_MAX_SPACED - cchCore),
+                                       RTFMT_NUM_MAX_TEXT - cchCore - cPrecisionZeros));
+    return L;
+}
+
+char *rtFmtWriteRepeated(char *psz, char ch, int cTimes)
+{
+    for (int i = 0; i < cTimes; i++)
+        *psz++ = ch;
+    return psz;
+}
+
+/* Digits from the right, a space before every complete group of three. */
+char *rtFmtWriteDigits(char *psz, const RTFMTNUMLAYOUT &L, unsigned uiBase, const char *pachDigits)
+{
+    char *pszDigitsEnd = psz + L.cPositions;
+    char *pszOut = pszDigitsEnd;
+    uint64_t u64 = L.u64Magnitude;
+    for (int iDigit = 0; iDigit < L.cDigits; iDigit++)
+    {
+        if (iDigit && iDigit % 3 == 0 && L.fGroups)
+            *--pszOut = ' ';
+        *--pszOut = pachDigits[rtFmtDivByBase(&u64, uiBase)];
+    }
+    return pszDigitsEnd;
+}
+
 } // namespace
 
 int RTFmtNumber(char *pszBuffer, uint64_t u64Value, unsigned uiBase, int cchWidth,
@@ -53,99 +153,20 @@ int RTFmtNumber(char *pszBuffer, uint64_t u64Value, unsigned uiBase, int cchWidt
 {
     if (uiBase != 8 && uiBase != 16)
         uiBase = 10;
-    const char *pachDigits = fFlags & RTFMT_F_CAPITAL ? "0123456789ABCDEF" : "0123456789abcdef";
-
-    if (fFlags & RTFMT_F_LEFT)
-        fFlags &= ~RTFMT_F_ZEROPAD;
-    if ((fFlags & RTFMT_F_THOUSANDS) && (uiBase != 10 || (fFlags & RTFMT_F_ZEROPAD)))
-        fFlags &= ~RTFMT_F_THOUSANDS;
-
-    /* Sign and magnitude; the most negative value keeps its bit pattern as magnitude. */
-    bool const f64 = (fFlags & RTFMT_F_64BIT) || (u64Value >> 32) != 0;
-    bool fNegative = false;
-    uint64_t u64Magnitude = u64Value;
-    if (fFlags & RTFMT_F_SIGNED)
-    {
-        if (f64)
-        {
-            fNegative = (int64_t)u64Value < 0;
-            if (fNegative)
-                u64Magnitude = 0 - u64Value;
-        }
-        else
-        {
-            fNegative = (int32_t)(uint32_t)u64Value < 0;
-            if (fNegative)
-                u64Magnitude = (uint32_t)(0U - (uint32_t)u64Value);
-        }
-    }
-
-    int const cDigits = rtFmtCountDigits(u64Magnitude, uiBase);
-    int cPositions = cDigits;
-    if (fFlags & RTFMT_F_THOUSANDS)
-    {
-        if (cDigits > 3)
-            cPositions += (cDigits - 1) / 3;
-        else
-            fFlags &= ~RTFMT_F_THOUSANDS;
-    }
-
-    char chSign = 0;
-    if (fFlags & RTFMT_F_SIGNED)
-        chSign = fNegative ? '-' : fFlags & RTFMT_F_PLUS ? '+' : fFlags & RTFMT_F_BLANK ? ' ' : 0;
-
-    char achPrefix[2];
-    int cchPrefix = 0;
-    if ((fFlags & RTFMT_F_SPECIAL) && (uiBase == 8 || uiBase == 16))
-    {
-        achPrefix[cchPrefix++] = '0';
-        if (uiBase == 16)
-            achPrefix[cchPrefix++] = fFlags & RTFMT_F_CAPITAL ? 'X' : 'x';
-    }
-
-    /* Padding counts the digit positions, sign and prefix, but not the precision zeros. */
-    int const cchCore = cPositions + (chSign ? 1 : 0) + cchPrefix;
-    int const cPad = rtFmtMax0(cchWidth - cchCore);
-    int cZeroPad = 0;
-    int cSpaces = 0;
-    int cPrecisionLeft = cchPrecision;
-    if (fFlags & RTFMT_F_ZEROPAD)
-    {
-        cZeroPad = rtFmtMin(cPad, RTFMT_NUM_MAX_TEXT - cchCore);
-        cPrecisionLeft -= cZeroPad;
-    }
-    int cPrecisionZeros = rtFmtMin(rtFmtMax0(cPrecisionLeft - cDigits),
-                                   RTFMT_NUM_MAX_TEXT - cchCore - cZeroPad);
-    if (!(fFlags & RTFMT_F_ZEROPAD))
-        cSpaces = rtFmtMax0(rtFmtMin(rtFmtMin(cPad, RTFMT_NUM_MAX_SPACED - cchCore),
-                                     RTFMT_NUM_MAX_TEXT - cchCore - cPrecisionZeros));
+    fFlags = rtFmtNumberFlags(uiBase, fFlags);
+    RTFMTNUMLAYOUT const L = rtFmtNumberLayout(u64Value, uiBase, cchWidth, cchPrecision, fFlags);
 
     char *psz = pszBuffer;
     if (!(fFlags & RTFMT_F_LEFT))
-        for (int i = 0; i < cSpaces; i++)
-            *psz++ = ' ';
-    if (chSign)
-        *psz++ = chSign;
-    for (int i = 0; i < cchPrefix; i++)
-        *psz++ = achPrefix[i];
-    for (int i = 0; i < cZeroPad + cPrecisionZeros; i++)
-        *psz++ = '0';
-
-    /* Digits from the right, a space before every complete group of three. */
-    char *pszDigitsEnd = psz + cPositions;
-    char *pszOut = pszDigitsEnd;
-    uint64_t u64 = u64Magnitude;
-    for (int iDigit = 0; iDigit < cDigits; iDigit++)
-    {
-        if (iDigit && iDigit % 3 == 0 && (fFlags & RTFMT_F_THOUSANDS))
-            *--pszOut = ' ';
-        *--pszOut = pachDigits[rtFmtDivByBase(&u64, uiBase)];
-    }
-    psz = pszDigitsEnd;
-
+        psz = rtFmtWriteRepeated(psz, ' ', L.cSpaces);
+    if (L.chSign)
+        *psz++ = L.chSign;
+    for (int i = 0; i < L.cchPrefix; i++)
+        *psz++ = L.achPrefix[i];
+    psz = rtFmtWriteRepeated(psz, '0', L.cZeros);
+    psz = rtFmtWriteDigits(psz, L, uiBase, fFlags & RTFMT_F_CAPITAL ? "0123456789ABCDEF" : "0123456789abcdef");
     if (fFlags & RTFMT_F_LEFT)
-        for (int i = 0; i < cSpaces; i++)
-            *psz++ = ' ';
+        psz = rtFmtWriteRepeated(psz, ' ', L.cSpaces);
     *psz = '\0';
     return (int)(psz - pszBuffer);
 }

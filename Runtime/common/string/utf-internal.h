@@ -76,4 +76,8 @@ inline size_t rtStrLen(const char *psz)
     return __builtin_strlen(psz);
 }
 
+/* The conversion to the ANSI code page where nothing needs translating: a copy of the text,
+   validated first. The platform unit and its native stand-in share it. */
+int rtStrToAnsiAsCopy(char **ppszDst, const char *pszSrc);
+
 #endif

@@ -33,7 +33,7 @@ void initProcExecPath(void);
 /* Registers pfn: 0, or -1 when the registry is full or a block cannot be allocated.
    The product's atexit is this function; test programs keep their run-time's atexit. */
 int rtAtExitRegister(void (*pfn)(void));
-/* The standard C function: the product's is rtAtExitRegister (nocrt-atexit-vcc.cpp). */
+/* The standard C function: the product's is rtAtExitRegister (nocrt-atexit.cpp). */
 int atexit(void (*pfn)(void));
 /* Runs and clears every registered callback, last first; each runs at most once. */
 void rtAtExitRunCallbacks(void);

@@ -2,8 +2,9 @@
    arithmetic can be tested natively with Windows-style paths. The process starts in
    "C:\qarn\cwd"; RTPathChangeCurrentDir accepts absolute DOS-style paths and keeps one
    current directory per drive letter, as Windows does ("X:\" for a drive never visited).
-   Not thread-safe; the stand-in serves tests only. */
-#include <rt/path.h>
+   Not thread-safe; the stand-in serves tests only. The argument checks are the platform
+   unit's own (RTPathCurrentDirArgs.cpp). */
+#include "../../common/path/path-internal.h"
 
 #include <rt/err.h>
 #include <string.h>
@@ -35,22 +36,18 @@ int rtPathPosixDriveIndex(char ch)
 
 int RTPathQueryCurrentDir(char *pszPath, size_t cbPath)
 {
-    if (!RT_VALID_PTR(pszPath))
-        return RTERR_INVALID_POINTER;
-    if (!cbPath)
-        return RTERR_BUFFER_OVERFLOW;
+    int rc = rtPathCheckQueryCurrentDirArgs(pszPath, cbPath);
+    if (RT_FAILURE(rc))
+        return rc;
     return rtPathPosixCopyOut(g_szCwd, pszPath, cbPath);
 }
 
 int RTPathQueryCurrentDirOnDrive(char chDrive, char *pszPath, size_t cbPath)
 {
-    if (!RT_VALID_PTR(pszPath))
-        return RTERR_INVALID_POINTER;
+    int rc = rtPathCheckQueryCurrentDirOnDriveArgs(chDrive, pszPath, cbPath);
+    if (RT_FAILURE(rc))
+        return rc;
     const int iDrive = rtPathPosixDriveIndex(chDrive);
-    if (iDrive < 0)
-        return RTERR_INVALID_PARAMETER;
-    if (!cbPath)
-        return RTERR_BUFFER_OVERFLOW;
     if (rtPathPosixDriveIndex(g_szCwd[0]) == iDrive && g_szCwd[1] == ':')
         return rtPathPosixCopyOut(g_szCwd, pszPath, cbPath);
     if (g_aszDriveCwd[iDrive][0])
@@ -61,13 +58,12 @@ int RTPathQueryCurrentDirOnDrive(char chDrive, char *pszPath, size_t cbPath)
 
 int RTPathChangeCurrentDir(const char *pszPath)
 {
-    if (!RT_VALID_PTR(pszPath))
-        return RTERR_INVALID_POINTER;
-    if (!*pszPath)
-        return RTERR_INVALID_PARAMETER;
+    int rc = rtPathCheckChangeCurrentDirArgs(pszPath);
+    if (RT_FAILURE(rc))
+        return rc;
     char szAbs[RTPATH_MAX];
     size_t cb = sizeof(szAbs);
-    int rc = RTPathAbsEx(NULL, pszPath, RTPATHSTYLE_DOS, szAbs, &cb);
+    rc = RTPathAbsEx(NULL, pszPath, RTPATHSTYLE_DOS, szAbs, &cb);
     if (RT_FAILURE(rc))
         return rc;
     /* Like the platform: no trailing separator except after a drive's root. */

@@ -1,5 +1,5 @@
 /* Reading process environment variables (GetEnvironmentVariableW), handed out as UTF-8. */
-#include <rt/env.h>
+#include "../../common/env/env-internal.h"
 
 #include <rt/err.h>
 #include <rt/mem.h>
@@ -21,14 +21,6 @@ struct RTENVVALUE
     WCHAR *pwszHeap;
     DWORD  cwc;       /* length without terminator */
 };
-
-bool rtEnvNameHasEquals(const char *pszVar)
-{
-    for (; *pszVar; pszVar++)
-        if (*pszVar == '=')
-            return true;
-    return false;
-}
 
 /* Reads the variable; RTERR_ENV_VAR_NOT_FOUND (converted platform error) when not set. */
 int rtEnvReadValue(const RTUTF16 *pwszVar, RTENVVALUE *pValue)
@@ -76,19 +68,12 @@ int rtEnvReadValue(const RTUTF16 *pwszVar, RTENVVALUE *pValue)
 
 int RTEnvQueryVar(const char *pszVar, char *pszValue, size_t cbValue, size_t *pcchActual)
 {
-    if (!RT_VALID_PTR(pszVar) || (pszValue && !RT_VALID_PTR(pszValue)) || (pcchActual && !RT_VALID_PTR(pcchActual)))
-        return RTERR_INVALID_POINTER;
-    if (cbValue && !pszValue)
-        return RTERR_INVALID_PARAMETER;
-    if (!pcchActual && (!pszValue || !cbValue))
-        return RTERR_INVALID_PARAMETER;
-    if (rtEnvNameHasEquals(pszVar))
-        return RTERR_ENV_INVALID_NAME;
-    if (pcchActual)
-        *pcchActual = 0;
+    int rc = rtEnvCheckQueryArgs(pszVar, pszValue, cbValue, pcchActual);
+    if (RT_FAILURE(rc))
+        return rc;
 
     RTUTF16 *pwszVar = NULL;
-    int rc = RTStrToUtf16(pszVar, &pwszVar);
+    rc = RTStrToUtf16(pszVar, &pwszVar);
     if (RT_FAILURE(rc))
         return rc;
     RTENVVALUE Value;
@@ -116,25 +101,9 @@ int RTEnvQueryVar(const char *pszVar, char *pszValue, size_t cbValue, size_t *pc
     return rc;
 }
 
-int RTEnvQueryVarEx(RTENV hEnv, const char *pszVar, char *pszValue, size_t cbValue, size_t *pcchActual)
-{
-    /* Environment objects other than the process's own are never created in this system. */
-    if (hEnv != RTENV_DEFAULT)
-        return RTERR_INVALID_HANDLE;
-    return RTEnvQueryVar(pszVar, pszValue, cbValue, pcchActual);
-}
-
-namespace {
-
-/* Transient values: each call takes the next slot; the string it displaces is released. */
-char *volatile g_apszEnvRing[64];
-volatile uint32_t g_iEnvRing;
-
-} /* namespace */
-
 const char *RTEnvGetTransient(const char *pszVar)
 {
-    if (!RT_VALID_PTR(pszVar) || rtEnvNameHasEquals(pszVar))
+    if (!rtEnvIsLookupName(pszVar))
         return NULL;
     RTUTF16 *pwszVar = NULL;
     if (RT_FAILURE(RTStrToUtf16(pszVar, &pwszVar)))
@@ -146,10 +115,5 @@ const char *RTEnvGetTransient(const char *pszVar)
         pszCopy = NULL;
     RTMemFree(Value.pwszHeap);
     RTStrRelease(pwszVar);
-    if (!pszCopy)
-        return NULL;
-
-    const uint32_t iSlot = __atomic_add_fetch(&g_iEnvRing, 1, __ATOMIC_SEQ_CST) % RT_ELEMENTS(g_apszEnvRing);
-    RTStrRelease(__atomic_exchange_n(&g_apszEnvRing[iSlot], pszCopy, __ATOMIC_SEQ_CST));
-    return pszCopy;
+    return pszCopy ? rtEnvKeepTransient(pszCopy) : NULL;
 }

@@ -61,6 +61,77 @@ DWORD rtFileAttrAccess(uint32_t fOpen)
     return fAccess;
 }
 
+/* What CreateFileW is called with for a checked flags word. */
+struct RTFILEOPENPARAMS
+{
+    DWORD fAccess;
+    DWORD fShare;
+    DWORD dwDisposition;
+    DWORD fFlagsAndAttr;
+};
+
+RTFILEOPENPARAMS rtFileOpenParams(uint32_t f)
+{
+    RTFILEOPENPARAMS P;
+    switch (f & RTFOPEN_ACTION_MASK)
+    {
+        case RTFOPEN_OPEN_OR_CREATE:    P.dwDisposition = OPEN_ALWAYS; break;
+        case RTFOPEN_CREATE_NEW:        P.dwDisposition = CREATE_NEW; break;
+        case RTFOPEN_CREATE_OR_REPLACE: P.dwDisposition = CREATE_ALWAYS; break;
+        default:                        P.dwDisposition = (f & RTFOPEN_TRUNCATE) ? TRUNCATE_EXISTING : OPEN_EXISTING; break;
+    }
+
+    P.fAccess = rtFileDataAccess(f);
+    if (P.dwDisposition == TRUNCATE_EXISTING)
+        P.fAccess |= GENERIC_WRITE;
+    P.fAccess |= rtFileAttrAccess(f);
+
+    P.fShare = rtFileShareMode(f & (uint32_t)RTFOPEN_DENY_MASK);
+
+    P.fFlagsAndAttr = (f & RTFOPEN_TEMPORARY) ? FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE : FILE_ATTRIBUTE_NORMAL;
+    if (f & RTFOPEN_WRITE_THROUGH)
+        P.fFlagsAndAttr |= FILE_FLAG_WRITE_THROUGH;
+    if (f & RTFOPEN_ASYNC)
+        P.fFlagsAndAttr |= FILE_FLAG_OVERLAPPED;
+    if (f & RTFOPEN_NO_CACHE)
+    {
+        P.fFlagsAndAttr |= FILE_FLAG_NO_BUFFERING;
+        P.fAccess &= ~(DWORD)FILE_APPEND_DATA;
+    }
+    return P;
+}
+
+/* What an open that succeeded did, from its disposition and the last error it left. */
+RTFACTION rtFileActionTaken(DWORD dwDisposition, DWORD dwErr)
+{
+    switch (dwDisposition)
+    {
+        case CREATE_NEW:        return RTFACTION_CREATED;
+        case CREATE_ALWAYS:     return dwErr == ERROR_ALREADY_EXISTS ? RTFACTION_REPLACED : RTFACTION_CREATED;
+        case OPEN_ALWAYS:       return dwErr == ERROR_ALREADY_EXISTS ? RTFACTION_OPENED : RTFACTION_CREATED;
+        case TRUNCATE_EXISTING: return RTFACTION_TRUNCATED;
+        default:                return RTFACTION_OPENED;
+    }
+}
+
+/* After the open: a new file leaves the content index; open-or-create with truncation empties
+   a file it found. */
+int rtFileFinishOpen(HANDLE hFile, const RTUTF16 *pwszPath, uint32_t f, RTFACTION *penmAction)
+{
+    if ((f & RTFOPEN_NO_INDEX) && (*penmAction == RTFACTION_CREATED || *penmAction == RTFACTION_REPLACED))
+    {
+        if (!SetFileAttributesW((LPCWSTR)pwszPath, FILE_ATTRIBUTE_NOT_CONTENT_INDEXED))
+            return RTErrConvertFromWin32(GetLastError());
+    }
+    else if ((f & RTFOPEN_ACTION_MASK) == RTFOPEN_OPEN_OR_CREATE && (f & RTFOPEN_TRUNCATE) && *penmAction == RTFACTION_OPENED)
+    {
+        if (!SetEndOfFile(hFile))
+            return RTErrConvertFromWin32(GetLastError());
+        *penmAction = RTFACTION_TRUNCATED;
+    }
+    return 0;
+}
+
 } // namespace
 
 int RTFileCheckOpenFlags(uint64_t *pfOpen)
@@ -120,81 +191,31 @@ int RTFileOpenPathEx(const char *pszPath, uint64_t fOpen, RTFILE *phFile, RTFACT
     if (RT_FAILURE(rc))
         return rc;
     const uint32_t f = (uint32_t)fOpen;
-
-    DWORD dwDisposition;
-    switch (f & RTFOPEN_ACTION_MASK)
-    {
-        case RTFOPEN_OPEN_OR_CREATE:    dwDisposition = OPEN_ALWAYS; break;
-        case RTFOPEN_CREATE_NEW:        dwDisposition = CREATE_NEW; break;
-        case RTFOPEN_CREATE_OR_REPLACE: dwDisposition = CREATE_ALWAYS; break;
-        default:                        dwDisposition = (f & RTFOPEN_TRUNCATE) ? TRUNCATE_EXISTING : OPEN_EXISTING; break;
-    }
-
-    DWORD fAccess = rtFileDataAccess(f);
-    if (dwDisposition == TRUNCATE_EXISTING)
-        fAccess |= GENERIC_WRITE;
-    fAccess |= rtFileAttrAccess(f);
-
-    const DWORD fShare = rtFileShareMode(f & (uint32_t)RTFOPEN_DENY_MASK);
+    const RTFILEOPENPARAMS Params = rtFileOpenParams(f);
 
     SECURITY_ATTRIBUTES SecAttr;
-    SECURITY_ATTRIBUTES *pSecAttr = NULL;
-    if (f & RTFOPEN_INHERIT)
-    {
-        SecAttr.nLength = sizeof(SecAttr);
-        SecAttr.lpSecurityDescriptor = NULL;
-        SecAttr.bInheritHandle = TRUE;
-        pSecAttr = &SecAttr;
-    }
-
-    DWORD fFlagsAndAttr = (f & RTFOPEN_TEMPORARY) ? FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE : FILE_ATTRIBUTE_NORMAL;
-    if (f & RTFOPEN_WRITE_THROUGH)
-        fFlagsAndAttr |= FILE_FLAG_WRITE_THROUGH;
-    if (f & RTFOPEN_ASYNC)
-        fFlagsAndAttr |= FILE_FLAG_OVERLAPPED;
-    if (f & RTFOPEN_NO_CACHE)
-    {
-        fFlagsAndAttr |= FILE_FLAG_NO_BUFFERING;
-        fAccess &= ~(DWORD)FILE_APPEND_DATA;
-    }
+    SecAttr.nLength = sizeof(SecAttr);
+    SecAttr.lpSecurityDescriptor = NULL;
+    SecAttr.bInheritHandle = TRUE;
 
     RTUTF16 *pwszPath = NULL;
     rc = RTPathToPlatformUtf16(&pwszPath, pszPath);
     if (RT_FAILURE(rc))
         return rc;
 
-    HANDLE hFile = CreateFileW((LPCWSTR)pwszPath, fAccess, fShare, pSecAttr, dwDisposition, fFlagsAndAttr, NULL);
+    HANDLE hFile = CreateFileW((LPCWSTR)pwszPath, Params.fAccess, Params.fShare, (f & RTFOPEN_INHERIT) ? &SecAttr : NULL,
+                               Params.dwDisposition, Params.fFlagsAndAttr, NULL);
     const DWORD dwErr = GetLastError();
     if (hFile == INVALID_HANDLE_VALUE)
     {
-        if (dwDisposition == CREATE_NEW && dwErr == ERROR_FILE_EXISTS && penmAction)
+        if (Params.dwDisposition == CREATE_NEW && dwErr == ERROR_FILE_EXISTS && penmAction)
             *penmAction = RTFACTION_EXISTS;
         RTPathFreePlatformUtf16(pwszPath);
         return RTErrConvertFromWin32(dwErr);
     }
 
-    RTFACTION enmAction;
-    switch (dwDisposition)
-    {
-        case CREATE_NEW:    enmAction = RTFACTION_CREATED; break;
-        case CREATE_ALWAYS: enmAction = dwErr == ERROR_ALREADY_EXISTS ? RTFACTION_REPLACED : RTFACTION_CREATED; break;
-        case OPEN_ALWAYS:   enmAction = dwErr == ERROR_ALREADY_EXISTS ? RTFACTION_OPENED : RTFACTION_CREATED; break;
-        case TRUNCATE_EXISTING: enmAction = RTFACTION_TRUNCATED; break;
-        default:            enmAction = RTFACTION_OPENED; break;
-    }
-
-    if ((f & RTFOPEN_NO_INDEX) && (enmAction == RTFACTION_CREATED || enmAction == RTFACTION_REPLACED))
-    {
-        if (!SetFileAttributesW((LPCWSTR)pwszPath, FILE_ATTRIBUTE_NOT_CONTENT_INDEXED))
-            rc = RTErrConvertFromWin32(GetLastError());
-    }
-    else if ((f & RTFOPEN_ACTION_MASK) == RTFOPEN_OPEN_OR_CREATE && (f & RTFOPEN_TRUNCATE) && enmAction == RTFACTION_OPENED)
-    {
-        if (SetEndOfFile(hFile))
-            enmAction = RTFACTION_TRUNCATED;
-        else
-            rc = RTErrConvertFromWin32(GetLastError());
-    }
+    RTFACTION enmAction = rtFileActionTaken(Params.dwDisposition, dwErr);
+    rc = rtFileFinishOpen(hFile, pwszPath, f, &enmAction);
     RTPathFreePlatformUtf16(pwszPath);
 
     if (penmAction)

@@ -46,16 +46,15 @@ const RTLDROPS g_rtldrNativeOps =
     nullptr, {}, RTLDROPS_END_MARKER
 };
 
-void rtldrWriteStdErr(const char *pch, size_t cch)
-{
-    DWORD cbWritten;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), pch, (DWORD)cch, &cbWritten, nullptr);
-}
-
 
 /*
  * Loading by path.
  */
+
+/* Where the assertion line of a relative path says it fired: fixed text that log readers
+   match, so it stays the same wherever this code moves. */
+constexpr const char g_szRelativePathAssertFile[] = "Runtime/r3/win/ldrNative-win.cpp";
+constexpr int        g_iRelativePathAssertLine = 74;
 
 enum RTLDRSEARCHPROBE { RTLDRSEARCHPROBE_UNKNOWN, RTLDRSEARCHPROBE_SUPPORTED, RTLDRSEARCHPROBE_UNSUPPORTED };
 static RTLDRSEARCHPROBE g_enmSearchProbe = RTLDRSEARCHPROBE_UNKNOWN;
@@ -66,7 +65,7 @@ int rtldrNativeLoad(const char *pszPath, uintptr_t *phHandle, uint32_t fFlags, R
         return RTERR_INVALID_FLAGS;
     if (!RTPathStartsWithRoot(pszPath))
     {
-        rtldrMsg("AssertLogRel %s(%d) %s: %s\n", "Runtime/r3/win/ldrNative-win.cpp", 74, __PRETTY_FUNCTION__,
+        rtldrMsg("AssertLogRel %s(%d) %s: %s\n", g_szRelativePathAssertFile, g_iRelativePathAssertLine, __PRETTY_FUNCTION__,
                  "RTPathStartsWithRoot(pszFilename)");
         rtldrMsg("pszFilename='%s'\n", pszPath);
         return RTERR_INTERNAL_ERROR_2;

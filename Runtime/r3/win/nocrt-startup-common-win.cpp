@@ -1,4 +1,5 @@
-/* The start-up steps the entry shares: the early writers, the executable path at entry,
+/* The start-up steps the entry shares: the early writers (over rtNoCrtWriteStdErr of
+   stderr-early-win.cpp), the executable path at entry,
    the section tails of very old systems, the toolchain's initialiser and terminator tables,
    and the exit path. */
 #include <rt/format.h>
@@ -15,12 +16,6 @@
 /*
  * Early writers.
  */
-
-extern "C" void rtNoCrtWriteStdErr(const char *pch, size_t cch)
-{
-    DWORD cbWritten;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), pch, (DWORD)cch, &cbWritten, nullptr);
-}
 
 extern "C" void rtNoCrtWriteStdErrTerm(const char *pch, size_t cch)
 {

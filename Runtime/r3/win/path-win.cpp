@@ -1,5 +1,5 @@
 /* The process's current directory: reading it (whole, or of one drive) and changing it. */
-#include <rt/path.h>
+#include "../../common/path/path-internal.h"
 
 #include <rt/err.h>
 #include <rt/mem.h>
@@ -66,10 +66,9 @@ int rtPathQueryFullInto(LPCWSTR pwszIn, bool fUpperDrive, char *pszPath, size_t 
 
 int RTPathQueryCurrentDir(char *pszPath, size_t cbPath)
 {
-    if (!RT_VALID_PTR(pszPath))
-        return RTERR_INVALID_POINTER;
-    if (!cbPath)
-        return RTERR_BUFFER_OVERFLOW;
+    int rc = rtPathCheckQueryCurrentDirArgs(pszPath, cbPath);
+    if (RT_FAILURE(rc))
+        return rc;
 
     WCHAR  wszCwd[kcwcDirBuf];
     WCHAR *pwszCwd = wszCwd;
@@ -88,7 +87,6 @@ int RTPathQueryCurrentDir(char *pszPath, size_t cbPath)
         pwszCwd = pwszHeap;
         cwc = GetCurrentDirectoryW(cwcBuf, pwszHeap);
     }
-    int rc;
     if (cwc == 0)
         rc = RTErrConvertFromWin32(GetLastError());
     else if (cwc >= cwcBuf)
@@ -101,12 +99,9 @@ int RTPathQueryCurrentDir(char *pszPath, size_t cbPath)
 
 int RTPathQueryCurrentDirOnDrive(char chDrive, char *pszPath, size_t cbPath)
 {
-    if (!RT_VALID_PTR(pszPath))
-        return RTERR_INVALID_POINTER;
-    if (!((chDrive >= 'A' && chDrive <= 'Z') || (chDrive >= 'a' && chDrive <= 'z')))
-        return RTERR_INVALID_PARAMETER;
-    if (!cbPath)
-        return RTERR_BUFFER_OVERFLOW;
+    int rc = rtPathCheckQueryCurrentDirOnDriveArgs(chDrive, pszPath, cbPath);
+    if (RT_FAILURE(rc))
+        return rc;
     /* 'X:' alone makes the platform answer with that drive's current directory. */
     const WCHAR wszDrive[3] = { (WCHAR)chDrive, ':', 0 };
     return rtPathQueryFullInto(wszDrive, false, pszPath, cbPath);
@@ -114,12 +109,11 @@ int RTPathQueryCurrentDirOnDrive(char chDrive, char *pszPath, size_t cbPath)
 
 int RTPathChangeCurrentDir(const char *pszPath)
 {
-    if (!RT_VALID_PTR(pszPath))
-        return RTERR_INVALID_POINTER;
-    if (!*pszPath)
-        return RTERR_INVALID_PARAMETER;
+    int rc = rtPathCheckChangeCurrentDirArgs(pszPath);
+    if (RT_FAILURE(rc))
+        return rc;
     RTUTF16 *pwszPath;
-    int rc = RTPathToPlatformUtf16(&pwszPath, pszPath);
+    rc = RTPathToPlatformUtf16(&pwszPath, pszPath);
     if (RT_FAILURE(rc))
         return rc;
     /* 'C:\dir\' loses its separator, 'C:\' keeps it. */

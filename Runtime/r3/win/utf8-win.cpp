@@ -5,6 +5,8 @@
 #include <rt/mem.h>
 #include <rt/string.h>
 
+#include "../../common/string/utf-internal.h"
+
 namespace {
 
 /* The status of a failed platform call; a missing error code must not read as success. */
@@ -20,20 +22,7 @@ int RTStrToAnsiCodePage(char **ppszDst, const char *pszSrc, const char *pszTag)
 {
     *ppszDst = NULL;
     if (*pszSrc == '\0' || GetACP() == CP_UTF8)
-    {
-        /* Nothing to translate: a validated copy. */
-        if (*pszSrc != '\0')
-        {
-            int rc = RTStrCheckEncoding(pszSrc, RTSTR_MAX, 0);
-            if (RT_FAILURE(rc))
-                return rc;
-        }
-        char *pszCopy = RTStrDupText(pszSrc);
-        if (!pszCopy)
-            return RTERR_NO_STRING_MEMORY;
-        *ppszDst = pszCopy;
-        return RTINF_SUCCESS;
-    }
+        return rtStrToAnsiAsCopy(ppszDst, pszSrc);     /* nothing to translate */
 
     RTUTF16 *pwsz = NULL;
     int rc = RTStrToUtf16Ex(pszSrc, RTSTR_MAX, &pwsz, 0, NULL, pszTag);

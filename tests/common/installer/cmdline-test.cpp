@@ -11,6 +11,8 @@
 #include <rt/format.h>
 #include <rt/path.h>
 
+#include <stdio.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -303,43 +305,19 @@ TEST(QarnCmdLine, DoubleDashEndsOptionsAndFeedsParameters)
     EXPECT_STREQ(R.pSettings->szMsiParams, "REINSTALLMODE=vomus REINSTALL=ALL --x");
 }
 
-const char g_szExpectedHelp[] =
-    "-- Quarnell Installer v1.2.3r4 --\n"
-    "\n"
-    "Command Line Parameters:\n"
-    "\n"
-    "--extract\n"
-    "    Extract file contents to temporary directory\n"
-    "--logging\n"
-    "    Enables MSI installer logging (to extract path)\n"
-    "--msi-log-file <path/to/file>\n"
-    "    Sets MSI logging to <file>\n"
-    "--msiparams <parameters>\n"
-    "    Specifies extra parameters for the MSI installers\n"
-    "    double quoted arguments must be doubled and put\n"
-    "    in quotes: --msiparams \"PROP=\"\"a b c\"\"\"\n"
-    "--msi-prop <prop> <value>\n"
-    "    Adds <prop>=<value> to the MSI parameters,\n"
-    "    quoting the property value if necessary\n"
-    "--no-silent-cert\n"
-    "    Do not install Quarnell Certificate automatically\n"
-    "    when --silent option is specified\n"
-    "--path\n"
-    "    Sets the path of the extraction directory\n"
-    "--reinstall\n"
-    "    Forces Quarnell to get re-installed\n"
-    "--ignore-reboot\n"
-    "   Do not set exit code to 3010 if a reboot is required\n"
-    "--silent\n"
-    "   Enables silent mode installation\n"
-    "--version\n"
-    "   Displays version number and exit\n"
-    "-?, -h, --help\n"
-    "   Displays this help text and exit\n"
-    "\n"
-    "Examples:\n"
-    "  setup.exe --msiparams \"INSTALLDIR=\"\"C:\\Program Files\\Quarnell\"\"\"\n"
-    "  setup.exe --extract -path C:\\Qarn";
+/* The help text's one source, as the build includes it into the product. */
+const char g_szHelpFormat[] =
+#include "QarnStubHelp.inc"
+    ;
+
+/* What the help shows for this test's version and program name, formatted by the host. */
+std::string ExpectedHelp()
+{
+    char szHelp[4096];
+    snprintf(szHelp, sizeof(szHelp), g_szHelpFormat, "Quarnell Installer", g_TestVersion.uMajor, g_TestVersion.uMinor,
+             g_TestVersion.uBuild, g_TestVersion.uRevision, "setup.exe", "setup.exe");
+    return szHelp;
+}
 
 TEST(QarnCmdLine, HelpInEveryForm)
 {
@@ -352,7 +330,7 @@ TEST(QarnCmdLine, HelpInEveryForm)
         EXPECT_EQ(R.rc, 0);
         ASSERT_EQ(R.Messages.size(), 1U);
         EXPECT_EQ(R.Messages[0].Kind, CapturedKind::Info);
-        EXPECT_EQ(R.Messages[0].Text, g_szExpectedHelp);
+        EXPECT_EQ(R.Messages[0].Text, ExpectedHelp());
         EXPECT_FALSE(R.Messages[0].fSilent);
     }
     /* The silent flag counts at the moment the help is shown. */

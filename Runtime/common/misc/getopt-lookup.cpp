@@ -1,0 +1,95 @@
+/* Finding the definition an argument names: by long name (with an index and the start of a
+   value) or by single character; the built-in help and version options come after the caller's. */
+#include "getopt-internal.h"
+
+namespace {
+
+/* The built-in help and version options. */
+constexpr RTOPTDEF g_aStdOptions[] =
+{
+    { "--help",     'h', RTOPT_TYPE_NONE },
+    { "-help",      'h', RTOPT_TYPE_NONE },
+    { "--version",  'V', RTOPT_TYPE_NONE },
+    { "-version",   'V', RTOPT_TYPE_NONE },
+};
+
+bool rtGetOptIsAsciiDigit(char ch)
+{
+    return ch >= '0' && ch <= '9';
+}
+
+/* If a dash followed by an ASCII digit stands at psz, the position after the dash, else psz. */
+const char *rtGetOptSkipIndexDash(const char *psz)
+{
+    if (!*psz)
+        return psz;
+    const char *pszNext = psz;
+    RTUNICP cp = 0;
+    if (RT_SUCCESS(RTStrDecodeCp(&pszNext, &cp)) && rtGetOptIsDash(cp) && rtGetOptIsAsciiDigit(*pszNext))
+        return pszNext;
+    return psz;
+}
+
+} /* namespace */
+
+/* Finds the definition whose long name the argument carries; *poffValue receives where the
+   value (or the index) starts. */
+const RTOPTDEF *rtGetOptLongLookup(const RTOPTSTATE *pState, const char *pszArg, size_t *poffValue)
+{
+    for (uint32_t i = 0; i < pState->cOptions; i++)
+    {
+        const RTOPTDEF *pOpt = &pState->paOptions[i];
+        if (!pOpt->pszLong)
+            continue;
+        uint32_t const fFlags = pOpt->fFlags;
+        bool const fHasValue = (fFlags & RTOPT_TYPE_MASK) != RTOPT_TYPE_NONE;
+        if (fHasValue || (fFlags & RTOPT_FLAG_INDEX))
+        {
+            size_t cchMatched = 0;
+            if (!rtGetOptMatchName(pszArg, pOpt->pszLong, RTGETOPTMATCH_PREFIX, fFlags, &cchMatched))
+                continue;
+            const char *psz = pszArg + cchMatched;
+            if (fFlags & RTOPT_FLAG_INDEX_DASH)
+                psz = rtGetOptSkipIndexDash(psz);
+            const char *pszEnd = psz;
+            if (fFlags & RTOPT_FLAG_INDEX)
+                while (rtGetOptIsAsciiDigit(*pszEnd))
+                    pszEnd++;
+            if (fHasValue ? (*pszEnd == '\0' || *pszEnd == ':' || *pszEnd == '=') : *pszEnd == '\0')
+            {
+                *poffValue = (size_t)(psz - pszArg);
+                return pOpt;
+            }
+        }
+        else if (rtGetOptMatchName(pszArg, pOpt->pszLong, RTGETOPTMATCH_WHOLE, fFlags, NULL))
+        {
+            *poffValue = __builtin_strlen(pszArg);
+            return pOpt;
+        }
+    }
+    if (!(pState->fFlags & RTOPTINIT_NO_STD_OPTS))
+        for (const RTOPTDEF &Std : g_aStdOptions)
+            if (rtGetOptMatchName(pszArg, Std.pszLong, RTGETOPTMATCH_WHOLE, 0, NULL))
+            {
+                *poffValue = __builtin_strlen(pszArg);
+                return &Std;
+            }
+    return NULL;
+}
+
+const RTOPTDEF *rtGetOptShortLookup(const RTOPTSTATE *pState, char ch)
+{
+    int32_t const iCh = (signed char)ch;
+    for (uint32_t i = 0; i < pState->cOptions; i++)
+        if (pState->paOptions[i].iShort == iCh)
+            return &pState->paOptions[i];
+    if (!(pState->fFlags & RTOPTINIT_NO_STD_OPTS))
+    {
+        for (const RTOPTDEF &Std : g_aStdOptions)
+            if (Std.iShort == iCh)
+                return &Std;
+        if (ch == '?')
+            return &g_aStdOptions[0];
+    }
+    return NULL;
+}
