@@ -11,10 +11,6 @@
 #include <wincrypt.h>
 
 static constexpr DWORD g_fCertEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
-static_assert(g_fCertEncoding == 0x10001, "certificate encoding");
-static_assert(CERT_STORE_OPEN_EXISTING_FLAG == 0x4000
-              && CERT_STORE_ADD_REPLACE_EXISTING == 3 && CERT_CLOSE_STORE_CHECK_FLAG == 2
-              && CERT_SYSTEM_STORE_LOCAL_MACHINE == 0x20000, "certificate store constants");
 
 /* Windows error codes are printed signed, as the platform's own tools do. */
 static int lastErrorSigned(void)

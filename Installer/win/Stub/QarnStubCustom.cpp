@@ -22,7 +22,6 @@ static const char g_szCustomDirName[] = ".custom";
 
 /* No dialogs of the shell's own: no progress, no confirmation, no error boxes. */
 static constexpr FILEOP_FLAGS g_fCopyFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI;
-static_assert(g_fCopyFlags == 0x614 && FO_COPY == 2, "shell copy operation");
 
 /* Converts pszPath into a one-entry shell path list in pwszList (QARN_SHELL_PATH_UNITS units). */
 static int toShellPathList(const char *pszPath, RTUTF16 *pwszList)

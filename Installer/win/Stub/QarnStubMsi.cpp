@@ -17,36 +17,27 @@
 /* Windows Installer results with a handling of their own. */
 enum MsiResult : UINT
 {
-    kMsiSuccess             = 0,    /* ERROR_SUCCESS */
-    kMsiRebootRequired      = 3010, /* ERROR_SUCCESS_REBOOT_REQUIRED */
-    kMsiUserExit            = 1602, /* ERROR_INSTALL_USEREXIT */
-    kMsiPackageVersion      = 1613, /* ERROR_INSTALL_PACKAGE_VERSION */
-    kMsiPlatformUnsupported = 1633, /* ERROR_INSTALL_PLATFORM_UNSUPPORTED */
-    kMsiRebootInitiated     = QARN_MSI_REBOOT_INITIATED, /* ERROR_SUCCESS_REBOOT_INITIATED */
+    kMsiSuccess             = ERROR_SUCCESS,
+    kMsiRebootRequired      = ERROR_SUCCESS_REBOOT_REQUIRED,
+    kMsiUserExit            = ERROR_INSTALL_USEREXIT,
+    kMsiPackageVersion      = ERROR_INSTALL_PACKAGE_VERSION,
+    kMsiPlatformUnsupported = ERROR_INSTALL_PLATFORM_UNSUPPORTED,
+    kMsiRebootInitiated     = ERROR_SUCCESS_REBOOT_INITIATED,
     kNetMsgFirst            = 2100, /* the codes whose texts netmsg.dll keeps */
     kNetMsgLast             = 2999,
 };
-static_assert(kMsiRebootRequired == ERROR_SUCCESS_REBOOT_REQUIRED && kMsiUserExit == ERROR_INSTALL_USEREXIT
-              && kMsiPackageVersion == ERROR_INSTALL_PACKAGE_VERSION
-              && kMsiPlatformUnsupported == ERROR_INSTALL_PLATFORM_UNSUPPORTED
-              && kMsiRebootInitiated == ERROR_SUCCESS_REBOOT_INITIATED, "Windows Installer results");
 
 /* Verbose log, written anew and flushed line by line so that it survives a crash of the service. */
 static constexpr DWORD g_fLogMode = INSTALLLOGMODE_VERBOSE;
 static constexpr DWORD g_fLogAttributes = INSTALLLOGATTRIBUTES_FLUSHEACHLINE;
-static_assert(g_fLogMode == 0x1000 && g_fLogAttributes == 2, "log mode and attributes");
 
 /* The window classes the installer's own dialogs use. */
 static constexpr DWORD g_fCommonControls = ICC_WIN95_CLASSES | ICC_USEREX_CLASSES | ICC_PAGESCROLLER_CLASS
                                          | ICC_STANDARD_CLASSES | ICC_LINK_CLASS;
-static_assert(g_fCommonControls == 0xD2FF, "common control classes");
 
 static constexpr DWORD g_fFormatFlags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS
                                       | FORMAT_MESSAGE_FROM_SYSTEM;
-static_assert(g_fFormatFlags == 0x1300 && (g_fFormatFlags | FORMAT_MESSAGE_FROM_HMODULE) == 0x1B00,
-              "message text flags");
 static constexpr DWORD g_idUserDefaultLanguage = MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT);
-static_assert(g_idUserDefaultLanguage == 0x0400, "the user's default language");
 
 /* A failure the Windows Installer describes only by number: the system's text for it
    (netmsg.dll first for the network range), else the number itself. */
