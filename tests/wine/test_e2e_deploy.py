@@ -18,7 +18,7 @@ import test_e2e_support as e2e  # noqa: E402
 winebed = e2e.winebed
 STAMP = r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z"
 QUIET = ["--silent", "--no-silent-cert"]
-SYSTEM, ADMINISTRATORS, OWNER_RIGHTS, EVERYONE = "S-1-5-18", "S-1-5-32-544", "S-1-3-4", "S-1-1-0"
+SYSTEM, ADMINISTRATORS, EVERYONE = "S-1-5-18", "S-1-5-32-544", "S-1-1-0"
 
 
 class DeploymentRunsTest(unittest.TestCase):
@@ -150,7 +150,7 @@ class DeploymentRunsTest(unittest.TestCase):
                          re.escape(winebed.windows_path(temp)))
         self.assertEqual(lines[2:6], ["Silent installation      : true", "Certificate installation : false",
                                       'Additional MSI parameters: E2EVALUE="a b"', "Logging to file          : <None>"])
-        # Nobody but SYSTEM, the administrators and the owner may touch the new log. (Wine keeps
+        # Nobody but SYSTEM, the administrators and the user may touch the new log. (Wine keeps
         # no access list of a file; it shows what the file's mode allows, which tells a log
         # open to everyone, like an ordinary new file, from ours.)
         ordinary = os.path.join(self.e2e.temp_dir("ordinary"), "ordinary.txt")
@@ -159,7 +159,7 @@ class DeploymentRunsTest(unittest.TestCase):
         self.assertIn(EVERYONE, [ace[0] for ace in self.file_aces(ordinary)[1]], "the probe sees Everyone")
         user, aces = self.file_aces(log)
         for sid, ace_type, _flags, _mask in aces:
-            self.assertIn(sid, (SYSTEM, ADMINISTRATORS, OWNER_RIGHTS, user), "an entry for %s in %s" % (sid, aces))
+            self.assertIn(sid, (SYSTEM, ADMINISTRATORS, user), "an entry for %s in %s" % (sid, aces))
             self.assertEqual(ace_type, "0", "only allow-entries: %s" % aces)
         self.assertEqual(os.stat(log).st_mode & 0o007, 0, "others have access: mode %o" % os.stat(log).st_mode)
 

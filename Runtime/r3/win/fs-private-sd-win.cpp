@@ -1,8 +1,11 @@
-/* The security descriptor of a private directory, built as data: a protected DACL that
-   gives full control to SYSTEM, the Administrators and the user the process runs as, each
-   inherited by the files and directories created inside, and nothing to anyone else. A
-   directory created with it does not take over the parent's permissions, so a private
-   directory under a shared parent (C:\Windows\Temp in a SYSTEM run) stays private. */
+/* The security descriptor of a private directory or file, built as data: a protected DACL
+   that gives full control to SYSTEM, the Administrators and the user the process runs as,
+   each inherited by the files and directories created inside, and nothing to anyone else.
+   An object created with it does not take over the parent's permissions, so a private
+   directory or log file under a shared parent (C:\Windows\Temp in a SYSTEM run) stays
+   private. */
+#include <rt/private-sd.h>
+
 #include "fs-win.h"
 
 #include <rt/err.h>
@@ -81,7 +84,7 @@ size_t rtFsAppendFullControlAce(uint8_t *pbAce, const void *pvSid)
 
 } // namespace
 
-int rtFsBuildPrivateSecDesc(RTFSPRIVATESECDESC *pSecDesc)
+int RTFsBuildPrivateSecDesc(RTFSPRIVATESECDESC *pSecDesc)
 {
     uint8_t abUser[SECURITY_MAX_SID_SIZE];
     int rc = rtFsQueryProcessUserSid(abUser, sizeof(abUser));

@@ -9,6 +9,7 @@
 #include <rt/err.h>
 #include <rt/file.h>
 #include <rt/initterm.h>
+#include <rt/private-sd.h>
 
 #include "../../../Runtime/r3/win/fs-win.h"
 
@@ -141,7 +142,7 @@ protected:
 TEST_F(DirPrivate, TheDescriptorAsThePlatformReadsIt)
 {
     RTFSPRIVATESECDESC SecDesc;
-    ASSERT_EQ(RTINF_SUCCESS, rtFsBuildPrivateSecDesc(&SecDesc));
+    ASSERT_EQ(RTINF_SUCCESS, RTFsBuildPrivateSecDesc(&SecDesc));
     ASSERT_TRUE(IsValidSecurityDescriptor(&SecDesc));
     LPWSTR pwszSddl = nullptr;
     ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(&SecDesc, SDDL_REVISION_1,
