@@ -278,6 +278,17 @@ static bool rtldrQueryRedirection(const char *pszName, const RTUTF16 *pwszSysDir
     return fFound;
 }
 
+/* The system directory as the platform names it, terminated; longer than MAX_PATH is refused. */
+static int rtldrNativeQuerySystemDir(RTUTF16 (&wszSysDir)[MAX_PATH + 1], UINT *pcwcSysDir)
+{
+    UINT cwcSysDir = GetSystemDirectoryW((LPWSTR)wszSysDir, MAX_PATH);
+    if (cwcSysDir >= MAX_PATH)
+        return RTERR_FILENAME_TOO_LONG;
+    wszSysDir[cwcSysDir] = 0;
+    *pcwcSysDir = cwcSysDir;
+    return RTINF_SUCCESS;
+}
+
 /* The system directory's path of a library: the directory, the name, the suffix if any. */
 static int rtldrNativeSystemDirPath(const RTUTF16 *pwszSysDir, size_t cwcSysDir, const char *pszName,
                                     const char *pszSuffix, char *pszPath, size_t cbPath)
@@ -327,16 +338,16 @@ int rtldrNativeLoadSystem(const char *pszName, const char *pszSuffix, uint32_t f
     }
 
     RTUTF16 wszSysDir[MAX_PATH + 1];
-    UINT cwcSysDir = GetSystemDirectoryW((LPWSTR)wszSysDir, MAX_PATH);
-    if (cwcSysDir >= MAX_PATH)
-        return RTERR_FILENAME_TOO_LONG;
-    wszSysDir[cwcSysDir] = 0;
+    UINT cwcSysDir = 0;
+    int rc = rtldrNativeQuerySystemDir(wszSysDir, &cwcSysDir);
+    if (RT_FAILURE(rc))
+        return rc;
 
     char szPath[RTPATH_MAX];
     if (!g_pfnRtlDosApplyFileIsolationRedirection_Ustr
         || !rtldrQueryRedirectionInWindowsDir(pszName, wszSysDir, szPath, sizeof(szPath)))
     {
-        int rc = rtldrNativeSystemDirPath(wszSysDir, cwcSysDir, pszName, pszSuffix, szPath, sizeof(szPath));
+        rc = rtldrNativeSystemDirPath(wszSysDir, cwcSysDir, pszName, pszSuffix, szPath, sizeof(szPath));
         if (RT_FAILURE(rc))
             return rc;
     }
@@ -350,12 +361,12 @@ int rtldrNativeLoadSystemDataFile(const char *pszName, const char *pszSuffix, ui
 {
     /* Resources only: no side-by-side redirection, the system directory's copy or nothing. */
     RTUTF16 wszSysDir[MAX_PATH + 1];
-    UINT cwcSysDir = GetSystemDirectoryW((LPWSTR)wszSysDir, MAX_PATH);
-    if (cwcSysDir >= MAX_PATH)
-        return RTERR_FILENAME_TOO_LONG;
-    wszSysDir[cwcSysDir] = 0;
+    UINT cwcSysDir = 0;
+    int rc = rtldrNativeQuerySystemDir(wszSysDir, &cwcSysDir);
+    if (RT_FAILURE(rc))
+        return rc;
     char szPath[RTPATH_MAX];
-    int rc = rtldrNativeSystemDirPath(wszSysDir, cwcSysDir, pszName, pszSuffix, szPath, sizeof(szPath));
+    rc = rtldrNativeSystemDirPath(wszSysDir, cwcSysDir, pszName, pszSuffix, szPath, sizeof(szPath));
     if (RT_FAILURE(rc))
         return rc;
     if (!rtldrNativeIsRegularFile(szPath))
