@@ -134,7 +134,7 @@ class DeploymentRunsTest(unittest.TestCase):
                          re.escape(winebed.windows_path(temp)))
         self.assertEqual(lines[2:6], ["Silent installation      : true", "Certificate installation : false",
                                       'Additional MSI parameters: E2EVALUE="a b"', "Logging to file          : <None>"])
-        # Nobody but SYSTEM, the administrators and the user may touch the new log. (Wine keeps
+        # Nobody but SYSTEM, the administrators and the owner may touch the new log. (Wine keeps
         # no access list of a file; it shows what the file's mode allows, which tells a log
         # open to everyone, like an ordinary new file, from ours.)
         ordinary = os.path.join(self.e2e.temp_dir("ordinary"), "ordinary.txt")
@@ -143,7 +143,7 @@ class DeploymentRunsTest(unittest.TestCase):
         self.assertIn(e2e.EVERYONE, [ace[0] for ace in self.e2e.read_dacl(ordinary)[1]], "the probe sees Everyone")
         user, aces, _ = self.e2e.read_dacl(log)
         for sid, ace_type, _flags, _mask in aces:
-            self.assertIn(sid, (e2e.SYSTEM, e2e.ADMINISTRATORS, user), "an entry for %s in %s" % (sid, aces))
+            self.assertIn(sid, (e2e.SYSTEM, e2e.ADMINISTRATORS, e2e.OWNER_RIGHTS, user), "an entry for %s in %s" % (sid, aces))
             self.assertEqual(ace_type, "0", "only allow-entries: %s" % aces)
         self.assertEqual(os.stat(log).st_mode & 0o007, 0, "others have access: mode %o" % os.stat(log).st_mode)
 

@@ -25,8 +25,8 @@ ERROR_SUCCESS_REBOOT_REQUIRED = 3010
 MSIEXEC = {"64": "C:\\windows\\syswow64\\msiexec.exe", "32": "C:\\windows\\system32\\msiexec.exe"}
 # The extraction directory's name: 24 random characters.
 EXTRACT_NAME = re.compile(r"^[0-9A-Za-z]{24}$")
-# The accounts a private directory or file may name, and the one it must not.
-SYSTEM, ADMINISTRATORS, EVERYONE = "S-1-5-18", "S-1-5-32-544", "S-1-1-0"
+# The accounts a private directory or file may name (OWNER RIGHTS: a file's), and the one it must not.
+SYSTEM, ADMINISTRATORS, OWNER_RIGHTS, EVERYONE = "S-1-5-18", "S-1-5-32-544", "S-1-3-4", "S-1-1-0"
 
 
 def build_installer(kit: str, out: str, packages: Sequence[str], options: Sequence[str],

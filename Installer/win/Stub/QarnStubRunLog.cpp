@@ -2,8 +2,8 @@
    the file the administrator named. The installer may run as SYSTEM with a path in a
    directory other users can write to, so the file is opened without following a link
    planted at its name (a symbolic link, a junction, a second hard link), and a file it
-   creates is readable and writable only by SYSTEM, the administrators and the user running
-   the installer, the same as a private directory. */
+   creates is readable and writable only by SYSTEM, the administrators and its owner (on a
+   network share the machine that made it, so that its later runs may append). */
 #include "QarnStubResources.h"
 #include "QarnStubRunLog.h"
 #include "QarnStubRunLogLines.h"
@@ -114,7 +114,7 @@ int openLogFile(const char *pszPath, HANDLE *phFile)
 {
     *phFile = INVALID_HANDLE_VALUE;
     RTFSPRIVATESECDESC SecDesc;
-    int rc = RTFsBuildPrivateSecDesc(&SecDesc);
+    int rc = RTFsBuildPrivateSecDesc(&SecDesc, RTFSPRIVATEUSER::Owner);
     if (RT_FAILURE(rc))
         return rc;
     RTUTF16 *pwszPath = nullptr;

@@ -45,7 +45,7 @@ int RTDirMake(const char *pszPath, uint32_t fMode, uint32_t fCreate)
     SECURITY_ATTRIBUTES *pSecAttr = NULL;
     if (rtDirIsPrivateMode(fMode))
     {
-        int rc = RTFsBuildPrivateSecDesc(&SecDesc);
+        int rc = RTFsBuildPrivateSecDesc(&SecDesc, RTFSPRIVATEUSER::Process);
         if (RT_FAILURE(rc))
             return rc;
         pSecAttr = &SecAttr;
