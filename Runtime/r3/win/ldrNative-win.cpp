@@ -321,6 +321,27 @@ static bool rtldrQueryRedirectionInWindowsDir(const char *pszName, const RTUTF16
     return rtldrQueryRedirection(pszName, pwszSysDir, wszWinDir, pszPath, cbPath);
 }
 
+/* The path of a system library that is a plain file: the system directory's copy, or with
+   fRedirect the side-by-side redirection's target where it is a trusted one. */
+static int rtldrNativeFindSystemFile(const char *pszName, const char *pszSuffix, bool fRedirect, char *pszPath,
+                                     size_t cbPath)
+{
+    RTUTF16 wszSysDir[MAX_PATH + 1];
+    UINT cwcSysDir = 0;
+    int rc = rtldrNativeQuerySystemDir(wszSysDir, &cwcSysDir);
+    if (RT_FAILURE(rc))
+        return rc;
+    if (!fRedirect || !rtldrQueryRedirectionInWindowsDir(pszName, wszSysDir, pszPath, cbPath))
+    {
+        rc = rtldrNativeSystemDirPath(wszSysDir, cwcSysDir, pszName, pszSuffix, pszPath, cbPath);
+        if (RT_FAILURE(rc))
+            return rc;
+    }
+    if (!rtldrNativeIsRegularFile(pszPath))
+        return RTERR_MODULE_NOT_FOUND;
+    return RTINF_SUCCESS;
+}
+
 int rtldrNativeLoadSystem(const char *pszName, const char *pszSuffix, uint32_t fFlags, RTLDRMOD *phLdrMod)
 {
     if (!g_hModKernel32)
@@ -337,40 +358,21 @@ int rtldrNativeLoadSystem(const char *pszName, const char *pszSuffix, uint32_t f
         g_fRedirectionResolved = true;
     }
 
-    RTUTF16 wszSysDir[MAX_PATH + 1];
-    UINT cwcSysDir = 0;
-    int rc = rtldrNativeQuerySystemDir(wszSysDir, &cwcSysDir);
+    char szPath[RTPATH_MAX];
+    int rc = rtldrNativeFindSystemFile(pszName, pszSuffix, g_pfnRtlDosApplyFileIsolationRedirection_Ustr != nullptr,
+                                       szPath, sizeof(szPath));
     if (RT_FAILURE(rc))
         return rc;
-
-    char szPath[RTPATH_MAX];
-    if (!g_pfnRtlDosApplyFileIsolationRedirection_Ustr
-        || !rtldrQueryRedirectionInWindowsDir(pszName, wszSysDir, szPath, sizeof(szPath)))
-    {
-        rc = rtldrNativeSystemDirPath(wszSysDir, cwcSysDir, pszName, pszSuffix, szPath, sizeof(szPath));
-        if (RT_FAILURE(rc))
-            return rc;
-    }
-
-    if (!rtldrNativeIsRegularFile(szPath))
-        return RTERR_MODULE_NOT_FOUND;
     return RTLdrOpenByPath(szPath, phLdrMod, fFlags, nullptr);
 }
 
 int rtldrNativeLoadSystemDataFile(const char *pszName, const char *pszSuffix, uintptr_t *phNative)
 {
     /* Resources only: no side-by-side redirection, the system directory's copy or nothing. */
-    RTUTF16 wszSysDir[MAX_PATH + 1];
-    UINT cwcSysDir = 0;
-    int rc = rtldrNativeQuerySystemDir(wszSysDir, &cwcSysDir);
-    if (RT_FAILURE(rc))
-        return rc;
     char szPath[RTPATH_MAX];
-    rc = rtldrNativeSystemDirPath(wszSysDir, cwcSysDir, pszName, pszSuffix, szPath, sizeof(szPath));
+    int rc = rtldrNativeFindSystemFile(pszName, pszSuffix, false /*fRedirect*/, szPath, sizeof(szPath));
     if (RT_FAILURE(rc))
         return rc;
-    if (!rtldrNativeIsRegularFile(szPath))
-        return RTERR_MODULE_NOT_FOUND;
 
     RTUTF16 *pwszPath = nullptr;
     rc = RTStrToUtf16(szPath, &pwszPath);
