@@ -54,7 +54,12 @@ std::string SystemText(UINT uCode)
     HMODULE hMod = nullptr;
     if (uCode >= 2100 && uCode <= 2999)
     {
-        hMod = LoadLibraryExW(L"netmsg.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        /* From the system directory by full path, never through the search order. */
+        wchar_t wszDir[MAX_PATH];
+        UINT const cwcDir = GetSystemDirectoryW(wszDir, MAX_PATH);
+        if (cwcDir && cwcDir < MAX_PATH)
+            hMod = LoadLibraryExW((std::wstring(wszDir, cwcDir) + L"\\netmsg.dll").c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE);
         if (hMod)
             fFlags |= FORMAT_MESSAGE_FROM_HMODULE;
     }

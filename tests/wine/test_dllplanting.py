@@ -214,7 +214,7 @@ class PlantedManifestInstallTest(unittest.TestCase):
         env = self.bed.env()
         env["WINEDLLOVERRIDES"] = winebed.DLL_OVERRIDES + ";version=n,b;winedbg.exe=d"
         env["WINEDEBUG"] = "-all,+loaddll"
-        temp_env, unset = self.e2e.temp_env(self.e2e.temp_dir())
+        temp_env, unset = e2e.temp_env(self.e2e.temp_dir())
         env.update(temp_env)
         for name in unset:
             env.pop(name, None)

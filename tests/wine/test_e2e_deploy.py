@@ -18,7 +18,6 @@ import test_e2e_support as e2e  # noqa: E402
 winebed = e2e.winebed
 STAMP = r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z"
 QUIET = ["--silent", "--no-silent-cert"]
-SYSTEM, ADMINISTRATORS, OWNER_RIGHTS, EVERYONE = "S-1-5-18", "S-1-5-32-544", "S-1-3-4", "S-1-1-0"
 
 
 class DeploymentRunsTest(unittest.TestCase):
@@ -35,11 +34,7 @@ class DeploymentRunsTest(unittest.TestCase):
 
     def tearDown(self):
         self.assertIn(self.e2e.uninstall(self.main), (0, 1605))
-        if os.path.exists(self.reboot_installed()):
-            self.assertEqual(self.e2e.uninstall_package(self.reboot_msi), 0)
-
-    def reboot_installed(self):
-        return os.path.join(self.bed.drive_c("64"), "Program Files (x86)", "Quarnell Sample Reboot", "sample.txt")
+        self.assertEqual(self.e2e.uninstall_reboot_sample(self.reboot_msi), 0)
 
     def run_setup(self, exe, args, temp=None):
         temp = temp or self.e2e.temp_dir()
@@ -64,17 +59,6 @@ class DeploymentRunsTest(unittest.TestCase):
             texts.append(match.group(2))
         return texts
 
-    def file_aces(self, path):
-        """The process's user and the file's access entries (SID, type, flags, mask), as the
-        system reads them back."""
-        result = self.bed.run(self.bed.exe("aclprobe.exe"), [winebed.windows_path(path)], timeout=30)
-        self.assertEqual(result.exit_code, 0, result.describe())
-        lines = e2e.text(result.stdout).splitlines()
-        self.assertNotIn("dacl=none", lines, "no DACL grants everybody everything\n" + result.describe())
-        user = [line.split("=", 1)[1] for line in lines if line.startswith("user=")]
-        self.assertEqual(len(user), 1, result.describe())
-        return user[0], [line.split("=", 1)[1].split(",") for line in lines if line.startswith("ace=")]
-
     def assert_start_line(self, line, exe, args, version=r"1\.2\.3r4"):
         match = re.match(r"^Quarnell Installer %s, host: 64-bit Windows, command line: (.*)$" % version, line)
         self.assertIsNotNone(match, line)
@@ -93,7 +77,7 @@ class DeploymentRunsTest(unittest.TestCase):
 
     def test_busy_installer_is_1618_with_the_option(self):
         temp = self.e2e.temp_dir("busy")
-        env, unset = self.e2e.temp_env(temp)
+        env, unset = e2e.temp_env(temp)
         # The plain stub carries no manifest: after taking the mutex it shows that error and waits.
         holder = self.bed.start(self.stub, [], env=env, unset_env=unset, timeout=120)
         try:
@@ -156,10 +140,10 @@ class DeploymentRunsTest(unittest.TestCase):
         ordinary = os.path.join(self.e2e.temp_dir("ordinary"), "ordinary.txt")
         with open(ordinary, "wb"):
             pass
-        self.assertIn(EVERYONE, [ace[0] for ace in self.file_aces(ordinary)[1]], "the probe sees Everyone")
-        user, aces = self.file_aces(log)
+        self.assertIn(e2e.EVERYONE, [ace[0] for ace in self.e2e.read_dacl(ordinary)[1]], "the probe sees Everyone")
+        user, aces, _ = self.e2e.read_dacl(log)
         for sid, ace_type, _flags, _mask in aces:
-            self.assertIn(sid, (SYSTEM, ADMINISTRATORS, OWNER_RIGHTS, user), "an entry for %s in %s" % (sid, aces))
+            self.assertIn(sid, (e2e.SYSTEM, e2e.ADMINISTRATORS, e2e.OWNER_RIGHTS, user), "an entry for %s in %s" % (sid, aces))
             self.assertEqual(ace_type, "0", "only allow-entries: %s" % aces)
         self.assertEqual(os.stat(log).st_mode & 0o007, 0, "others have access: mode %o" % os.stat(log).st_mode)
 

@@ -35,13 +35,7 @@ class SilentInstallTest(unittest.TestCase):
         # Whatever a failed test left installed is removed (1605: was not installed).
         for product in (self.main, self.second):
             self.assertIn(self.e2e.uninstall(product), (0, 1605))
-        # (The reboot sample's own uninstall of a product that is not there reports 3010 under
-        # Wine, so it is only removed when it is installed.)
-        if os.path.exists(self.reboot_installed()):
-            self.assertEqual(self.e2e.uninstall_package(self.reboot_msi), 0)
-
-    def reboot_installed(self):
-        return os.path.join(self.bed.drive_c("64"), "Program Files (x86)", "Quarnell Sample Reboot", "sample.txt")
+        self.assertEqual(self.e2e.uninstall_reboot_sample(self.reboot_msi), 0)
 
     def run_setup(self, exe, args, temp=None):
         temp = temp or self.e2e.temp_dir()
@@ -123,7 +117,7 @@ class SilentInstallTest(unittest.TestCase):
             self.assertTrue(package.lower().startswith(winebed_path(temp).lower() + "\\"), package)
             self.assertTrue(package.lower().endswith(".msi"), package)
             self.assert_nothing_left(temp, result)
-            self.assertTrue(os.path.exists(self.reboot_installed()))
+            self.assertTrue(os.path.exists(self.e2e.reboot_sample_file()))
             self.assertEqual(self.e2e.uninstall_package(self.reboot_msi), 0)
 
     def test_a_later_success_keeps_the_reboot_result(self):

@@ -6,7 +6,6 @@ the first re-opening of the package, so the retargeting happens at one exact mom
 # winebed-lock: wine-msi
 # winebed-lock: installer-mutex
 import os
-import subprocess
 import sys
 import unittest
 from pathlib import Path
@@ -27,21 +26,10 @@ class NoLinksTest(unittest.TestCase):
         cls.main = cls.e2e.product("NoLinks", 31)
         cls.attacker = cls.e2e.product("NoLinksAttacker", 32)
         cls.exe = cls.e2e.installer("setup.exe", ["any:%s:a1.msi" % cls.main.msi])
-        cls.paused_exe = cls.hooked_installer("paused-setup.exe", ["any:%s:a1.msi" % cls.main.msi])
+        # The test build of the stub pauses after each first re-opening of a package.
+        cls.paused_exe = cls.e2e.installer("paused-setup.exe", ["any:%s:a1.msi" % cls.main.msi],
+                                           kit=os.path.join(cls.bed.build_dir, "qarn-kit-testhooks.json"))
         cls.peer = os.path.join(cls.bed.build_dir, "payload-test", "payload-peer.exe")
-
-    @classmethod
-    def hooked_installer(cls, name, packages):
-        """An installer from the test build of the stub, which pauses after each first re-opening."""
-        out = os.path.join(cls.e2e.work, name)
-        args = [sys.executable, str(e2e.BUILDER), "--kit", os.path.join(cls.bed.build_dir, "qarn-kit-testhooks.json"),
-                "--output", out, "--cert", cls.e2e.cert, "--version", "1.2.3.4"]
-        for package in packages:
-            args += ["--package", package]
-        done = subprocess.run(args, capture_output=True, text=True)
-        if done.returncode != 0:
-            raise RuntimeError("the builder failed: " + done.stderr)
-        return out
 
     def tearDown(self):
         for product in (self.main, self.attacker):

@@ -15,11 +15,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import test_e2e_support as e2e  # noqa: E402
-import winebed  # noqa: E402
 
-SYSTEM = "S-1-5-18"
-ADMINISTRATORS = "S-1-5-32-544"
-EVERYONE = "S-1-1-0"
 
 
 class PrivateExtractionTest(unittest.TestCase):
@@ -43,16 +39,6 @@ class PrivateExtractionTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, linux, True)
         return linux
 
-    def read_dacl(self, path):
-        result = self.bed.run(self.bed.exe("aclprobe.exe"), [winebed.windows_path(path)], timeout=60)
-        self.assertEqual(result.exit_code, 0, result.describe())
-        lines = e2e.text(result.stdout).splitlines()
-        user = [line.split("=", 1)[1] for line in lines if line.startswith("user=")]
-        aces = [line.split("=", 1)[1].split(",") for line in lines if line.startswith("ace=")]
-        self.assertEqual(len(user), 1, result.describe())
-        self.assertNotIn("dacl=none", lines, "no DACL grants everybody everything\n" + result.describe())
-        return user[0], aces, result
-
     def assert_kept_directory_is_private(self, temp):
         result = self.e2e.run(self.exe, ["--silent", "--no-silent-cert", "--logging"], temp)
         self.assertEqual(result.exit_code, 0, result.describe())
@@ -61,10 +47,10 @@ class PrivateExtractionTest(unittest.TestCase):
         directory = os.path.join(temp, kept[0])
         self.assertTrue(os.path.isfile(os.path.join(directory, "QarnInstallLog.txt")))
 
-        user, aces, probe = self.read_dacl(directory)
-        allowed = {SYSTEM, ADMINISTRATORS, user}
+        user, aces, probe = self.e2e.read_dacl(directory)
+        allowed = {e2e.SYSTEM, e2e.ADMINISTRATORS, user}
         for sid, ace_type, _flags, _mask in aces:
-            self.assertNotEqual(sid, EVERYONE, "an entry for Everyone\n" + probe.describe())
+            self.assertNotEqual(sid, e2e.EVERYONE, "an entry for Everyone\n" + probe.describe())
             self.assertIn(sid, allowed, "an entry for %s\n%s" % (sid, probe.describe()))
             self.assertEqual(ace_type, "0", "only allow-entries\n" + probe.describe())
         self.assertIn(user, [ace[0] for ace in aces], "the user keeps access\n" + probe.describe())

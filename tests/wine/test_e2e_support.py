@@ -25,6 +25,30 @@ ERROR_SUCCESS_REBOOT_REQUIRED = 3010
 MSIEXEC = {"64": "C:\\windows\\syswow64\\msiexec.exe", "32": "C:\\windows\\system32\\msiexec.exe"}
 # The extraction directory's name: 24 random characters.
 EXTRACT_NAME = re.compile(r"^[0-9A-Za-z]{24}$")
+# The accounts a private directory or file may name (OWNER RIGHTS: a file's), and the one it must not.
+SYSTEM, ADMINISTRATORS, OWNER_RIGHTS, EVERYONE = "S-1-5-18", "S-1-5-32-544", "S-1-3-4", "S-1-1-0"
+
+
+def build_installer(kit: str, out: str, packages: Sequence[str], options: Sequence[str],
+                    version: str = "1.2.3.4", faults: Sequence[str] = ()) -> str:
+    """An installer at OUT from the stub kit KIT and ARCH:FILE[:NAME] package arguments, built by
+    the builder with OPTIONS (the certificate or signing options, say)."""
+    args = [sys.executable, str(BUILDER), "--kit", kit, "--output", out, "--version", version] + list(options)
+    for package in packages:
+        args += ["--package", package]
+    for fault in faults:
+        args += ["--fault", fault]
+    done = subprocess.run(args, capture_output=True, text=True)
+    if done.returncode != 0:
+        raise RuntimeError("the builder failed: " + done.stderr)
+    return out
+
+
+def temp_env(directory: str):
+    """The temporary directory the installer finds (the first variable it looks at wins), and
+    nothing else that could override it."""
+    win = winebed.windows_path(directory)
+    return {"TMP": win, "TEMP": win}, ["ZEPL_TMPDIR"]
 
 
 class Product:
@@ -80,33 +104,19 @@ class E2EBed:
         return self.wixl(wxs, Path(wxs).stem + ".msi")
 
     def installer(self, name: str, packages: Sequence[str], faults: Sequence[str] = (),
-                  options: Optional[Sequence[str]] = None) -> str:
+                  options: Optional[Sequence[str]] = None, kit: Optional[str] = None) -> str:
         """An installer from ARCH:FILE[:NAME] package arguments, built by the builder; OPTIONS
-        replace the default certificate option (signing options, say)."""
-        out = os.path.join(self.work, name)
-        args = [sys.executable, str(BUILDER), "--kit", self.kit, "--output", out, "--version", "1.2.3.4"]
-        args += ["--cert", self.cert] if options is None else list(options)
-        for package in packages:
-            args += ["--package", package]
-        for fault in faults:
-            args += ["--fault", fault]
-        done = subprocess.run(args, capture_output=True, text=True)
-        if done.returncode != 0:
-            raise RuntimeError("the builder failed: " + done.stderr)
-        return out
+        replace the default certificate option (signing options, say), KIT the stub's kit."""
+        return build_installer(kit or self.kit, os.path.join(self.work, name), packages,
+                               ["--cert", self.cert] if options is None else options, faults=faults)
 
     # --- runs ------------------------------------------------------------------------------
     def temp_dir(self, tag: str = "tmp") -> str:
         return self.bed.scratch_dir("e2e-" + tag)
 
-    def temp_env(self, temp: str):
-        """The temporary directory the installer finds, and nothing else that could override it."""
-        win = winebed.windows_path(temp)
-        return {"TMP": win, "TEMP": win}, ["ZEPL_TMPDIR"]
-
     def start(self, exe: str, args: Sequence[str], temp: str, prefix: str = "64", timeout: float = 120,
               **kwargs) -> winebed.Running:
-        env, unset = self.temp_env(temp)
+        env, unset = temp_env(temp)
         return self.bed.start(exe, list(args), env=env, unset_env=unset, prefix=prefix, timeout=timeout, **kwargs)
 
     def run(self, exe: str, args: Sequence[str], temp: str, prefix: str = "64", timeout: float = 120,
@@ -127,6 +137,28 @@ class E2EBed:
         result = self.bed.run(MSIEXEC[prefix], cmdline='msiexec.exe /x "%s" /qn' % winebed.windows_path(msi),
                               prefix=prefix, timeout=180)
         return result.exit_code
+
+    def reboot_sample_file(self) -> str:
+        """The file the reboot sample installs in the 64-bit prefix."""
+        return os.path.join(self.bed.drive_c("64"), "Program Files (x86)", "Quarnell Sample Reboot", "sample.txt")
+
+    def uninstall_reboot_sample(self, msi: str) -> int:
+        """msiexec /x of the reboot sample when it is installed, else 0. (Its own uninstall of a
+        product that is not there reports 3010 under Wine.)"""
+        return self.uninstall_package(msi) if os.path.exists(self.reboot_sample_file()) else 0
+
+    def read_dacl(self, path: str):
+        """The probe's user, the access entries (SID, type, flags, mask) of PATH as the system
+        reads them back, and the probe's run."""
+        result = self.bed.run(self.bed.exe("aclprobe.exe"), [winebed.windows_path(path)], timeout=60)
+        lines = text(result.stdout).splitlines()
+        user = [line.split("=", 1)[1] for line in lines if line.startswith("user=")]
+        if result.exit_code != 0 or len(user) != 1:
+            raise AssertionError("the access probe failed\n" + result.describe())
+        if "dacl=none" in lines:
+            raise AssertionError("no DACL grants everybody everything\n" + result.describe())
+        aces = [line.split("=", 1)[1].split(",") for line in lines if line.startswith("ace=")]
+        return user[0], aces, result
 
     def reg_value(self, product: Product, name: str = "Value", prefix: str = "64") -> Optional[str]:
         return self.bed.reg_query(product.registry_key, name, prefix=prefix)

@@ -4,20 +4,18 @@ box or, after --silent, as an error line on standard error; the exit codes main 
 (read in full inside Wine). These runs end while the options are read, so they never take
 the single-instance mutex."""
 import os
-import subprocess
 import sys
 import tempfile
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "winebed"))
-import winebed  # noqa: E402
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import test_e2e_support as e2e  # noqa: E402
 
-SOURCE_DIR = Path(__file__).resolve().parents[2]
-BUILDER = SOURCE_DIR / "tools" / "qarn-build" / "qarn-build.py"
+winebed = e2e.winebed
 
 # The help text's one source, also built into the product; its last line end is not part of it.
-HELP_FORMAT = (SOURCE_DIR / "Installer" / "common" / "QarnStubHelp.txt").read_text(encoding="ascii").removesuffix("\n")
+HELP_FORMAT = (e2e.SOURCE_DIR / "Installer" / "common" / "QarnStubHelp.txt").read_text(encoding="ascii").removesuffix("\n")
 
 HINT = "\nPlease refer to the command line help by specifying \"-?\"\nto get more information."
 
@@ -36,13 +34,8 @@ class MainCommandLineTest(unittest.TestCase):
         package = os.path.join(cls.tmp.name, "data.cab")
         with open(package, "wb") as f:
             f.write(b"cabinet")
-        build = subprocess.run(
-            [sys.executable, str(BUILDER), "--kit", os.path.join(cls.bed.build_dir, "qarn-kit.json"),
-             "--output", cls.setup_exe, "--cert", os.path.join(cls.bed.build_dir, "certs", "test-publisher.der"),
-             "--version", "2.3.4.5", "--package", "any:" + package],
-            capture_output=True, text=True)
-        if build.returncode != 0:
-            raise RuntimeError("the builder failed: " + build.stderr)
+        e2e.build_installer(os.path.join(cls.bed.build_dir, "qarn-kit.json"), cls.setup_exe, ["any:" + package],
+                            ["--cert", os.path.join(cls.bed.build_dir, "certs", "test-publisher.der")], version="2.3.4.5")
         cls.stub = cls.bed.exe("QarnStub.exe")
 
     @classmethod

@@ -6,17 +6,15 @@ on a 32-bit host, and the exit code main returns."""
 # winebed-lock: installer-mutex
 import os
 import re
-import subprocess
 import sys
 import tempfile
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "winebed"))
-import winebed  # noqa: E402
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import test_e2e_support as e2e  # noqa: E402
 
-SOURCE_DIR = Path(__file__).resolve().parents[2]
-BUILDER = SOURCE_DIR / "tools" / "qarn-build" / "qarn-build.py"
+winebed = e2e.winebed
 CAB_BYTES = os.urandom(70000) + b"\n\r\n"
 LEGACY_BYTES = b"legacy cabinet"
 
@@ -47,31 +45,19 @@ class MainRunTest(unittest.TestCase):
     @classmethod
     def build(cls, name, *packages):
         """An installer of PACKAGES, also of kinds the builder refuses (the run flow meets them)."""
-        out = os.path.join(cls.tmp.name, name)
-        args = [sys.executable, str(BUILDER), "--kit", os.path.join(cls.bed.build_dir, "qarn-kit.json"),
-                "--output", out, "--cert", os.path.join(cls.bed.build_dir, "certs", "test-publisher.der"),
-                "--version", "2.3.4.5", "--skip-package-checks"]
-        for p in packages:
-            args += ["--package", p]
-        done = subprocess.run(args, capture_output=True, text=True)
-        if done.returncode != 0:
-            raise RuntimeError("the builder failed: " + done.stderr)
-        return out
-
-    def temp_env(self, directory):
-        """The temporary directory the installer finds (the first variable it looks at wins)."""
-        win = winebed.windows_path(directory)
-        return {"TMP": win, "TEMP": win}, ["ZEPL_TMPDIR"]
+        return e2e.build_installer(os.path.join(cls.bed.build_dir, "qarn-kit.json"), os.path.join(cls.tmp.name, name),
+                                   packages, ["--cert", os.path.join(cls.bed.build_dir, "certs", "test-publisher.der"),
+                                              "--skip-package-checks"], version="2.3.4.5")
 
     def run_in(self, directory, exe, args, prefix="64", **kwargs):
-        env, unset = self.temp_env(directory)
+        env, unset = e2e.temp_env(directory)
         return self.bed.run(exe, args, env=env, unset_env=unset, prefix=prefix, timeout=60, **kwargs)
 
     # --- single instance ----------------------------------------------------------------------
 
     def test_second_instance_is_refused_while_the_first_holds_the_mutex(self):
         tmp = self.bed.scratch_dir("mutex")
-        env, unset = self.temp_env(tmp)
+        env, unset = e2e.temp_env(tmp)
         # The plain stub carries no manifest: after taking the mutex it shows that error and waits.
         first = self.bed.start(self.stub, [], env=env, unset_env=unset, timeout=120)
         try:
@@ -137,7 +123,7 @@ class MainRunTest(unittest.TestCase):
 
     def test_verbose_defaults_and_interactive_extract_message(self):
         tmp = self.bed.scratch_dir("defaults")
-        env, unset = self.temp_env(tmp)
+        env, unset = e2e.temp_env(tmp)
         running = self.bed.start(self.cab_exe, ["-v", "-x", "--msi-log-file", "C:\\logs\\x.txt"], env=env,
                                  unset_env=unset, timeout=60)
         probe = self.bed.probe(running, count=1, timeout=30).wait()
@@ -211,7 +197,7 @@ class MainRunTest(unittest.TestCase):
 
     def test_32bit_host(self):
         tmp = self.bed.scratch_dir("host32")
-        env, unset = self.temp_env(tmp)
+        env, unset = e2e.temp_env(tmp)
         running = self.bed.start(self.cab_exe, [], env=env, unset_env=unset, prefix="32", timeout=60)
         probe = self.bed.probe(running, count=1, timeout=30, prefix="32").wait()
         refused = running.wait()

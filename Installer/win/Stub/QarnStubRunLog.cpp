@@ -2,7 +2,8 @@
    the file the administrator named. The installer may run as SYSTEM with a path in a
    directory other users can write to, so the file is opened without following a link
    planted at its name (a symbolic link, a junction, a second hard link), and a file it
-   creates is readable and writable only by SYSTEM, the administrators and its owner. */
+   creates is readable and writable only by SYSTEM, the administrators and its owner (on a
+   network share the machine that made it, so that its later runs may append). */
 #include "QarnStubResources.h"
 #include "QarnStubRunLog.h"
 #include "QarnStubRunLogLines.h"
@@ -13,6 +14,7 @@
 #include <rt/message.h>
 #include <rt/nt-path.h>
 #include <rt/path.h>
+#include <rt/private-sd.h>
 #include <rt/stream.h>
 #include <rt/string.h>
 #include <rt/utf16.h>
@@ -20,42 +22,6 @@
 #include <windows.h>
 
 namespace {
-
-/*
- * The security descriptor of a new log file, self-relative: a protected DACL (nothing
- * inherited from the directory) that allows everything to SYSTEM (S-1-5-18), the
- * administrators (S-1-5-32-544) and the file's owner (OWNER RIGHTS, S-1-3-4), and nothing
- * to anyone else.
- */
-struct LogAce1 { uint8_t bType, bFlags; uint16_t cbAce; uint32_t fMask; uint8_t bRevision, cSubAuth, abAuth[6]; uint32_t au32Sub[1]; };
-struct LogAce2 { uint8_t bType, bFlags; uint16_t cbAce; uint32_t fMask; uint8_t bRevision, cSubAuth, abAuth[6]; uint32_t au32Sub[2]; };
-struct LogFileSecurity
-{
-    uint8_t bRevision, bSbz1;
-    uint16_t fControl;
-    uint32_t offOwner, offGroup, offSacl, offDacl;
-    uint8_t bAclRevision, bAclSbz1;
-    uint16_t cbAcl, cAces, uAclSbz2;
-    LogAce1 System;
-    LogAce2 Administrators;
-    LogAce1 Owner;
-};
-static_assert(sizeof(LogAce1) == 20 && sizeof(LogAce2) == 24, "ACE sizes");
-static_assert(sizeof(LogFileSecurity) == 20 + 8 + 20 + 24 + 20, "no padding in the descriptor");
-
-constexpr uint16_t kfSdControl = SE_DACL_PRESENT | SE_DACL_PROTECTED | SE_SELF_RELATIVE;
-constexpr uint16_t kcbAcl = 8 + sizeof(LogAce1) + sizeof(LogAce2) + sizeof(LogAce1);
-const LogFileSecurity g_LogFileSecurity =
-{
-    SECURITY_DESCRIPTOR_REVISION, 0, kfSdControl, 0, 0, 0, 20,
-    ACL_REVISION, 0, kcbAcl, 3, 0,
-    { ACCESS_ALLOWED_ACE_TYPE, 0, sizeof(LogAce1), FILE_ALL_ACCESS, SID_REVISION, 1, { 0, 0, 0, 0, 0, 5 },
-      { SECURITY_LOCAL_SYSTEM_RID } },
-    { ACCESS_ALLOWED_ACE_TYPE, 0, sizeof(LogAce2), FILE_ALL_ACCESS, SID_REVISION, 2, { 0, 0, 0, 0, 0, 5 },
-      { SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS } },
-    { ACCESS_ALLOWED_ACE_TYPE, 0, sizeof(LogAce1), FILE_ALL_ACCESS, SID_REVISION, 1, { 0, 0, 0, 0, 0, 3 },
-      { 4 /* SECURITY_CREATOR_OWNER_RIGHTS_RID */ } },
-};
 
 enum class RunLogState { Off, Holding, Writing };
 
@@ -147,13 +113,17 @@ void dropHeld(void)
 int openLogFile(const char *pszPath, HANDLE *phFile)
 {
     *phFile = INVALID_HANDLE_VALUE;
+    RTFSPRIVATESECDESC SecDesc;
+    int rc = RTFsBuildPrivateSecDesc(&SecDesc, RTFSPRIVATEUSER::Owner);
+    if (RT_FAILURE(rc))
+        return rc;
     RTUTF16 *pwszPath = nullptr;
-    int rc = RTPathToPlatformUtf16(&pwszPath, pszPath);
+    rc = RTPathToPlatformUtf16(&pwszPath, pszPath);
     if (RT_FAILURE(rc))
         return rc;
     SECURITY_ATTRIBUTES SecAttr;
     SecAttr.nLength = sizeof(SecAttr);
-    SecAttr.lpSecurityDescriptor = (void *)&g_LogFileSecurity;
+    SecAttr.lpSecurityDescriptor = &SecDesc;
     SecAttr.bInheritHandle = FALSE; /* the Windows Installer's processes get no handle to it */
     /* Append access only: every write lands at the end, also when another run appends. */
     HANDLE hFile = CreateFileW((LPCWSTR)pwszPath, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,

@@ -4,6 +4,7 @@
 #include <rt/dir.h>
 #include <rt/err.h>
 #include <rt/nt-path.h>
+#include <rt/private-sd.h>
 
 #include "fs-win.h"
 
@@ -44,7 +45,7 @@ int RTDirMake(const char *pszPath, uint32_t fMode, uint32_t fCreate)
     SECURITY_ATTRIBUTES *pSecAttr = NULL;
     if (rtDirIsPrivateMode(fMode))
     {
-        int rc = rtFsBuildPrivateSecDesc(&SecDesc);
+        int rc = RTFsBuildPrivateSecDesc(&SecDesc, RTFSPRIVATEUSER::Process);
         if (RT_FAILURE(rc))
             return rc;
         pSecAttr = &SecAttr;

@@ -1,8 +1,12 @@
-/* The security descriptor of a private directory, built as data: a protected DACL that
-   gives full control to SYSTEM, the Administrators and the user the process runs as, each
-   inherited by the files and directories created inside, and nothing to anyone else. A
-   directory created with it does not take over the parent's permissions, so a private
-   directory under a shared parent (C:\Windows\Temp in a SYSTEM run) stays private. */
+/* The security descriptor of a private directory or file, built as data: a protected DACL
+   that gives full control to SYSTEM, the Administrators and the user the process runs as (or
+   the object's owner), each inherited by the files and directories created inside, and
+   nothing to anyone else.
+   An object created with it does not take over the parent's permissions, so a private
+   directory or log file under a shared parent (C:\Windows\Temp in a SYSTEM run) stays
+   private. */
+#include <rt/private-sd.h>
+
 #include "fs-win.h"
 
 #include <rt/err.h>
@@ -15,7 +19,7 @@ NTSYSAPI NTSTATUS NTAPI NtQueryInformationToken(HANDLE hToken, TOKEN_INFORMATION
 
 namespace {
 
-/* S-1-5-18 and S-1-5-32-544. */
+/* S-1-5-18, S-1-5-32-544 and S-1-3-4. */
 struct RTFSWELLKNOWNSID
 {
     uint8_t  bRevision;
@@ -25,6 +29,7 @@ struct RTFSWELLKNOWNSID
 };
 constexpr RTFSWELLKNOWNSID g_SidLocalSystem    = { SID_REVISION, 1, { 0, 0, 0, 0, 0, 5 }, { 18, 0 } };
 constexpr RTFSWELLKNOWNSID g_SidAdministrators = { SID_REVISION, 2, { 0, 0, 0, 0, 0, 5 }, { 32, 544 } };
+constexpr RTFSWELLKNOWNSID g_SidOwnerRights    = { SID_REVISION, 1, { 0, 0, 0, 0, 0, 3 }, { 4, 0 } };
 
 size_t rtFsSidLength(const void *pvSid)
 {
@@ -81,12 +86,17 @@ size_t rtFsAppendFullControlAce(uint8_t *pbAce, const void *pvSid)
 
 } // namespace
 
-int rtFsBuildPrivateSecDesc(RTFSPRIVATESECDESC *pSecDesc)
+int RTFsBuildPrivateSecDesc(RTFSPRIVATESECDESC *pSecDesc, RTFSPRIVATEUSER enmUser)
 {
     uint8_t abUser[SECURITY_MAX_SID_SIZE];
-    int rc = rtFsQueryProcessUserSid(abUser, sizeof(abUser));
-    if (RT_FAILURE(rc))
-        return rc;
+    if (enmUser == RTFSPRIVATEUSER::Owner)
+        __builtin_memcpy(abUser, &g_SidOwnerRights, rtFsSidLength(&g_SidOwnerRights));
+    else
+    {
+        int rc = rtFsQueryProcessUserSid(abUser, sizeof(abUser));
+        if (RT_FAILURE(rc))
+            return rc;
+    }
 
     __builtin_memset(pSecDesc, 0, sizeof(*pSecDesc));
     SECURITY_DESCRIPTOR_RELATIVE *pHdr = (SECURITY_DESCRIPTOR_RELATIVE *)pSecDesc->ab;

@@ -55,19 +55,6 @@ void rtFsSplitNtName(const UNICODE_STRING *pName, UNICODE_STRING *pParent, UNICO
 /* Describes a name in the NT object namespace from its object directory's listing. */
 int rtFsQueryNtObjectDir(const UNICODE_STRING *pName, HANDLE hRootDir, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra);
 
-/* The security descriptor of a private directory (mode 0700): a protected DACL with full
-   control, inherited inside, for SYSTEM, the Administrators and the process's user only.
-   Self-relative, in place. */
-struct RTFSPRIVATESECDESC
-{
-    /* Header, ACL header, then three allow-ACEs: SYSTEM (one sub-authority), the
-       Administrators (two) and the user (at most SID_MAX_SUB_AUTHORITIES). */
-    alignas(4) uint8_t ab[sizeof(SECURITY_DESCRIPTOR_RELATIVE) + sizeof(ACL)
-                          + 3 * (sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD)) + 12 + 16 + SECURITY_MAX_SID_SIZE];
-};
-/* Builds it for the process's token user. */
-int rtFsBuildPrivateSecDesc(RTFSPRIVATESECDESC *pSecDesc);
-
 /*
  * Optional platform functions, in one place.
  */

@@ -278,6 +278,17 @@ static bool rtldrQueryRedirection(const char *pszName, const RTUTF16 *pwszSysDir
     return fFound;
 }
 
+/* The system directory as the platform names it, terminated; longer than MAX_PATH is refused. */
+static int rtldrNativeQuerySystemDir(RTUTF16 (&wszSysDir)[MAX_PATH + 1], UINT *pcwcSysDir)
+{
+    UINT cwcSysDir = GetSystemDirectoryW((LPWSTR)wszSysDir, MAX_PATH);
+    if (cwcSysDir >= MAX_PATH)
+        return RTERR_FILENAME_TOO_LONG;
+    wszSysDir[cwcSysDir] = 0;
+    *pcwcSysDir = cwcSysDir;
+    return RTINF_SUCCESS;
+}
+
 /* The system directory's path of a library: the directory, the name, the suffix if any. */
 static int rtldrNativeSystemDirPath(const RTUTF16 *pwszSysDir, size_t cwcSysDir, const char *pszName,
                                     const char *pszSuffix, char *pszPath, size_t cbPath)
@@ -310,6 +321,27 @@ static bool rtldrQueryRedirectionInWindowsDir(const char *pszName, const RTUTF16
     return rtldrQueryRedirection(pszName, pwszSysDir, wszWinDir, pszPath, cbPath);
 }
 
+/* The path of a system library that is a plain file: the system directory's copy, or with
+   fRedirect the side-by-side redirection's target where it is a trusted one. */
+static int rtldrNativeFindSystemFile(const char *pszName, const char *pszSuffix, bool fRedirect, char *pszPath,
+                                     size_t cbPath)
+{
+    RTUTF16 wszSysDir[MAX_PATH + 1];
+    UINT cwcSysDir = 0;
+    int rc = rtldrNativeQuerySystemDir(wszSysDir, &cwcSysDir);
+    if (RT_FAILURE(rc))
+        return rc;
+    if (!fRedirect || !rtldrQueryRedirectionInWindowsDir(pszName, wszSysDir, pszPath, cbPath))
+    {
+        rc = rtldrNativeSystemDirPath(wszSysDir, cwcSysDir, pszName, pszSuffix, pszPath, cbPath);
+        if (RT_FAILURE(rc))
+            return rc;
+    }
+    if (!rtldrNativeIsRegularFile(pszPath))
+        return RTERR_MODULE_NOT_FOUND;
+    return RTINF_SUCCESS;
+}
+
 int rtldrNativeLoadSystem(const char *pszName, const char *pszSuffix, uint32_t fFlags, RTLDRMOD *phLdrMod)
 {
     if (!g_hModKernel32)
@@ -326,40 +358,21 @@ int rtldrNativeLoadSystem(const char *pszName, const char *pszSuffix, uint32_t f
         g_fRedirectionResolved = true;
     }
 
-    RTUTF16 wszSysDir[MAX_PATH + 1];
-    UINT cwcSysDir = GetSystemDirectoryW((LPWSTR)wszSysDir, MAX_PATH);
-    if (cwcSysDir >= MAX_PATH)
-        return RTERR_FILENAME_TOO_LONG;
-    wszSysDir[cwcSysDir] = 0;
-
     char szPath[RTPATH_MAX];
-    if (!g_pfnRtlDosApplyFileIsolationRedirection_Ustr
-        || !rtldrQueryRedirectionInWindowsDir(pszName, wszSysDir, szPath, sizeof(szPath)))
-    {
-        int rc = rtldrNativeSystemDirPath(wszSysDir, cwcSysDir, pszName, pszSuffix, szPath, sizeof(szPath));
-        if (RT_FAILURE(rc))
-            return rc;
-    }
-
-    if (!rtldrNativeIsRegularFile(szPath))
-        return RTERR_MODULE_NOT_FOUND;
+    int rc = rtldrNativeFindSystemFile(pszName, pszSuffix, g_pfnRtlDosApplyFileIsolationRedirection_Ustr != nullptr,
+                                       szPath, sizeof(szPath));
+    if (RT_FAILURE(rc))
+        return rc;
     return RTLdrOpenByPath(szPath, phLdrMod, fFlags, nullptr);
 }
 
 int rtldrNativeLoadSystemDataFile(const char *pszName, const char *pszSuffix, uintptr_t *phNative)
 {
     /* Resources only: no side-by-side redirection, the system directory's copy or nothing. */
-    RTUTF16 wszSysDir[MAX_PATH + 1];
-    UINT cwcSysDir = GetSystemDirectoryW((LPWSTR)wszSysDir, MAX_PATH);
-    if (cwcSysDir >= MAX_PATH)
-        return RTERR_FILENAME_TOO_LONG;
-    wszSysDir[cwcSysDir] = 0;
     char szPath[RTPATH_MAX];
-    int rc = rtldrNativeSystemDirPath(wszSysDir, cwcSysDir, pszName, pszSuffix, szPath, sizeof(szPath));
+    int rc = rtldrNativeFindSystemFile(pszName, pszSuffix, false /*fRedirect*/, szPath, sizeof(szPath));
     if (RT_FAILURE(rc))
         return rc;
-    if (!rtldrNativeIsRegularFile(szPath))
-        return RTERR_MODULE_NOT_FOUND;
 
     RTUTF16 *pwszPath = nullptr;
     rc = RTStrToUtf16(szPath, &pwszPath);

@@ -60,6 +60,15 @@ RunResult ParseArgs(const Strings &Args)
     return Result;
 }
 
+/* A command line the installer takes without a word: it goes on to run. */
+RunResult ParseAccepted(const Strings &Args)
+{
+    RunResult R = ParseArgs(Args);
+    EXPECT_EQ(R.rc, QARN_CMDLINE_CONTINUE);
+    EXPECT_TRUE(R.Messages.empty());
+    return R;
+}
+
 std::string Trace(const Strings &Args)
 {
     std::string Text;
@@ -150,9 +159,7 @@ TEST(QarnCmdLine, Effects)
     for (const Effect &E : g_aEffects)
     {
         SCOPED_TRACE(Trace(E.Args));
-        RunResult R = ParseArgs(E.Args);
-        EXPECT_EQ(R.rc, QARN_CMDLINE_CONTINUE);
-        EXPECT_TRUE(R.Messages.empty());
+        RunResult R = ParseAccepted(E.Args);
         EXPECT_STREQ(R.pSettings->szMsiParams, E.pszMsiParams);
         EXPECT_EQ(R.fSilent, E.fSilent);
         EXPECT_EQ(R.cVerbosity, E.cVerbosity);
@@ -187,9 +194,7 @@ TEST(QarnCmdLine, Paths)
     for (const auto &Case : aCases)
     {
         SCOPED_TRACE(Trace(Case.Args));
-        RunResult R = ParseArgs(Case.Args);
-        EXPECT_EQ(R.rc, QARN_CMDLINE_CONTINUE);
-        EXPECT_TRUE(R.Messages.empty());
+        RunResult R = ParseAccepted(Case.Args);
         EXPECT_EQ(R.pSettings->szExtractPath, Case.Path);
         EXPECT_EQ(R.pSettings->szMsiLogFile, Case.LogFile);
         EXPECT_FALSE(R.pSettings->fLogging);
@@ -215,9 +220,7 @@ TEST(QarnCmdLine, DeploymentOptions)
     for (const auto &Case : aCases)
     {
         SCOPED_TRACE(Trace(Case.Args));
-        RunResult R = ParseArgs(Case.Args);
-        EXPECT_EQ(R.rc, QARN_CMDLINE_CONTINUE);
-        EXPECT_TRUE(R.Messages.empty());
+        RunResult R = ParseAccepted(Case.Args);
         EXPECT_EQ(R.pSettings->szRunLogFile, Case.RunLog);
         EXPECT_EQ(R.fMsiExitCodes, Case.fMsiExitCodes);
         EXPECT_EQ(R.pSettings->szMsiLogFile, Case.MsiLog);

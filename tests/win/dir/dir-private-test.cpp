@@ -9,6 +9,7 @@
 #include <rt/err.h>
 #include <rt/file.h>
 #include <rt/initterm.h>
+#include <rt/private-sd.h>
 
 #include "../../../Runtime/r3/win/fs-win.h"
 
@@ -138,22 +139,34 @@ protected:
     }
 };
 
+/* Protected; full control, inherited by files and containers; SYSTEM, the Administrators and
+   the process's user (a private directory) or the owner (a log file); no owner or group, so the
+   creator's defaults apply. */
 TEST_F(DirPrivate, TheDescriptorAsThePlatformReadsIt)
 {
-    RTFSPRIVATESECDESC SecDesc;
-    ASSERT_EQ(RTINF_SUCCESS, rtFsBuildPrivateSecDesc(&SecDesc));
-    ASSERT_TRUE(IsValidSecurityDescriptor(&SecDesc));
-    LPWSTR pwszSddl = nullptr;
-    ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(&SecDesc, SDDL_REVISION_1,
-                                                                     OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION
-                                                                     | DACL_SECURITY_INFORMATION | SACL_SECURITY_INFORMATION,
-                                                                     &pwszSddl, nullptr));
-    std::string strSddl = fstest::ToUtf8(pwszSddl);
-    LocalFree(pwszSddl);
-    /* Protected; full control, inherited by files and containers; SYSTEM, the
-       Administrators, the user; no owner or group, so the creator's defaults apply. */
-    EXPECT_EQ("D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + ProcessUserSid() + ")", strSddl);
-    EXPECT_LE(GetSecurityDescriptorLength(&SecDesc), sizeof(SecDesc.ab));
+    struct { RTFSPRIVATEUSER enmUser; std::string strUser; } const aCases[] =
+    {
+        { RTFSPRIVATEUSER::Process, ProcessUserSid() },
+        { RTFSPRIVATEUSER::Owner,   "OW" },
+    };
+    for (const auto &Case : aCases)
+    {
+        SCOPED_TRACE(Case.strUser);
+        RTFSPRIVATESECDESC SecDesc;
+        ASSERT_EQ(RTINF_SUCCESS, RTFsBuildPrivateSecDesc(&SecDesc, Case.enmUser));
+        ASSERT_TRUE(IsValidSecurityDescriptor(&SecDesc));
+        LPWSTR pwszSddl = nullptr;
+        ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(&SecDesc, SDDL_REVISION_1,
+                                                                         OWNER_SECURITY_INFORMATION
+                                                                         | GROUP_SECURITY_INFORMATION
+                                                                         | DACL_SECURITY_INFORMATION
+                                                                         | SACL_SECURITY_INFORMATION,
+                                                                         &pwszSddl, nullptr));
+        std::string strSddl = fstest::ToUtf8(pwszSddl);
+        LocalFree(pwszSddl);
+        EXPECT_EQ("D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + Case.strUser + ")", strSddl);
+        EXPECT_LE(GetSecurityDescriptorLength(&SecDesc), sizeof(SecDesc.ab));
+    }
 }
 
 TEST_F(DirPrivate, Mode0700GetsTheProtectedDescriptor)

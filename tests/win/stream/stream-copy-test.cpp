@@ -74,12 +74,8 @@ TEST_F(StreamCopy, StandardPrintsAreCopiedOthersAreNot)
    standard handles in a deployment tool) still hands every print to the copy. */
 TEST_F(StreamCopy, CopyOutlivesAFailedStream)
 {
-    std::string strPath = Path("ro.txt");
-    HANDLE h = CreateFileA(strPath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW, 0, NULL);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    CloseHandle(h);
     PRTSTREAM pReadOnly;
-    ASSERT_EQ(RTStreamOpen(strPath.c_str(), "r", &pReadOnly), RTINF_SUCCESS);
+    ASSERT_NO_FATAL_FAILURE(OpenWithoutWriteAccess("ro.txt", &pReadOnly));
     ASSERT_EQ(RTStreamSetBuffering(pReadOnly, RTSTREAM_BUF_NONE), RTINF_SUCCESS);
     g_pStreamStdErr = pReadOnly;
 

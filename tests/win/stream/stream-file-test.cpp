@@ -193,13 +193,8 @@ TEST_F(StreamFile, OutputAcrossTheBufferBoundary)
 /* A write that fails is kept: later prints return -1 and write nothing. */
 TEST_F(StreamFile, FailedWriteSticks)
 {
-    std::string strPath = Path("ro.txt");
-    HANDLE h = CreateFileA(strPath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW, 0, NULL);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    CloseHandle(h);
-
     PRTSTREAM pStream;
-    ASSERT_EQ(RTStreamOpen(strPath.c_str(), "r", &pStream), RTINF_SUCCESS); /* a handle without write access */
+    ASSERT_NO_FATAL_FAILURE(OpenWithoutWriteAccess("ro.txt", &pStream));
     EXPECT_EQ(RTStreamGetStatus(pStream), RTINF_SUCCESS);
     EXPECT_EQ(RTStreamPrintf(pStream, "abc"), 3); /* buffered: nothing written yet */
     int rcFlush = RTStreamFlush(pStream);
@@ -208,23 +203,18 @@ TEST_F(StreamFile, FailedWriteSticks)
     EXPECT_EQ(RTStreamPrintf(pStream, "def"), -1);
     EXPECT_EQ(RTStreamFlush(pStream), rcFlush);
     EXPECT_EQ(RTStreamClose(pStream), rcFlush);
-    EXPECT_EQ(ReadFileBytes(strPath), "");
+    EXPECT_EQ(ReadFileBytes(Path("ro.txt")), "");
 }
 
 /* A close whose last write-out fails reports that failure, not the close's success. */
 TEST_F(StreamFile, CloseReportsAFailedLastWrite)
 {
-    std::string strPath = Path("ro-close.txt");
-    HANDLE h = CreateFileA(strPath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW, 0, NULL);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    CloseHandle(h);
-
     PRTSTREAM pStream;
-    ASSERT_EQ(RTStreamOpen(strPath.c_str(), "r", &pStream), RTINF_SUCCESS); /* a handle without write access */
+    ASSERT_NO_FATAL_FAILURE(OpenWithoutWriteAccess("ro-close.txt", &pStream));
     EXPECT_EQ(RTStreamPrintf(pStream, "abc"), 3); /* buffered: nothing written yet */
     EXPECT_EQ(RTStreamGetStatus(pStream), RTINF_SUCCESS);
     EXPECT_EQ(RTStreamClose(pStream), RTERR_ACCESS_DENIED);
-    EXPECT_EQ(ReadFileBytes(strPath), "");
+    EXPECT_EQ(ReadFileBytes(Path("ro-close.txt")), "");
 }
 
 /* The installer's console stream: where the platform opens the console device, the stream

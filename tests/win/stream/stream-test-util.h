@@ -1,11 +1,14 @@
-/* Helpers for the stream tests: a fresh directory per test, and the platform's own view of
-   what a file holds. */
+/* Helpers for the stream tests: a fresh directory per test, a stream that cannot write, and
+   the platform's own view of what a file holds. */
 #ifndef QARN_TESTS_WIN_STREAM_TEST_UTIL_H
 #define QARN_TESTS_WIN_STREAM_TEST_UTIL_H
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
+
+#include <rt/err.h>
+#include <rt/stream.h>
 
 #include <string>
 
@@ -61,6 +64,16 @@ protected:
     std::string Path(const char *pszName) const
     {
         return m_strDir + "\\" + pszName;
+    }
+
+    /* A new empty file opened for reading only: a stream whose writes fail. */
+    void OpenWithoutWriteAccess(const char *pszName, PRTSTREAM *ppStream) const
+    {
+        std::string strPath = Path(pszName);
+        HANDLE h = CreateFileA(strPath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW, 0, NULL);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        CloseHandle(h);
+        ASSERT_EQ(RTStreamOpen(strPath.c_str(), "r", ppStream), RTINF_SUCCESS);
     }
 };
 
