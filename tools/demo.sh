@@ -16,11 +16,15 @@ installer="$win/samples/QuarnellSampleSetup.exe"
 
 work="$win/demo"
 out="$work/extracted"
-rm -rf "$out"
-mkdir -p "$work/prefix" "$work/home"
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all HOME="$work/home"
+rm -rf "$out" "$work/prefix" "$work/home"
+mkdir -p "$work"
+# The Wine prefix is the demo's own and goes again at the end: it holds Wine's copies of
+# Windows programs, which have no place beside the build's outputs.
+wine_home=$(mktemp -d "${TMPDIR:-/tmp}/qarn-demo.XXXXXX")
+export WINEPREFIX="$wine_home/prefix" WINEDEBUG=-all HOME="$wine_home"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+mkdir -p "$WINEPREFIX"
+trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$wine_home"' EXIT
 
 to_windows() { echo "Z:$(cd "$(dirname "$1")" && pwd)/$(basename "$1")" | tr / '\\'; }
 

@@ -4,6 +4,7 @@ import http.server
 import importlib.util
 import json
 import os
+import re
 import shutil
 import stat
 import struct
@@ -315,6 +316,14 @@ class ManifestTest(unittest.TestCase):
                     self.assertIn(flag, flags)
                 characteristics = dump[dump.index("Characteristics"):dump.index("Time/Date")]
                 self.assertNotIn("large address aware", characteristics)
+
+    def test_installers_import_only_kernel32_and_ntdll(self):
+        """What the builder links (also signed, through CMake) binds every other system DLL lazily."""
+        for exe in (STUB, self.installer, os.environ["QARN_SAMPLE_INSTALLER"]):
+            with self.subTest(exe=os.path.basename(exe)):
+                dump = subprocess.run([OBJDUMP, "-p", exe], check=True, capture_output=True, text=True).stdout
+                imports = re.findall(r"(?m)^\s*DLL Name: (\S+)", dump)
+                self.assertEqual(sorted(name.lower() for name in imports), ["kernel32.dll", "ntdll.dll"])
 
 
 class SigningTest(unittest.TestCase):
