@@ -74,19 +74,12 @@ int CopyCustomDir(const char *pszExtractionPath, void *hExtractionDir)
     if (rcShell != 0)
         return ShowError("Copying the '.custom' dir failed: %#x", rcShell);
 
-    char *pszDest = RTPathJoinA(pszExtractionPath, g_szCustomDirName);
-    if (!pszDest)
-        return ShowError("Out of memory!");
-    CleanupRecord *pRec = AddCleanupRecord(pszDest, false /*fIsFile*/);
+    CleanupRecord *pRec = AddCleanupRecord(szDest, false /*fIsFile*/);
     if (!pRec)
-    {
-        RTStrRelease(pszDest);
         return 1;
-    }
     pRec->hNtHeldDir = hExtractionDir;
     /* Held open until the clean-up, which removes the directory only once it is empty. */
-    rc = RTDirOpenPath(&pRec->u.hDir, pszDest);
-    RTStrRelease(pszDest);
+    rc = RTDirOpenPath(&pRec->u.hDir, szDest);
     if (RT_FAILURE(rc))
     {
         pRec->u.hDir = NIL_RTDIR;

@@ -188,14 +188,12 @@ int ExtractPackages(unsigned cPackages, const char *pszPath, void *hDir, bool fE
         char szTarget[RTPATH_MAX];
         RTFILE hFile = NIL_RTFILE;
         int rc;
-        if (fExtractOnly)
-            rc = RTPathJoinToBuffer(szTarget, sizeof(szTarget), pszPath, pHdr->szFileName);
-        else if (fAnyArch)
+        if (fExtractOnly || fAnyArch)
         {
+            rc = RTPathJoinToBuffer(szTarget, sizeof(szTarget), pszPath, pHdr->szFileName);
             /* An installing run never replaces a file it did not create: the package's own
                name is made as a new file, and whatever holds the name already (a link too) stays. */
-            rc = RTPathJoinToBuffer(szTarget, sizeof(szTarget), pszPath, pHdr->szFileName);
-            if (RT_SUCCESS(rc))
+            if (RT_SUCCESS(rc) && !fExtractOnly)
             {
                 rc = CreateFileAt(hDir, pHdr->szFileName, false /*fReplace*/, &hFile);
                 if (rc == RTERR_ALREADY_EXISTS)

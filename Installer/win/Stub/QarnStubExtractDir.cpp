@@ -87,7 +87,6 @@ int ChooseExtractionDir(QarnStubSettings *pSettings)
         rc = RTDirCreateFromTemplate(pSettings->szExtractPath, 0700);
     if (RT_FAILURE(rc))
         return ShowError("Failed to create extraction path: %Rrc", rc);
-    RTPathToBackslashes(pSettings->szExtractPath);
     pSettings->pDirRecord = AddCleanupRecord(pSettings->szExtractPath, false /*fIsFile*/);
     return holdDirectory(pSettings->szExtractPath, pSettings->pDirRecord);
 }

@@ -75,17 +75,15 @@ static int resultToExitCode(UINT uResult, const char *pszPackage)
     {
         case kMsiSuccess:
             return QARN_EXIT_SUCCESS;
-        case kMsiRebootRequired:
-            if (g_fQarnSilent)
-                RTMsgOutInfo("Reboot required (by %s)\n", pszPackage);
-            return QARN_EXIT_REBOOT_REQUIRED;
         case kMsiRebootInitiated:
             /* Deployment tools read 1641 as success with a reboot; by default it is a failure. */
             if (!g_fQarnMsiExitCodes)
                 return showInstallFailure(uResult);
+            [[fallthrough]];
+        case kMsiRebootRequired:
             if (g_fQarnSilent)
                 RTMsgOutInfo("Reboot required (by %s)\n", pszPackage);
-            return kMsiRebootInitiated;
+            return (int)uResult; /* 3010 is the program's own reboot code; 1641 passes as it is */
         case kMsiUserExit:
             return QARN_EXIT_FAILURE; /* the user cancelled: nothing to tell them */
         case kMsiPackageVersion:

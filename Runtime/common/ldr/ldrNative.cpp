@@ -51,12 +51,16 @@ int RTLdrOpenByPath(const char *pszPath, RTLDRMOD *phLdrMod, uint32_t fFlags, RT
     return rc;
 }
 
-/* System libraries are named without any path, and briefly (RTLdrSystemLibOpenEx checks
-   the same, with its flags checked between the two). */
+/* System libraries are named without any path. */
+static bool rtldrIsPathlessName(const char *pszName)
+{
+    return RT_VALID_PTR(pszName) && *pszName && !RTStrFindAnyOf(pszName, "/\\:");
+}
+
+/* ... and briefly. */
 static bool rtldrIsSystemLibName(const char *pszName)
 {
-    return RT_VALID_PTR(pszName) && *pszName && !RTStrFindAnyOf(pszName, "/\\:")
-        && __builtin_strlen(pszName) <= kcchSystemLibNameMax;
+    return rtldrIsPathlessName(pszName) && __builtin_strlen(pszName) <= kcchSystemLibNameMax;
 }
 
 int RTLdrSystemLibOpenEx(const char *pszName, uint32_t fFlags, RTLDRMOD *phLdrMod)
@@ -64,8 +68,8 @@ int RTLdrSystemLibOpenEx(const char *pszName, uint32_t fFlags, RTLDRMOD *phLdrMo
     if (!RT_VALID_PTR(phLdrMod))
         return RTERR_INVALID_PARAMETER;
     *phLdrMod = NIL_RTLDRMOD;
-    if (!RT_VALID_PTR(pszName) || !*pszName || RTStrFindAnyOf(pszName, "/\\:"))
-        return RTERR_INVALID_PARAMETER; /* system libraries are named without any path */
+    if (!rtldrIsPathlessName(pszName))
+        return RTERR_INVALID_PARAMETER;
     if (fFlags & 0xFF0U)
         return RTERR_INVALID_FLAGS;
     if (__builtin_strlen(pszName) > kcchSystemLibNameMax)
