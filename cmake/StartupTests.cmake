@@ -3,9 +3,14 @@
 # system libraries for the planting tests (tests/wine/test_startup.py, test_dllplanting.py;
 # version.dll for the side-by-side redirection a planted manifest asks for).
 add_executable(StartupProbe ${PROJECT_SOURCE_DIR}/tests/fixtures/startup/StartupProbe.cpp)
-set_target_properties(StartupProbe PROPERTIES LINKER_LANGUAGE CXX LINK_DEPENDS ${QARN_STUB_LINKER_SCRIPT})
+set_target_properties(StartupProbe PROPERTIES LINKER_LANGUAGE CXX LINK_DEPENDS ${QARN_STUB_LINKER_SCRIPT}
+  QARN_LTO_LINK ON)
 target_compile_options(StartupProbe PRIVATE ${QARN_NOCRT_CXX_FLAGS})
-target_link_options(StartupProbe PRIVATE ${QARN_STUB_LINK_OPTIONS})
+# Its own lazy tables are top-level assembly, as in the runtime's tables.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/fixtures/startup/StartupProbe.cpp PROPERTIES COMPILE_OPTIONS -fno-lto)
+# The probe has the runtime's whole "%R" table, whose size formatting divides 64-bit values
+# with remainder: that helper is named up front as well (see QARN_STUB_LINK_OPTIONS).
+target_link_options(StartupProbe PRIVATE ${QARN_STUB_LINK_OPTIONS} -Wl,-u,___udivmoddi4)
 target_link_libraries(StartupProbe PRIVATE qarnnocrt qarnrt kernel32 ntdll gcc)
 
 set(QARN_PLANT_DIR ${CMAKE_BINARY_DIR}/startup-plant)

@@ -24,6 +24,15 @@ list(APPEND QARN_NOCRT_CXX_FLAGS -mno-stack-arg-probe -fstack-clash-protection
 # Source names (memory tags, loader assertions) relative to the project: shorter, and the same
 # image from any checkout.
 list(APPEND QARN_NOCRT_CXX_FLAGS -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+# Link-time optimisation of the product: the objects carry the compiler's intermediate code for
+# the product's link and ordinary code as well, which the test programs link (qarnrt below).
+list(APPEND QARN_NOCRT_CXX_FLAGS -flto -ffat-lto-objects)
+# Compiled as ordinary code only: top-level assembly, which defines symbols link-time
+# optimisation cannot see, and the memory and string primitives, which the code generated at
+# link time may call without a reference the linker saw before.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/Runtime/r3/win/ldrLazy-win.cpp
+  ${PROJECT_SOURCE_DIR}/Runtime/r3/win/nocrt-ldrLazyTables-win.cpp
+  ${PROJECT_SOURCE_DIR}/Runtime/r3/win/nocrt-memory-win.cpp PROPERTIES COMPILE_OPTIONS -fno-lto)
 
 add_library(qarnrt STATIC ${QARN_PORTABLE_SOURCES} ${QARN_WINDOWS_SOURCES})
 target_include_directories(qarnrt PUBLIC ${QARN_INCLUDE_DIRS})
@@ -32,6 +41,8 @@ target_compile_definitions(qarnrt PUBLIC ${QARN_VERSION_DEFINES} UNICODE _UNICOD
 target_compile_options(qarnrt PRIVATE ${QARN_NOCRT_CXX_FLAGS})
 # The runtime calls the NT native interfaces directly; test programs need ntdll as well.
 target_link_libraries(qarnrt PUBLIC ntdll)
+# Programs link the runtime's ordinary code, unless they are the product (QARN_LTO_LINK).
+target_link_options(qarnrt INTERFACE $<$<NOT:$<BOOL:$<TARGET_PROPERTY:QARN_LTO_LINK>>>:-fno-lto>)
 
 # The run-time replacement (entry, memory and string primitives, termination callbacks):
 # only the product links it; test programs keep the toolchain's run-time.
@@ -53,6 +64,10 @@ set(QARN_STUB_LINK_OPTIONS -nostdlib -nostartfiles -static -Wl,-e,_rtNoCrtEntry@
 # PE header flags of a current program: aware of terminal servers, so that Windows applies no
 # compatibility redirection of the Windows directory and INI files in a remote session.
 list(APPEND QARN_STUB_LINK_OPTIONS -Wl,--tsaware)
+# The whole product is optimised for size as one unit. The 64-bit division helper that the
+# code calls is named up front: this linker (binutils 2.40) crashes when the code generated at
+# link time asks for an archive member that its first pass did not load.
+list(APPEND QARN_STUB_LINK_OPTIONS -Os -flto -flto-partition=one -Wl,-u,___udivdi3)
 # The run-time pieces and the runtime call each other, hence the group.
 set(QARN_STUB_LINK_LIBS -Wl,--whole-archive qarnstub -Wl,--no-whole-archive
   -Wl,--start-group qarnnocrt qarnrt -Wl,--end-group kernel32 ntdll gcc)
@@ -69,7 +84,8 @@ add_custom_command(OUTPUT ${QARN_APP_MANIFEST_OBJECT}
   COMMENT "Compiling the application manifest" VERBATIM)
 
 add_executable(QarnStub ${PROJECT_SOURCE_DIR}/Installer/win/res/stub-defaults.cpp ${QARN_APP_MANIFEST_OBJECT})
-set_target_properties(QarnStub PROPERTIES LINKER_LANGUAGE CXX LINK_DEPENDS ${QARN_STUB_LINKER_SCRIPT})
+set_target_properties(QarnStub PROPERTIES LINKER_LANGUAGE CXX LINK_DEPENDS ${QARN_STUB_LINKER_SCRIPT}
+  QARN_LTO_LINK ON)
 target_link_options(QarnStub PRIVATE ${QARN_STUB_LINK_OPTIONS} -Wl,-Map,${CMAKE_BINARY_DIR}/QarnStub.map)
 target_link_libraries(QarnStub PRIVATE ${QARN_STUB_LINK_LIBS})
 target_compile_options(QarnStub PRIVATE ${QARN_NOCRT_CXX_FLAGS})
