@@ -32,7 +32,8 @@ int rtR3WinHardenLoader(const RTR3WINHARDENAPI *pApi, uint32_t fFlags, int iVers
    functions, Windows Sockets error functions). */
 int rtR3InitWinFirst(uint32_t fFlags);
 
-/* Thread support: set up once, with the calling thread adopted under pszName. */
+/* Thread support: set up once, with the calling thread adopted under pszName; needs the
+   module handles of rtR3InitWinFirst. */
 int rtR3InitThreads(const char *pszName);
 /* Name of the calling thread when it was adopted; null otherwise. */
 const char *rtR3ThreadSelfName(void);
