@@ -44,68 +44,64 @@ template<typename T> static T rtR3WinResolve(HMODULE hMod, const char *pszName)
 int rtR3WinDeriveVersionCode(uint32_t uPlatform, uint32_t uMajor, uint32_t uMinor, uint32_t uBuild,
                              uint8_t bProductType)
 {
-    bool const fWorkstation = bProductType == VER_NT_WORKSTATION;
+    /* Each comparison that holds counts one step up the table. */
+    int const iServer = bProductType != VER_NT_WORKSTATION;
     if (uPlatform == VER_PLATFORM_WIN32_WINDOWS)
     {
-        if (uMajor == 4 && uMinor < 10)
-            return uBuild == 950 ? 1 : uBuild <= 1080 && uBuild > 950 ? 2 : uBuild > 1080 ? 3 : 0;
-        if (uMajor == 4 && uMinor == 10)
-            return uBuild == 1998 ? 4 : uBuild >= 1999 && uBuild <= 2182 ? 5 : uBuild >= 2183 ? 6 : 0;
-        if (uMajor == 4 && uMinor == 90)
-            return 7;
-        return 0;
+        if (uMajor != 4)
+            return 0;
+        if (uMinor < 10) /* 950, 951-1080, above: 1, 2, 3 */
+            return (uBuild >= 950) + (uBuild >= 951) + (uBuild >= 1081);
+        if (uMinor == 10) /* 1998, 1999-2182, above: 4, 5, 6 */
+            return uBuild >= 1998 ? 4 + (uBuild >= 1999) + (uBuild >= 2183) : 0;
+        return uMinor == 90 ? 7 : 0;
     }
     if (uPlatform != VER_PLATFORM_WIN32_NT)
         return 0;
     switch (uMajor)
     {
         case 3:
-            return uMinor < 50 ? 100 : uMinor == 50 ? 101 : 102;
+            return 100 + (uMinor >= 50) + (uMinor > 50);
         case 4:
             return 103;
         case 5:
             return uMinor == 0 ? 104 : uMinor == 1 ? 105 : 107;
         case 6:
-            if (uMinor <= 4)
-                return 108 + 2 * (int)uMinor + (fWorkstation ? 0 : 1);
-            return 199;
+            return uMinor <= 4 ? 108 + 2 * (int)uMinor + iServer : 199;
         case 10:
             if (uMinor != 0)
                 return 199;
-            if (fWorkstation)
+            if (!iServer)
                 return uBuild < 22000 ? 116 : 120;
-            return uBuild < 17763 ? 117 : uBuild < 20348 ? 118 : uBuild < 26100 ? 119 : 121;
+            return 117 + (uBuild >= 17763) + (uBuild >= 20348) + 2 * (uBuild >= 26100);
         default:
             return 199;
     }
 }
 
+/* The version record cleared, with its size field set for the next attempt to fill it. */
+static OSVERSIONINFOW *rtR3WinClearVersion(DWORD cbRecord)
+{
+    __builtin_memset(&g_rtWinOsInfoEx, 0, sizeof(g_rtWinOsInfoEx));
+    g_rtWinOsInfoEx.dwOSVersionInfoSize = cbRecord;
+    return (OSVERSIONINFOW *)&g_rtWinOsInfoEx;
+}
+
 static void rtR3WinInitVersion(void)
 {
-    typedef NTSTATUS (NTAPI *PFNRTLGETVERSION)(OSVERSIONINFOEXW *);
+    typedef NTSTATUS (NTAPI *PFNRTLGETVERSION)(OSVERSIONINFOW *);
     typedef BOOLEAN (NTAPI *PFNRTLGETNTPRODUCTTYPE)(ULONG *);
     PFNRTLGETVERSION pfnRtlGetVersion = rtR3WinResolve<PFNRTLGETVERSION>(g_hModNtDll, "RtlGetVersion");
 
-    bool fFull = false;
-    __builtin_memset(&g_rtWinOsInfoEx, 0, sizeof(g_rtWinOsInfoEx));
-    g_rtWinOsInfoEx.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
-    if (pfnRtlGetVersion && pfnRtlGetVersion(&g_rtWinOsInfoEx) == 0)
-        fFull = true;
-    if (!fFull)
+    /* The first that succeeds: RtlGetVersion, then GetVersionExW with the extended record. */
+    OSVERSIONINFOW *pInfo = rtR3WinClearVersion(sizeof(OSVERSIONINFOEXW));
+    if (   !(pfnRtlGetVersion && pfnRtlGetVersion(pInfo) == 0)
+        && !GetVersionExW(rtR3WinClearVersion(sizeof(OSVERSIONINFOEXW))))
     {
-        __builtin_memset(&g_rtWinOsInfoEx, 0, sizeof(g_rtWinOsInfoEx));
-        g_rtWinOsInfoEx.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
-        fFull = GetVersionExW((OSVERSIONINFOW *)&g_rtWinOsInfoEx) != FALSE;
-    }
-    if (!fFull)
-    {
-        bool fShort = false;
-        __builtin_memset(&g_rtWinOsInfoEx, 0, sizeof(g_rtWinOsInfoEx));
-        g_rtWinOsInfoEx.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
-        fShort = GetVersionExW((OSVERSIONINFOW *)&g_rtWinOsInfoEx) != FALSE;
-        if (!fShort)
+        /* Then the short record, or what GetVersion tells; both without a product type. */
+        if (!GetVersionExW(rtR3WinClearVersion(sizeof(OSVERSIONINFOW))))
         {
-            __builtin_memset(&g_rtWinOsInfoEx, 0, sizeof(g_rtWinOsInfoEx));
+            rtR3WinClearVersion(0);
             DWORD const uVersion = GetVersion();
             g_rtWinOsInfoEx.dwMajorVersion = uVersion & 0xFF;
             g_rtWinOsInfoEx.dwMinorVersion = (uVersion >> 8) & 0xFF;
@@ -195,7 +191,8 @@ LONG WINAPI rtR3WinUnhandledXcptFilter(EXCEPTION_POINTERS *pXcptPtrs)
 
 static void rtR3WinInitSockets(void)
 {
-    HMODULE hModWinSock = GetModuleHandleW(L"ws2_32.dll");
+    /* The narrow name is the one the loader below takes as well: one copy of the text. */
+    HMODULE hModWinSock = GetModuleHandleA("ws2_32.dll");
     if (!hModWinSock)
     {
         static const char * const s_apszLibs[] = { "ws2_32.dll", "wsock32.dll" };
