@@ -56,6 +56,16 @@ const RTLDROPS g_rtldrNativeOps =
 constexpr const char g_szAssertFile[] = "Runtime/r3/win/ldrNative-win.cpp";
 constexpr int        g_iRelativePathAssertLine = 74;
 
+/* The loader needs the module handles that runtime initialisation records; called before
+   that, it says so (one message text for every caller) and goes on. */
+static void rtldrNativeCheckConfigured(const char *pszFunction, unsigned uLine, const char *pszPrettyFunction,
+                                       const char *pszName)
+{
+    if (!g_hModKernel32)
+        rtldrAssertMsg("g_hModKernel32", g_szAssertFile, uLine, pszPrettyFunction,
+                       "%s(%s,,) is called before ZEPL has configured the windows loader!\n", pszFunction, pszName);
+}
+
 enum RTLDRSEARCHPROBE { RTLDRSEARCHPROBE_UNKNOWN, RTLDRSEARCHPROBE_SUPPORTED, RTLDRSEARCHPROBE_UNSUPPORTED };
 static RTLDRSEARCHPROBE g_enmSearchProbe = RTLDRSEARCHPROBE_UNKNOWN;
 
@@ -70,9 +80,7 @@ int rtldrNativeLoad(const char *pszPath, uintptr_t *phHandle, uint32_t fFlags, R
         rtldrMsg("pszFilename='%s'\n", pszPath);
         return RTERR_INTERNAL_ERROR_2;
     }
-    if (!g_hModKernel32)
-        rtldrAssertMsg("g_hModKernel32", g_szAssertFile, __LINE__, __PRETTY_FUNCTION__,
-                       "rtldrNativeLoad(%s,,) is called before ZEPL has configured the windows loader!\n", pszPath);
+    rtldrNativeCheckConfigured(__func__, __LINE__, __PRETTY_FUNCTION__, pszPath);
 
     /* The UTF-16 path, with ".DLL" added to a bare name unless told not to; the conversion
        allocates room for the suffix either way. */
@@ -325,10 +333,7 @@ static int rtldrNativeFindSystemFile(const char *pszName, const char *pszSuffix,
 
 int rtldrNativeLoadSystem(const char *pszName, const char *pszSuffix, uint32_t fFlags, RTLDRMOD *phLdrMod)
 {
-    if (!g_hModKernel32)
-        rtldrAssertMsg("g_hModKernel32", g_szAssertFile, __LINE__, __PRETTY_FUNCTION__,
-                       "rtldrNativeLoadSystem(%s,,) is called before ZEPL has configured the windows loader!\n",
-                       pszName);
+    rtldrNativeCheckConfigured(__func__, __LINE__, __PRETTY_FUNCTION__, pszName);
 
     if (!g_fRedirectionResolved)
     {
