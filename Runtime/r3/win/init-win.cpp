@@ -11,6 +11,7 @@
 
 HMODULE g_hModKernel32 = nullptr;
 HMODULE g_hModNtDll = nullptr;
+extern const WCHAR g_wszrtWinNtDll[] = L"ntdll.dll";
 OSVERSIONINFOEXW g_rtWinOsInfoEx;
 int g_rtWinVersionCode = 0;
 
@@ -217,7 +218,7 @@ static void rtR3WinInitSockets(void)
 int rtR3InitWinFirst(uint32_t fFlags)
 {
     g_hModKernel32 = GetModuleHandleW(L"kernel32.dll");
-    g_hModNtDll = GetModuleHandleW(L"ntdll.dll");
+    g_hModNtDll = GetModuleHandleW(g_wszrtWinNtDll);
     if (!g_hModKernel32 || !g_hModNtDll)
         return RTERR_INTERNAL_ERROR_2;
 

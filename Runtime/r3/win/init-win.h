@@ -10,6 +10,8 @@
    module handles before they exist. */
 extern HMODULE g_hModKernel32;
 extern HMODULE g_hModNtDll;
+/* The name the ntdll handle is looked up by (one copy for every user). */
+extern const WCHAR g_wszrtWinNtDll[];
 /* The system's version record as read at start. */
 extern OSVERSIONINFOEXW g_rtWinOsInfoEx;
 

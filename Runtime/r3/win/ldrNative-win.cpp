@@ -337,7 +337,7 @@ int rtldrNativeLoadSystem(const char *pszName, const char *pszSuffix, uint32_t f
 
     if (!g_fRedirectionResolved)
     {
-        HMODULE hModNtDll = g_hModNtDll ? g_hModNtDll : GetModuleHandleW(L"ntdll.dll");
+        HMODULE hModNtDll = g_hModNtDll ? g_hModNtDll : GetModuleHandleW(g_wszrtWinNtDll);
         if (hModNtDll)
             g_pfnRtlDosApplyFileIsolationRedirection_Ustr = (PFNRTLDOSAPPLYFILEISOLATIONREDIRECTIONUSTR)(void *)
                 GetProcAddress(hModNtDll, "RtlDosApplyFileIsolationRedirection_Ustr");
