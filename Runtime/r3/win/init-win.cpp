@@ -88,11 +88,11 @@ static OSVERSIONINFOW *rtR3WinClearVersion(DWORD cbRecord)
     return (OSVERSIONINFOW *)&g_rtWinOsInfoEx;
 }
 
-static void rtR3WinInitVersion(void)
+static void rtR3WinInitVersion(HMODULE hModNtDll)
 {
     typedef NTSTATUS (NTAPI *PFNRTLGETVERSION)(OSVERSIONINFOW *);
     typedef BOOLEAN (NTAPI *PFNRTLGETNTPRODUCTTYPE)(ULONG *);
-    PFNRTLGETVERSION pfnRtlGetVersion = rtR3WinResolve<PFNRTLGETVERSION>(g_hModNtDll, "RtlGetVersion");
+    PFNRTLGETVERSION pfnRtlGetVersion = rtR3WinResolve<PFNRTLGETVERSION>(hModNtDll, "RtlGetVersion");
 
     /* The first that succeeds: RtlGetVersion, then GetVersionExW with the extended record. */
     OSVERSIONINFOW *pInfo = rtR3WinClearVersion(sizeof(OSVERSIONINFOEXW));
@@ -112,7 +112,7 @@ static void rtR3WinInitVersion(void)
         g_rtWinOsInfoEx.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
         g_rtWinOsInfoEx.wProductType = VER_NT_WORKSTATION;
         PFNRTLGETNTPRODUCTTYPE pfnRtlGetNtProductType =
-            rtR3WinResolve<PFNRTLGETNTPRODUCTTYPE>(g_hModNtDll, "RtlGetNtProductType");
+            rtR3WinResolve<PFNRTLGETNTPRODUCTTYPE>(hModNtDll, "RtlGetNtProductType");
         ULONG uProductType = 0;
         if (pfnRtlGetNtProductType && pfnRtlGetNtProductType(&uProductType))
             g_rtWinOsInfoEx.wProductType = (BYTE)uProductType;
@@ -150,20 +150,20 @@ int rtR3WinHardenLoader(const RTR3WINHARDENAPI *pApi, uint32_t fFlags, int iVers
     return rc;
 }
 
-static int rtR3WinHardenProcess(uint32_t fFlags)
+static int rtR3WinHardenProcess(HMODULE hModKernel32, uint32_t fFlags)
 {
     RTR3WINHARDENAPI Api;
     Api.pfnSetErrorMode = SetErrorMode;
-    Api.pfnSetDllDirectoryW = rtR3WinResolve<BOOL (WINAPI *)(LPCWSTR)>(g_hModKernel32, "SetDllDirectoryW");
-    Api.pfnSetDefaultDllDirectories = rtR3WinResolve<BOOL (WINAPI *)(DWORD)>(g_hModKernel32,
+    Api.pfnSetDllDirectoryW = rtR3WinResolve<BOOL (WINAPI *)(LPCWSTR)>(hModKernel32, "SetDllDirectoryW");
+    Api.pfnSetDefaultDllDirectories = rtR3WinResolve<BOOL (WINAPI *)(DWORD)>(hModKernel32,
                                                                              "SetDefaultDllDirectories");
     int rc = rtR3WinHardenLoader(&Api, fFlags, g_rtWinVersionCode);
 
-    g_pfnGetCurrentThreadStackLimits = rtR3WinResolve<PFNRTGETCURRENTTHREADSTACKLIMITS>(g_hModKernel32,
+    g_pfnGetCurrentThreadStackLimits = rtR3WinResolve<PFNRTGETCURRENTTHREADSTACKLIMITS>(hModKernel32,
                                                                                      "GetCurrentThreadStackLimits");
-    g_pfnSetUnhandledExceptionFilter = rtR3WinResolve<PFNSETUNHANDLEDEXCEPTIONFILTER>(g_hModKernel32,
+    g_pfnSetUnhandledExceptionFilter = rtR3WinResolve<PFNSETUNHANDLEDEXCEPTIONFILTER>(hModKernel32,
                                                                                    "SetUnhandledExceptionFilter");
-    g_pfnUnhandledExceptionFilter = rtR3WinResolve<PFNUNHANDLEDEXCEPTIONFILTER>(g_hModKernel32,
+    g_pfnUnhandledExceptionFilter = rtR3WinResolve<PFNUNHANDLEDEXCEPTIONFILTER>(hModKernel32,
                                                                              "UnhandledExceptionFilter");
     if (g_pfnSetUnhandledExceptionFilter && !g_pfnPrevUnhandledXcptFilter)
     {
@@ -217,23 +217,24 @@ static void rtR3WinInitSockets(void)
 
 int rtR3InitWinFirst(uint32_t fFlags)
 {
-    g_hModKernel32 = GetModuleHandleW(L"kernel32.dll");
-    g_hModNtDll = GetModuleHandleW(g_wszrtWinNtDll);
-    if (!g_hModKernel32 || !g_hModNtDll)
+    /* Kept in locals as well: the globals would be read again after every call. */
+    HMODULE const hModKernel32 = g_hModKernel32 = GetModuleHandleW(L"kernel32.dll");
+    HMODULE const hModNtDll = g_hModNtDll = GetModuleHandleW(g_wszrtWinNtDll);
+    if (!hModKernel32 || !hModNtDll)
         return RTERR_INTERNAL_ERROR_2;
 
-    rtR3WinInitVersion();
+    rtR3WinInitVersion(hModNtDll);
 
     int rc = 0;
     if (!(fFlags & RTR3INIT_FLAG_NO_PROCESS_CHANGES))
-        rc = rtR3WinHardenProcess(fFlags);
+        rc = rtR3WinHardenProcess(hModKernel32, fFlags);
 
-    g_pfnIsDebuggerPresent = rtR3WinResolve<PFNRTISDEBUGGERPRESENT>(g_hModKernel32, "IsDebuggerPresent");
-    g_pfnGetSystemTimeAsFileTime = rtR3WinResolve<PFNRTGETSYSTEMTIMEASFILETIME>(g_hModKernel32,
+    g_pfnIsDebuggerPresent = rtR3WinResolve<PFNRTISDEBUGGERPRESENT>(hModKernel32, "IsDebuggerPresent");
+    g_pfnGetSystemTimeAsFileTime = rtR3WinResolve<PFNRTGETSYSTEMTIMEASFILETIME>(hModKernel32,
                                                                                 "GetSystemTimeAsFileTime");
-    g_pfnIsProcessorFeaturePresent = rtR3WinResolve<PFNRTISPROCESSORFEATUREPRESENT>(g_hModKernel32,
+    g_pfnIsProcessorFeaturePresent = rtR3WinResolve<PFNRTISPROCESSORFEATUREPRESENT>(hModKernel32,
                                                                                     "IsProcessorFeaturePresent");
-    g_pfnNtQueryFullAttributesFile = rtR3WinResolve<PFNRTNTQUERYFULLATTRIBUTESFILE>(g_hModNtDll,
+    g_pfnNtQueryFullAttributesFile = rtR3WinResolve<PFNRTNTQUERYFULLATTRIBUTESFILE>(hModNtDll,
                                                                                     "NtQueryFullAttributesFile");
     rtR3WinInitSockets();
     return rc;
