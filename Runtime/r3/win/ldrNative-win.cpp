@@ -290,7 +290,8 @@ static int rtldrNativeSystemDirPath(const RTUTF16 *pwszSysDir, size_t cwcSysDir,
     return rc;
 }
 
-static bool rtldrNativeIsRegularFile(const char *pszPath)
+/* Out of line: its record's 64-bit fields would make the caller realign its stack. */
+__attribute__((noinline)) static bool rtldrNativeIsRegularFile(const char *pszPath)
 {
     RTFSOBJDESC ObjInfo;
     return RT_SUCCESS(RTPathQueryObjInfo(pszPath, &ObjInfo, RTFSOBJEXTRA_NONE, RTPATHQUERY_FOLLOW_LINK))
