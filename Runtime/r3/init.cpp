@@ -38,19 +38,11 @@ const char *RTProcGetShortName(void)
     return g_rtExecPath.offName < sizeof(g_rtExecPath.szPath) ? &g_rtExecPath.szPath[g_rtExecPath.offName] : "";
 }
 
+/* The start time in nanoseconds from the tick count. Nothing in this program reads it more
+   finely than that; the performance counter would need the toolchain's 64-bit division
+   helper for this one value. */
 static uint64_t rtR3NanoTS(void)
 {
-    LARGE_INTEGER Freq, Now;
-    if (QueryPerformanceFrequency(&Freq) && Freq.QuadPart > 0 && QueryPerformanceCounter(&Now))
-    {
-        /* Both are positive. The remainder comes from the quotient, so that one of the
-           toolchain's 64-bit division helpers serves (the barrier keeps the compiler from
-           turning it back into a second one). */
-        uint64_t const uNow = (uint64_t)Now.QuadPart, uFreq = (uint64_t)Freq.QuadPart;
-        uint64_t uSeconds = uNow / uFreq;
-        __asm__("" : "+m"(uSeconds));
-        return uSeconds * 1000000000U + (uNow - uSeconds * uFreq) * 1000000000U / uFreq;
-    }
     return (uint64_t)GetTickCount() * 1000000U;
 }
 

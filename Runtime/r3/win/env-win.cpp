@@ -28,10 +28,13 @@ int rtEnvReadValue(const RTUTF16 *pwszVar, RTENVVALUE *pValue)
     pValue->pwsz = pValue->wszStack;
     pValue->pwszHeap = NULL;
     DWORD cwcBuf = kcwcStackBuf;
-    SetLastError(NO_ERROR);
-    DWORD cwc = GetEnvironmentVariableW((LPCWSTR)pwszVar, pValue->pwsz, cwcBuf);
-    for (DWORD cRetries = 0; cwc >= cwcBuf; cRetries++)
+    DWORD cwc;
+    for (DWORD cRetries = 0;; cRetries++)
     {
+        SetLastError(NO_ERROR);
+        cwc = GetEnvironmentVariableW((LPCWSTR)pwszVar, pValue->pwsz, cwcBuf);
+        if (cwc < cwcBuf)
+            break;
         /* Too small: cwc is the size needed, terminator included. */
         if (cwcBuf >= kcwcGiveUp)
             return RTERR_INTERNAL_ERROR_3;
@@ -44,8 +47,6 @@ int rtEnvReadValue(const RTUTF16 *pwszVar, RTENVVALUE *pValue)
             return RTERR_NO_TMP_MEMORY;
         pValue->pwsz = pValue->pwszHeap;
         cwcBuf = cwcNew;
-        SetLastError(NO_ERROR);
-        cwc = GetEnvironmentVariableW((LPCWSTR)pwszVar, pValue->pwsz, cwcBuf);
     }
     pValue->cwc = cwc;
     if (cwc != 0)

@@ -62,8 +62,8 @@ int rtR3InitThreads(const char *pszName)
         DeleteCriticalSection(&g_csThreadTable);
         return RTERR_NO_TLS_SLOT;
     }
-    HMODULE hModKernel32 = g_hModKernel32 ? g_hModKernel32 : GetModuleHandleW(L"kernel32.dll");
-    g_pfnSetThreadDescription = (PFNSETTHREADDESCRIPTION)(void *)GetProcAddress(hModKernel32, "SetThreadDescription");
+    /* Runs after the first Windows steps, which recorded the kernel32 handle. */
+    g_pfnSetThreadDescription = (PFNSETTHREADDESCRIPTION)(void *)GetProcAddress(g_hModKernel32, "SetThreadDescription");
     int rc = rtR3ThreadAdopt(pszName);
     if (RT_FAILURE(rc))
     {

@@ -11,6 +11,7 @@
 
 HMODULE g_hModKernel32 = nullptr;
 HMODULE g_hModNtDll = nullptr;
+extern const WCHAR g_wszrtWinNtDll[] = L"ntdll.dll";
 OSVERSIONINFOEXW g_rtWinOsInfoEx;
 int g_rtWinVersionCode = 0;
 
@@ -44,68 +45,64 @@ template<typename T> static T rtR3WinResolve(HMODULE hMod, const char *pszName)
 int rtR3WinDeriveVersionCode(uint32_t uPlatform, uint32_t uMajor, uint32_t uMinor, uint32_t uBuild,
                              uint8_t bProductType)
 {
-    bool const fWorkstation = bProductType == VER_NT_WORKSTATION;
+    /* Each comparison that holds counts one step up the table. */
+    int const iServer = bProductType != VER_NT_WORKSTATION;
     if (uPlatform == VER_PLATFORM_WIN32_WINDOWS)
     {
-        if (uMajor == 4 && uMinor < 10)
-            return uBuild == 950 ? 1 : uBuild <= 1080 && uBuild > 950 ? 2 : uBuild > 1080 ? 3 : 0;
-        if (uMajor == 4 && uMinor == 10)
-            return uBuild == 1998 ? 4 : uBuild >= 1999 && uBuild <= 2182 ? 5 : uBuild >= 2183 ? 6 : 0;
-        if (uMajor == 4 && uMinor == 90)
-            return 7;
-        return 0;
+        if (uMajor != 4)
+            return 0;
+        if (uMinor < 10) /* 950, 951-1080, above: 1, 2, 3 */
+            return (uBuild >= 950) + (uBuild >= 951) + (uBuild >= 1081);
+        if (uMinor == 10) /* 1998, 1999-2182, above: 4, 5, 6 */
+            return uBuild >= 1998 ? 4 + (uBuild >= 1999) + (uBuild >= 2183) : 0;
+        return uMinor == 90 ? 7 : 0;
     }
     if (uPlatform != VER_PLATFORM_WIN32_NT)
         return 0;
     switch (uMajor)
     {
         case 3:
-            return uMinor < 50 ? 100 : uMinor == 50 ? 101 : 102;
+            return 100 + (uMinor >= 50) + (uMinor > 50);
         case 4:
             return 103;
         case 5:
             return uMinor == 0 ? 104 : uMinor == 1 ? 105 : 107;
         case 6:
-            if (uMinor <= 4)
-                return 108 + 2 * (int)uMinor + (fWorkstation ? 0 : 1);
-            return 199;
+            return uMinor <= 4 ? 108 + 2 * (int)uMinor + iServer : 199;
         case 10:
             if (uMinor != 0)
                 return 199;
-            if (fWorkstation)
+            if (!iServer)
                 return uBuild < 22000 ? 116 : 120;
-            return uBuild < 17763 ? 117 : uBuild < 20348 ? 118 : uBuild < 26100 ? 119 : 121;
+            return 117 + (uBuild >= 17763) + (uBuild >= 20348) + 2 * (uBuild >= 26100);
         default:
             return 199;
     }
 }
 
-static void rtR3WinInitVersion(void)
+/* The version record cleared, with its size field set for the next attempt to fill it. */
+static OSVERSIONINFOW *rtR3WinClearVersion(DWORD cbRecord)
 {
-    typedef NTSTATUS (NTAPI *PFNRTLGETVERSION)(OSVERSIONINFOEXW *);
-    typedef BOOLEAN (NTAPI *PFNRTLGETNTPRODUCTTYPE)(ULONG *);
-    PFNRTLGETVERSION pfnRtlGetVersion = rtR3WinResolve<PFNRTLGETVERSION>(g_hModNtDll, "RtlGetVersion");
-
-    bool fFull = false;
     __builtin_memset(&g_rtWinOsInfoEx, 0, sizeof(g_rtWinOsInfoEx));
-    g_rtWinOsInfoEx.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
-    if (pfnRtlGetVersion && pfnRtlGetVersion(&g_rtWinOsInfoEx) == 0)
-        fFull = true;
-    if (!fFull)
+    g_rtWinOsInfoEx.dwOSVersionInfoSize = cbRecord;
+    return (OSVERSIONINFOW *)&g_rtWinOsInfoEx;
+}
+
+static void rtR3WinInitVersion(HMODULE hModNtDll)
+{
+    typedef NTSTATUS (NTAPI *PFNRTLGETVERSION)(OSVERSIONINFOW *);
+    typedef BOOLEAN (NTAPI *PFNRTLGETNTPRODUCTTYPE)(ULONG *);
+    PFNRTLGETVERSION pfnRtlGetVersion = rtR3WinResolve<PFNRTLGETVERSION>(hModNtDll, "RtlGetVersion");
+
+    /* The first that succeeds: RtlGetVersion, then GetVersionExW with the extended record. */
+    OSVERSIONINFOW *pInfo = rtR3WinClearVersion(sizeof(OSVERSIONINFOEXW));
+    if (   !(pfnRtlGetVersion && pfnRtlGetVersion(pInfo) == 0)
+        && !GetVersionExW(rtR3WinClearVersion(sizeof(OSVERSIONINFOEXW))))
     {
-        __builtin_memset(&g_rtWinOsInfoEx, 0, sizeof(g_rtWinOsInfoEx));
-        g_rtWinOsInfoEx.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
-        fFull = GetVersionExW((OSVERSIONINFOW *)&g_rtWinOsInfoEx) != FALSE;
-    }
-    if (!fFull)
-    {
-        bool fShort = false;
-        __builtin_memset(&g_rtWinOsInfoEx, 0, sizeof(g_rtWinOsInfoEx));
-        g_rtWinOsInfoEx.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
-        fShort = GetVersionExW((OSVERSIONINFOW *)&g_rtWinOsInfoEx) != FALSE;
-        if (!fShort)
+        /* Then the short record, or what GetVersion tells; both without a product type. */
+        if (!GetVersionExW(rtR3WinClearVersion(sizeof(OSVERSIONINFOW))))
         {
-            __builtin_memset(&g_rtWinOsInfoEx, 0, sizeof(g_rtWinOsInfoEx));
+            rtR3WinClearVersion(0);
             DWORD const uVersion = GetVersion();
             g_rtWinOsInfoEx.dwMajorVersion = uVersion & 0xFF;
             g_rtWinOsInfoEx.dwMinorVersion = (uVersion >> 8) & 0xFF;
@@ -115,7 +112,7 @@ static void rtR3WinInitVersion(void)
         g_rtWinOsInfoEx.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
         g_rtWinOsInfoEx.wProductType = VER_NT_WORKSTATION;
         PFNRTLGETNTPRODUCTTYPE pfnRtlGetNtProductType =
-            rtR3WinResolve<PFNRTLGETNTPRODUCTTYPE>(g_hModNtDll, "RtlGetNtProductType");
+            rtR3WinResolve<PFNRTLGETNTPRODUCTTYPE>(hModNtDll, "RtlGetNtProductType");
         ULONG uProductType = 0;
         if (pfnRtlGetNtProductType && pfnRtlGetNtProductType(&uProductType))
             g_rtWinOsInfoEx.wProductType = (BYTE)uProductType;
@@ -153,20 +150,20 @@ int rtR3WinHardenLoader(const RTR3WINHARDENAPI *pApi, uint32_t fFlags, int iVers
     return rc;
 }
 
-static int rtR3WinHardenProcess(uint32_t fFlags)
+static int rtR3WinHardenProcess(HMODULE hModKernel32, uint32_t fFlags)
 {
     RTR3WINHARDENAPI Api;
     Api.pfnSetErrorMode = SetErrorMode;
-    Api.pfnSetDllDirectoryW = rtR3WinResolve<BOOL (WINAPI *)(LPCWSTR)>(g_hModKernel32, "SetDllDirectoryW");
-    Api.pfnSetDefaultDllDirectories = rtR3WinResolve<BOOL (WINAPI *)(DWORD)>(g_hModKernel32,
+    Api.pfnSetDllDirectoryW = rtR3WinResolve<BOOL (WINAPI *)(LPCWSTR)>(hModKernel32, "SetDllDirectoryW");
+    Api.pfnSetDefaultDllDirectories = rtR3WinResolve<BOOL (WINAPI *)(DWORD)>(hModKernel32,
                                                                              "SetDefaultDllDirectories");
     int rc = rtR3WinHardenLoader(&Api, fFlags, g_rtWinVersionCode);
 
-    g_pfnGetCurrentThreadStackLimits = rtR3WinResolve<PFNRTGETCURRENTTHREADSTACKLIMITS>(g_hModKernel32,
+    g_pfnGetCurrentThreadStackLimits = rtR3WinResolve<PFNRTGETCURRENTTHREADSTACKLIMITS>(hModKernel32,
                                                                                      "GetCurrentThreadStackLimits");
-    g_pfnSetUnhandledExceptionFilter = rtR3WinResolve<PFNSETUNHANDLEDEXCEPTIONFILTER>(g_hModKernel32,
+    g_pfnSetUnhandledExceptionFilter = rtR3WinResolve<PFNSETUNHANDLEDEXCEPTIONFILTER>(hModKernel32,
                                                                                    "SetUnhandledExceptionFilter");
-    g_pfnUnhandledExceptionFilter = rtR3WinResolve<PFNUNHANDLEDEXCEPTIONFILTER>(g_hModKernel32,
+    g_pfnUnhandledExceptionFilter = rtR3WinResolve<PFNUNHANDLEDEXCEPTIONFILTER>(hModKernel32,
                                                                              "UnhandledExceptionFilter");
     if (g_pfnSetUnhandledExceptionFilter && !g_pfnPrevUnhandledXcptFilter)
     {
@@ -195,7 +192,8 @@ LONG WINAPI rtR3WinUnhandledXcptFilter(EXCEPTION_POINTERS *pXcptPtrs)
 
 static void rtR3WinInitSockets(void)
 {
-    HMODULE hModWinSock = GetModuleHandleW(L"ws2_32.dll");
+    /* The narrow name is the one the loader below takes as well: one copy of the text. */
+    HMODULE hModWinSock = GetModuleHandleA("ws2_32.dll");
     if (!hModWinSock)
     {
         static const char * const s_apszLibs[] = { "ws2_32.dll", "wsock32.dll" };
@@ -219,23 +217,24 @@ static void rtR3WinInitSockets(void)
 
 int rtR3InitWinFirst(uint32_t fFlags)
 {
-    g_hModKernel32 = GetModuleHandleW(L"kernel32.dll");
-    g_hModNtDll = GetModuleHandleW(L"ntdll.dll");
-    if (!g_hModKernel32 || !g_hModNtDll)
+    /* Kept in locals as well: the globals would be read again after every call. */
+    HMODULE const hModKernel32 = g_hModKernel32 = GetModuleHandleW(L"kernel32.dll");
+    HMODULE const hModNtDll = g_hModNtDll = GetModuleHandleW(g_wszrtWinNtDll);
+    if (!hModKernel32 || !hModNtDll)
         return RTERR_INTERNAL_ERROR_2;
 
-    rtR3WinInitVersion();
+    rtR3WinInitVersion(hModNtDll);
 
     int rc = 0;
     if (!(fFlags & RTR3INIT_FLAG_NO_PROCESS_CHANGES))
-        rc = rtR3WinHardenProcess(fFlags);
+        rc = rtR3WinHardenProcess(hModKernel32, fFlags);
 
-    g_pfnIsDebuggerPresent = rtR3WinResolve<PFNRTISDEBUGGERPRESENT>(g_hModKernel32, "IsDebuggerPresent");
-    g_pfnGetSystemTimeAsFileTime = rtR3WinResolve<PFNRTGETSYSTEMTIMEASFILETIME>(g_hModKernel32,
+    g_pfnIsDebuggerPresent = rtR3WinResolve<PFNRTISDEBUGGERPRESENT>(hModKernel32, "IsDebuggerPresent");
+    g_pfnGetSystemTimeAsFileTime = rtR3WinResolve<PFNRTGETSYSTEMTIMEASFILETIME>(hModKernel32,
                                                                                 "GetSystemTimeAsFileTime");
-    g_pfnIsProcessorFeaturePresent = rtR3WinResolve<PFNRTISPROCESSORFEATUREPRESENT>(g_hModKernel32,
+    g_pfnIsProcessorFeaturePresent = rtR3WinResolve<PFNRTISPROCESSORFEATUREPRESENT>(hModKernel32,
                                                                                     "IsProcessorFeaturePresent");
-    g_pfnNtQueryFullAttributesFile = rtR3WinResolve<PFNRTNTQUERYFULLATTRIBUTESFILE>(g_hModNtDll,
+    g_pfnNtQueryFullAttributesFile = rtR3WinResolve<PFNRTNTQUERYFULLATTRIBUTESFILE>(hModNtDll,
                                                                                     "NtQueryFullAttributesFile");
     rtR3WinInitSockets();
     return rc;

@@ -10,6 +10,8 @@
    module handles before they exist. */
 extern HMODULE g_hModKernel32;
 extern HMODULE g_hModNtDll;
+/* The name the ntdll handle is looked up by (one copy for every user). */
+extern const WCHAR g_wszrtWinNtDll[];
 /* The system's version record as read at start. */
 extern OSVERSIONINFOEXW g_rtWinOsInfoEx;
 
@@ -32,7 +34,8 @@ int rtR3WinHardenLoader(const RTR3WINHARDENAPI *pApi, uint32_t fFlags, int iVers
    functions, Windows Sockets error functions). */
 int rtR3InitWinFirst(uint32_t fFlags);
 
-/* Thread support: set up once, with the calling thread adopted under pszName. */
+/* Thread support: set up once, with the calling thread adopted under pszName; needs the
+   module handles of rtR3InitWinFirst. */
 int rtR3InitThreads(const char *pszName);
 /* Name of the calling thread when it was adopted; null otherwise. */
 const char *rtR3ThreadSelfName(void);

@@ -4,9 +4,10 @@
 
 #include <rt/err.h>
 
-/* The record sits above the thunk's return address; eax, ecx and edx may carry a
-   caller's arguments (fastcall, thiscall) and are put back, the rest is callee-saved by
-   rtldrLazyResolve itself. */
+/* The thunk's return address is its record; eax, ecx and edx may carry a caller's
+   arguments (fastcall, thiscall) and are put back, the rest is callee-saved by
+   rtldrLazyResolve itself. The function's address then takes the record's place on the
+   stack, and the final ret enters the function as if the caller had called it. */
 __asm__(".text\n\t"
         ".globl _rtldrLazyResolveEntry\n\t"
         ".balign 16\n"
@@ -20,16 +21,17 @@ __asm__(".text\n\t"
         "cld\n\t"
         "andl $-16, %esp\n\t"
         "subl $16, %esp\n\t"
-        "movl 8(%ebp), %eax\n\t"
+        "movl 4(%ebp), %eax\n\t"
         "movl %eax, (%esp)\n\t"
         "call _rtldrLazyResolve\n\t"
+        "movl %eax, 4(%ebp)\n\t"
         "leal -16(%ebp), %esp\n\t"
         "popfl\n\t"
         "popl %edx\n\t"
         "popl %ecx\n\t"
         "popl %eax\n\t"
         "popl %ebp\n\t"
-        "ret $4\n");
+        "ret\n");
 
 [[noreturn]] static void rtldrLazyFatal(void)
 {
@@ -37,7 +39,7 @@ __asm__(".text\n\t"
         __asm__ __volatile__("int3");
 }
 
-extern "C" void rtldrLazyResolve(const RTLDRLAZYSYM *pSym)
+extern "C" void *rtldrLazyResolve(const RTLDRLAZYSYM *pSym)
 {
     RTLDRLAZYLIB *pLib = pSym->pLib;
     if (pLib->hLdrMod == NIL_RTLDRMOD)
@@ -49,10 +51,11 @@ extern "C" void rtldrLazyResolve(const RTLDRLAZYSYM *pSym)
             rtldrLazyFatal();
         }
     }
-    int rc = RTLdrSymbolAddress(pLib->hLdrMod, pSym->pszName, pSym->ppvSlot);
+    int rc = RTLdrSymbolAddress(pLib->hLdrMod, pSym->szName, pSym->ppvSlot);
     if (RT_FAILURE(rc))
     {
-        rtldrMsg("Lazy loader failed to resolve symbol \"%s\" in \"%s\": %Rrc\n", pSym->pszName, pLib->pszName, rc);
+        rtldrMsg("Lazy loader failed to resolve symbol \"%s\" in \"%s\": %Rrc\n", pSym->szName, pLib->pszName, rc);
         rtldrLazyFatal();
     }
+    return *pSym->ppvSlot;
 }

@@ -5,9 +5,9 @@
    "__imp__Name@N" (the slot, first pointing at the function's lazy thunk) and the stub
    "_Name@N" (a jump through the slot) for callers that do not import. The lazy thunk hands
    the function's record to the one shared resolver, which loads the library from the system
-   directory on first use, stores the real address in the slot and returns; the thunk then
-   jumps through the slot, so the call completes with the caller's arguments untouched and
-   every later call goes straight to the function. */
+   directory on first use and stores the real address in the slot; the call then continues
+   into the function with the caller's arguments untouched, and every later call goes
+   straight to it. */
 #ifndef RT_R3_WIN_LDRLAZY_WIN_H
 #define RT_R3_WIN_LDRLAZY_WIN_H
 
@@ -20,47 +20,51 @@ struct RTLDRLAZYLIB
     RTLDRMOD    hLdrMod;  /* NIL until the first call of one of its functions */
 };
 
-/* One function of a library (emitted by RTLDRLAZY_FUNCTION, read by the resolver). */
+/* One function of a library: the record the thunk carries right after its call of the
+   entry (emitted by RTLDRLAZY_FUNCTION, read by the resolver). */
 struct RTLDRLAZYSYM
 {
     RTLDRLAZYLIB *pLib;
-    const char   *pszName;
     void        **ppvSlot;
+    char          szName[]; /* NUL-terminated */
 };
-static_assert(sizeof(RTLDRLAZYSYM) == 12, "the records are emitted as three .long values");
+static_assert(sizeof(RTLDRLAZYSYM) == 8, "the records are emitted as two .long values and the name");
 
 extern "C" {
-/* Binds pSym's slot, or writes the failure and stops the process with a breakpoint trap. */
-void rtldrLazyResolve(const RTLDRLAZYSYM *pSym);
-/* Entry of the thunks: takes the record pushed by the thunk, keeps eax, ecx, edx and the
-   callee-saved registers, aligns the stack for the call of rtldrLazyResolve, pops the
-   record on return. */
+/* Binds pSym's slot and returns the function's address, or writes the failure and stops the
+   process with a breakpoint trap. */
+void *rtldrLazyResolve(const RTLDRLAZYSYM *pSym);
+/* Entry of the thunks, called by one with its record as the return address: keeps eax,
+   ecx, edx and the callee-saved registers, aligns the stack for the call of
+   rtldrLazyResolve, then returns into the bound function in place of the record, so that
+   the caller's return address and arguments are as the caller left them. */
 void rtldrLazyResolveEntry(void);
 }
 
+/* Every piece of a table lives in a section of its own, so that the linker drops the
+   libraries and functions nothing calls, and the stubs of functions only called through
+   their import pointers. */
 #define RTLDRLAZY_LIBRARY(a_Lib, a_szName) \
-    extern "C" { RTLDRLAZYLIB g_rtldrLazyLib##a_Lib = { a_szName, NIL_RTLDRMOD }; }
+    __attribute__((section(".rdata$rtldrLazyLib_" #a_Lib))) \
+    static const char g_szrtldrLazyLib##a_Lib[] = a_szName; \
+    extern "C" { __attribute__((section(".data$rtldrLazyLib_" #a_Lib))) \
+                 RTLDRLAZYLIB g_rtldrLazyLib##a_Lib = { g_szrtldrLazyLib##a_Lib, NIL_RTLDRMOD }; }
 
 /* a_Name is the exported name, a_cbArgs the stdcall argument bytes (the "@N" decoration). */
 #define RTLDRLAZY_FUNCTION(a_Lib, a_Name, a_cbArgs) \
-    __asm__(".section .data$rtldrLazy_" #a_Lib ",\"w\"\n\t" \
+    __asm__(".section .data$rtldrLazy_" #a_Name ",\"w\"\n\t" \
             ".balign 4\n\t" \
             ".globl __imp__" #a_Name "@" #a_cbArgs "\n" \
             "__imp__" #a_Name "@" #a_cbArgs ":\n\t" \
             ".long rtldrLazyThunk_" #a_Name "\n\t" \
-            ".section .rdata$rtldrLazy_" #a_Lib ",\"dr\"\n\t" \
-            ".balign 4\n" \
-            "rtldrLazySym_" #a_Name ":\n\t" \
-            ".long _g_rtldrLazyLib" #a_Lib ", rtldrLazyName_" #a_Name ", __imp__" #a_Name "@" #a_cbArgs "\n" \
-            "rtldrLazyName_" #a_Name ":\n\t" \
+            ".section .text$rtldrLazy_" #a_Name ",\"xr\"\n" \
+            "rtldrLazyThunk_" #a_Name ":\n\t" \
+            "call _rtldrLazyResolveEntry\n\t" \
+            ".long _g_rtldrLazyLib" #a_Lib ", __imp__" #a_Name "@" #a_cbArgs "\n\t" \
             ".asciz \"" #a_Name "\"\n\t" \
-            ".section .text$rtldrLazy_" #a_Lib ",\"xr\"\n\t" \
+            ".section .text$rtldrLazyStub_" #a_Name ",\"xr\"\n\t" \
             ".globl _" #a_Name "@" #a_cbArgs "\n" \
             "_" #a_Name "@" #a_cbArgs ":\n\t" \
-            "jmp *__imp__" #a_Name "@" #a_cbArgs "\n" \
-            "rtldrLazyThunk_" #a_Name ":\n\t" \
-            "pushl $rtldrLazySym_" #a_Name "\n\t" \
-            "call _rtldrLazyResolveEntry\n\t" \
             "jmp *__imp__" #a_Name "@" #a_cbArgs "\n\t" \
             ".text\n")
 

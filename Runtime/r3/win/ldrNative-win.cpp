@@ -51,10 +51,20 @@ const RTLDROPS g_rtldrNativeOps =
  * Loading by path.
  */
 
-/* Where the assertion line of a relative path says it fired: fixed text that log readers
-   match, so it stays the same wherever this code moves. */
-constexpr const char g_szRelativePathAssertFile[] = "Runtime/r3/win/ldrNative-win.cpp";
+/* Where this file's assertion lines say they fired: fixed text that log readers match, so
+   it stays the same wherever this code moves (and one copy serves every report). */
+constexpr const char g_szAssertFile[] = "Runtime/r3/win/ldrNative-win.cpp";
 constexpr int        g_iRelativePathAssertLine = 74;
+
+/* The loader needs the module handles that runtime initialisation records; called before
+   that, it says so (one message text for every caller) and goes on. */
+static void rtldrNativeCheckConfigured(const char *pszFunction, unsigned uLine, const char *pszPrettyFunction,
+                                       const char *pszName)
+{
+    if (!g_hModKernel32)
+        rtldrAssertMsg("g_hModKernel32", g_szAssertFile, uLine, pszPrettyFunction,
+                       "%s(%s,,) is called before ZEPL has configured the windows loader!\n", pszFunction, pszName);
+}
 
 enum RTLDRSEARCHPROBE { RTLDRSEARCHPROBE_UNKNOWN, RTLDRSEARCHPROBE_SUPPORTED, RTLDRSEARCHPROBE_UNSUPPORTED };
 static RTLDRSEARCHPROBE g_enmSearchProbe = RTLDRSEARCHPROBE_UNKNOWN;
@@ -65,69 +75,48 @@ int rtldrNativeLoad(const char *pszPath, uintptr_t *phHandle, uint32_t fFlags, R
         return RTERR_INVALID_FLAGS;
     if (!RTPathStartsWithRoot(pszPath))
     {
-        rtldrMsg("AssertLogRel %s(%d) %s: %s\n", g_szRelativePathAssertFile, g_iRelativePathAssertLine, __PRETTY_FUNCTION__,
+        rtldrMsg("AssertLogRel %s(%d) %s: %s\n", g_szAssertFile, g_iRelativePathAssertLine, __PRETTY_FUNCTION__,
                  "RTPathStartsWithRoot(pszFilename)");
         rtldrMsg("pszFilename='%s'\n", pszPath);
         return RTERR_INTERNAL_ERROR_2;
     }
-    if (!g_hModKernel32)
-        rtldrAssertMsg("g_hModKernel32", __FILE__, __LINE__, __PRETTY_FUNCTION__,
-                       "rtldrNativeLoad(%s,,) is called before ZEPL has configured the windows loader!\n", pszPath);
+    rtldrNativeCheckConfigured(__func__, __LINE__, __PRETTY_FUNCTION__, pszPath);
 
-    /* The UTF-16 path, with ".DLL" added to a bare name unless told not to. */
+    /* The UTF-16 path, with ".DLL" added to a bare name unless told not to; the conversion
+       allocates room for the suffix either way. */
+    bool const fAddSuffix = !RTPathFindSuffix(pszPath) && !(fFlags & RTLDRLOAD_FLAGS_NO_SUFFIX);
     RTUTF16 *pwszPath = nullptr;
-    int rc;
-    if (RTPathFindSuffix(pszPath) || (fFlags & RTLDRLOAD_FLAGS_NO_SUFFIX))
-        rc = RTStrToUtf16(pszPath, &pwszPath);
-    else
-    {
-        size_t cwc = 0;
-        rc = RTStrCountUtf16Units(pszPath, RTSTR_MAX, &cwc);
-        if (RT_SUCCESS(rc))
-        {
-            pwszPath = RTUtf16AllocText((cwc + 5) * sizeof(RTUTF16));
-            if (!pwszPath)
-                rc = RTERR_NO_UTF16_MEMORY;
-            else
-            {
-                rc = RTStrToUtf16Ex(pszPath, RTSTR_MAX, &pwszPath, cwc + 5, nullptr);
-                if (RT_SUCCESS(rc))
-                {
-                    static const RTUTF16 s_wszSuffix[] = { '.', 'D', 'L', 'L', 0 };
-                    __builtin_memcpy(&pwszPath[cwc], s_wszSuffix, sizeof(s_wszSuffix));
-                }
-            }
-        }
-    }
+    size_t cwc = 0;
+    int rc = RTStrCountUtf16Units(pszPath, RTSTR_MAX, &cwc);
+    if (RT_SUCCESS(rc))
+        rc = RTStrToUtf16Ex(pszPath, RTSTR_MAX, &pwszPath, cwc + 5, nullptr);
     if (RT_FAILURE(rc))
-    {
-        RTStrRelease(pwszPath);
         return rtldrErrInfoSetF(pErrInfo, rc, "Error converting UTF-8 to UTF-16 string.");
+    if (fAddSuffix)
+    {
+        static const RTUTF16 s_wszSuffix[] = { '.', 'D', 'L', 'L', 0 };
+        __builtin_memcpy(&pwszPath[cwc], s_wszSuffix, sizeof(s_wszSuffix));
     }
     for (RTUTF16 *pwc = pwszPath; *pwc; pwc++)
         if (*pwc == '/')
             *pwc = '\\';
 
-    HMODULE hMod;
-    if ((fFlags & RTLDRLOAD_FLAGS_NT_SEARCH_DLL_LOAD_DIR) && g_enmSearchProbe != RTLDRSEARCHPROBE_UNSUPPORTED)
+    /* Systems without the search flags refuse them as an invalid parameter: the first
+       refusal is remembered and the load repeated without them. */
+    DWORD const fSearch = (fFlags & RTLDRLOAD_FLAGS_NT_SEARCH_DLL_LOAD_DIR) && g_enmSearchProbe != RTLDRSEARCHPROBE_UNSUPPORTED
+                        ? LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR
+                        : 0;
+    HMODULE hMod = LoadLibraryExW((LPCWSTR)pwszPath, nullptr, fSearch);
+    if (fSearch && g_enmSearchProbe == RTLDRSEARCHPROBE_UNKNOWN)
     {
-        hMod = LoadLibraryExW((LPCWSTR)pwszPath, nullptr,
-                              LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_APPLICATION_DIR
-                              | LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR);
-        if (g_enmSearchProbe == RTLDRSEARCHPROBE_UNKNOWN)
+        if (!hMod && GetLastError() == ERROR_INVALID_PARAMETER)
         {
-            /* Systems without the search flags refuse them as an invalid parameter. */
-            if (!hMod && GetLastError() == ERROR_INVALID_PARAMETER)
-            {
-                g_enmSearchProbe = RTLDRSEARCHPROBE_UNSUPPORTED;
-                hMod = LoadLibraryExW((LPCWSTR)pwszPath, nullptr, 0);
-            }
-            else
-                g_enmSearchProbe = RTLDRSEARCHPROBE_SUPPORTED;
+            g_enmSearchProbe = RTLDRSEARCHPROBE_UNSUPPORTED;
+            hMod = LoadLibraryExW((LPCWSTR)pwszPath, nullptr, 0);
         }
+        else
+            g_enmSearchProbe = RTLDRSEARCHPROBE_SUPPORTED;
     }
-    else
-        hMod = LoadLibraryExW((LPCWSTR)pwszPath, nullptr, 0);
 
     if (hMod)
     {
@@ -135,10 +124,10 @@ int rtldrNativeLoad(const char *pszPath, uintptr_t *phHandle, uint32_t fFlags, R
         RTStrRelease(pwszPath);
         return 0;
     }
-    DWORD dwErr = GetLastError();
-    rtldrErrInfoSetF(pErrInfo, RTErrConvertFromWin32(dwErr), "GetLastError=%u", (unsigned)dwErr);
+    DWORD const dwErr = GetLastError();
+    rc = rtldrErrInfoSetF(pErrInfo, RTErrConvertFromWin32(dwErr), "GetLastError=%u", (unsigned)dwErr);
     RTStrRelease(pwszPath);
-    return RTErrConvertFromWin32(dwErr);
+    return rc;
 }
 
 
@@ -301,7 +290,8 @@ static int rtldrNativeSystemDirPath(const RTUTF16 *pwszSysDir, size_t cwcSysDir,
     return rc;
 }
 
-static bool rtldrNativeIsRegularFile(const char *pszPath)
+/* Out of line: its record's 64-bit fields would make the caller realign its stack. */
+__attribute__((noinline)) static bool rtldrNativeIsRegularFile(const char *pszPath)
 {
     RTFSOBJDESC ObjInfo;
     return RT_SUCCESS(RTPathQueryObjInfo(pszPath, &ObjInfo, RTFSOBJEXTRA_NONE, RTPATHQUERY_FOLLOW_LINK))
@@ -344,14 +334,11 @@ static int rtldrNativeFindSystemFile(const char *pszName, const char *pszSuffix,
 
 int rtldrNativeLoadSystem(const char *pszName, const char *pszSuffix, uint32_t fFlags, RTLDRMOD *phLdrMod)
 {
-    if (!g_hModKernel32)
-        rtldrAssertMsg("g_hModKernel32", __FILE__, __LINE__, __PRETTY_FUNCTION__,
-                       "rtldrNativeLoadSystem(%s,,) is called before ZEPL has configured the windows loader!\n",
-                       pszName);
+    rtldrNativeCheckConfigured(__func__, __LINE__, __PRETTY_FUNCTION__, pszName);
 
     if (!g_fRedirectionResolved)
     {
-        HMODULE hModNtDll = g_hModNtDll ? g_hModNtDll : GetModuleHandleW(L"ntdll.dll");
+        HMODULE hModNtDll = g_hModNtDll ? g_hModNtDll : GetModuleHandleW(g_wszrtWinNtDll);
         if (hModNtDll)
             g_pfnRtlDosApplyFileIsolationRedirection_Ustr = (PFNRTLDOSAPPLYFILEISOLATIONREDIRECTIONUSTR)(void *)
                 GetProcAddress(hModNtDll, "RtlDosApplyFileIsolationRedirection_Ustr");

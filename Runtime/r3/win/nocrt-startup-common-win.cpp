@@ -201,20 +201,27 @@ RTNOCRT_TABLE_MARK(PFNRTCRTVOID, g_pfnXtZ, ".CRT$XTZ");
 
 extern "C" PFNRTCRTVOID __CTOR_LIST__[], __DTOR_LIST__[];
 
-/* Entries strictly between the two marks; the marks are reached through volatile pointers
-   so that the compiler does not reason about them as separate objects. */
+/* A table mark's address, hidden from the compiler so that it does not reason about the
+   marks as separate objects (walking from one to the other is the point). */
+template<typename T> static inline T *rtNoCrtTableMark(T *p)
+{
+    __asm__("" : "+r"(p));
+    return p;
+}
+
+/* Entries strictly between the two marks. */
 static void rtNoCrtRunVoidTable(PFNRTCRTVOID *ppfnMarkA, PFNRTCRTVOID *ppfnMarkZ)
 {
-    PFNRTCRTVOID *volatile ppfnEnd = ppfnMarkZ;
-    for (PFNRTCRTVOID *volatile ppfn = ppfnMarkA + 1; ppfn < ppfnEnd; ppfn++)
+    PFNRTCRTVOID *const ppfnEnd = rtNoCrtTableMark(ppfnMarkZ);
+    for (PFNRTCRTVOID *ppfn = rtNoCrtTableMark(ppfnMarkA) + 1; ppfn < ppfnEnd; ppfn++)
         if (*ppfn)
             (*ppfn)();
 }
 
 void rtNoCrtRunInitialisers(void)
 {
-    PFNRTCRTINIT *volatile ppfnEnd = &g_pfnXiZ;
-    for (PFNRTCRTINIT *volatile ppfn = &g_pfnXiA + 1; ppfn < ppfnEnd; ppfn++)
+    PFNRTCRTINIT *const ppfnEnd = rtNoCrtTableMark(&g_pfnXiZ);
+    for (PFNRTCRTINIT *ppfn = rtNoCrtTableMark(&g_pfnXiA) + 1; ppfn < ppfnEnd; ppfn++)
         if (*ppfn)
         {
             int rc = (*ppfn)();
