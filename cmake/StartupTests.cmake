@@ -8,9 +8,9 @@ set_target_properties(StartupProbe PROPERTIES LINKER_LANGUAGE CXX LINK_DEPENDS $
 target_compile_options(StartupProbe PRIVATE ${QARN_NOCRT_CXX_FLAGS})
 # Its own lazy tables are top-level assembly, as in the runtime's tables.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/fixtures/startup/StartupProbe.cpp PROPERTIES COMPILE_OPTIONS -fno-lto)
-# The probe has the runtime's whole "%R" table, whose size formatting divides 64-bit values
-# with remainder: that helper is named up front as well (see QARN_STUB_LINK_OPTIONS).
-target_link_options(StartupProbe PRIVATE ${QARN_STUB_LINK_OPTIONS} -Wl,-u,___udivmoddi4)
+# The probe has the runtime's whole "%R" table, whose size formatting divides 64-bit values:
+# the division helpers are named up front (see QARN_STUB_LINK_OPTIONS).
+target_link_options(StartupProbe PRIVATE ${QARN_STUB_LINK_OPTIONS} -Wl,-u,___udivdi3 -Wl,-u,___udivmoddi4)
 target_link_libraries(StartupProbe PRIVATE qarnnocrt qarnrt kernel32 ntdll gcc)
 
 set(QARN_PLANT_DIR ${CMAKE_BINARY_DIR}/startup-plant)

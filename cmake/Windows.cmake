@@ -64,10 +64,11 @@ set(QARN_STUB_LINK_OPTIONS -nostdlib -nostartfiles -static -Wl,-e,_rtNoCrtEntry@
 # PE header flags of a current program: aware of terminal servers, so that Windows applies no
 # compatibility redirection of the Windows directory and INI files in a remote session.
 list(APPEND QARN_STUB_LINK_OPTIONS -Wl,--tsaware)
-# The whole product is optimised for size as one unit. The 64-bit division helper that the
-# code calls is named up front: this linker (binutils 2.40) crashes when the code generated at
-# link time asks for an archive member that its first pass did not load.
-list(APPEND QARN_STUB_LINK_OPTIONS -Os -flto -flto-partition=one -Wl,-u,___udivdi3)
+# The whole product is optimised for size as one unit. It divides no 64-bit value, so it needs
+# none of libgcc's division helpers; a program that does must name them up front
+# (-Wl,-u,___udivdi3): this linker (binutils 2.40) crashes when the code generated at link time
+# asks for an archive member that its first pass did not load.
+list(APPEND QARN_STUB_LINK_OPTIONS -Os -flto -flto-partition=one)
 # The run-time pieces and the runtime call each other, hence the group.
 set(QARN_STUB_LINK_LIBS -Wl,--whole-archive qarnstub -Wl,--no-whole-archive
   -Wl,--start-group qarnnocrt qarnrt -Wl,--end-group kernel32 ntdll gcc)
