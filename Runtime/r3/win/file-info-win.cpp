@@ -42,19 +42,31 @@ uint32_t rtFsVolumeSerial(HANDLE hFile)
     return 0;
 }
 
+/* Shared with the path query. Not inlined: three kinds of platform record come here, and
+   each time conversion is a 64-bit multiplication. */
+__attribute__((noinline))
+void rtFsObjFromNt(RTFSOBJDESC *pObjInfo, const LARGE_INTEGER *pcbEof, const LARGE_INTEGER *pcbAlloc,
+                   const LARGE_INTEGER *paTimes, ULONG fAttributes, const char *pszName, uint32_t uReparseTag,
+                   RTFSOBJEXTRA enmExtra)
+{
+    pObjInfo->cbObject         = pcbEof->QuadPart;
+    pObjInfo->cbAllocated      = pcbAlloc->QuadPart;
+    pObjInfo->BirthTime        = rtFsTimeFromNt(paTimes[0].QuadPart);
+    pObjInfo->AccessTime       = rtFsTimeFromNt(paTimes[1].QuadPart);
+    pObjInfo->ModificationTime = rtFsTimeFromNt(paTimes[2].QuadPart);
+    pObjInfo->ChangeTime       = rtFsTimeFromNt(paTimes[3].QuadPart);
+    pObjInfo->fMode = rtFsModeFromDos((fAttributes & 0x7FFFU) << RTFS_DOS_SHIFT, pszName, RTFS_NAME_LEN_UNKNOWN,
+                                      uReparseTag, 0);
+    rtFsObjSetDefaultExtra(pObjInfo, enmExtra);
+}
+
 /* Shared with the path query: the common fields from FileAllInformation. */
 void rtFsObjFromAllInfo(RTFSOBJDESC *pObjInfo, const FILE_ALL_INFORMATION *pAll, const char *pszName,
                         uint32_t uReparseTag, RTFSOBJEXTRA enmExtra)
 {
-    pObjInfo->cbObject         = pAll->StandardInformation.EndOfFile.QuadPart;
-    pObjInfo->cbAllocated      = pAll->StandardInformation.AllocationSize.QuadPart;
-    pObjInfo->AccessTime       = rtFsTimeFromNt(pAll->BasicInformation.LastAccessTime.QuadPart);
-    pObjInfo->ModificationTime = rtFsTimeFromNt(pAll->BasicInformation.LastWriteTime.QuadPart);
-    pObjInfo->ChangeTime       = rtFsTimeFromNt(pAll->BasicInformation.ChangeTime.QuadPart);
-    pObjInfo->BirthTime        = rtFsTimeFromNt(pAll->BasicInformation.CreationTime.QuadPart);
-    pObjInfo->fMode = rtFsModeFromDos((pAll->BasicInformation.FileAttributes & 0x7FFFU) << RTFS_DOS_SHIFT,
-                                      pszName, RTFS_NAME_LEN_UNKNOWN, uReparseTag, 0);
-    rtFsObjSetDefaultExtra(pObjInfo, enmExtra);
+    rtFsObjFromNt(pObjInfo, &pAll->StandardInformation.EndOfFile, &pAll->StandardInformation.AllocationSize,
+                  &pAll->BasicInformation.CreationTime, pAll->BasicInformation.FileAttributes, pszName, uReparseTag,
+                  enmExtra);
 }
 
 /* Shared with the path query: the Unix-style additional attributes of an open object. */

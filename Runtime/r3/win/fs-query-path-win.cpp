@@ -35,17 +35,6 @@ struct QueryCtx
     int            rc;
 };
 
-void rtFsFillTimes(RTFSOBJDESC *pObjInfo, int64_t cbEof, int64_t cbAlloc, int64_t tsCreate, int64_t tsAccess,
-                   int64_t tsWrite, int64_t tsChange)
-{
-    pObjInfo->cbObject         = cbEof;
-    pObjInfo->cbAllocated      = cbAlloc;
-    pObjInfo->AccessTime       = rtFsTimeFromNt(tsAccess);
-    pObjInfo->ModificationTime = rtFsTimeFromNt(tsWrite);
-    pObjInfo->ChangeTime       = rtFsTimeFromNt(tsChange);
-    pObjInfo->BirthTime        = rtFsTimeFromNt(tsCreate);
-}
-
 /* Step 2: NtQueryFullAttributesFile. */
 Next rtFsQueryFast(QueryCtx *pCtx)
 {
@@ -63,11 +52,8 @@ Next rtFsQueryFast(QueryCtx *pCtx)
     {
         if (Info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
             return Next::HandlePath;
-        rtFsFillTimes(pCtx->pObjInfo, Info.EndOfFile.QuadPart, Info.AllocationSize.QuadPart, Info.CreationTime.QuadPart,
-                      Info.LastAccessTime.QuadPart, Info.LastWriteTime.QuadPart, Info.ChangeTime.QuadPart);
-        pCtx->pObjInfo->fMode = rtFsModeFromDos((Info.FileAttributes & 0x7FFFU) << RTFS_DOS_SHIFT, pCtx->pszPath,
-                                                RTFS_NAME_LEN_UNKNOWN, 0, 0);
-        rtFsObjSetDefaultExtra(pCtx->pObjInfo, pCtx->enmExtra);
+        rtFsObjFromNt(pCtx->pObjInfo, &Info.EndOfFile, &Info.AllocationSize, &Info.CreationTime, Info.FileAttributes,
+                      pCtx->pszPath, 0, pCtx->enmExtra);
         pCtx->rc = RTINF_SUCCESS;
         return Next::Done;
     }
@@ -202,12 +188,9 @@ Next rtFsQueryByParent(QueryCtx *pCtx)
         RTFSOBJDESC *pObjInfo = pCtx->pObjInfo;
         /* The common fields lie at the same offsets in both classes. */
         const FILE_BOTH_DIR_INFORMATION *pEntry = &pu->Both;
-        rtFsFillTimes(pObjInfo, pEntry->EndOfFile.QuadPart, pEntry->AllocationSize.QuadPart, pEntry->CreationTime.QuadPart,
-                      pEntry->LastAccessTime.QuadPart, pEntry->LastWriteTime.QuadPart, pEntry->ChangeTime.QuadPart);
         /* For a reparse point the platform reports the tag in the EA size field. */
-        pObjInfo->fMode = rtFsModeFromDos((pEntry->FileAttributes & 0x7FFFU) << RTFS_DOS_SHIFT, pCtx->pszPath,
-                                          RTFS_NAME_LEN_UNKNOWN, pEntry->EaSize, 0);
-        rtFsObjSetDefaultExtra(pObjInfo, pCtx->enmExtra);
+        rtFsObjFromNt(pObjInfo, &pEntry->EndOfFile, &pEntry->AllocationSize, &pEntry->CreationTime,
+                      pEntry->FileAttributes, pCtx->pszPath, pEntry->EaSize, pCtx->enmExtra);
         if (pCtx->enmExtra == RTFSOBJEXTRA_UNIX)
         {
             pObjInfo->u.Unix.INodeId       = fWithId ? (uint64_t)pu->IdBoth.FileId.QuadPart : 0;

@@ -38,7 +38,13 @@ int rtFileCheckSizeForDiskFull(RTFILE hFile, uint64_t cbNeeded);
 /* File system kind from the name the volume reports (UTF-16, cbName bytes). */
 RTFSKIND rtFsKindFromName(const uint16_t *pwcName, size_t cbName);
 
-/* The common fields of a record from FileAllInformation (pszName decides execute permission). */
+/* The common fields of a record: sizes, the four platform times in the order every platform
+   record keeps them (creation, last access, last write, change), the mode from the attributes
+   (pszName decides execute permission) and the default additional attributes for enmExtra. */
+void rtFsObjFromNt(RTFSOBJDESC *pObjInfo, const LARGE_INTEGER *pcbEof, const LARGE_INTEGER *pcbAlloc,
+                   const LARGE_INTEGER *paTimes, ULONG fAttributes, const char *pszName, uint32_t uReparseTag,
+                   RTFSOBJEXTRA enmExtra);
+/* The common fields of a record from FileAllInformation. */
 void rtFsObjFromAllInfo(RTFSOBJDESC *pObjInfo, const FILE_ALL_INFORMATION *pAll, const char *pszName,
                         uint32_t uReparseTag, RTFSOBJEXTRA enmExtra);
 /* The Unix-style additional attributes of an open object (links, file index, volume serial). */
