@@ -60,22 +60,32 @@ void rtFsObjFromNt(RTFSOBJDESC *pObjInfo, const LARGE_INTEGER *pcbEof, const LAR
     rtFsObjSetDefaultExtra(pObjInfo, enmExtra);
 }
 
-/* Shared with the path query: the common fields from FileAllInformation. */
-void rtFsObjFromAllInfo(RTFSOBJDESC *pObjInfo, const FILE_ALL_INFORMATION *pAll, const char *pszName,
-                        uint32_t uReparseTag, RTFSOBJEXTRA enmExtra)
+/* Shared with the path query. The fixed part is enough: the name that follows it is not
+   wanted, and the overflow it causes is accepted. */
+NTSTATUS rtFsObjFromHandle(RTFSOBJDESC *pObjInfo, HANDLE hFile, const char *pszName, uint32_t uReparseTag,
+                           RTFSOBJEXTRA enmExtra)
 {
+    union
+    {
+        FILE_ALL_INFORMATION Info;
+        uint8_t abBuf[sizeof(FILE_ALL_INFORMATION)];
+    } u = {};
+    IO_STATUS_BLOCK Ios = {};
+    NTSTATUS rcNt = NtQueryInformationFile(hFile, &Ios, &u, sizeof(u), FileAllInformation);
+    if (!NT_SUCCESS(rcNt) && rcNt != rtnt::kStatusBufferOverflow)
+        return rcNt;
+    const FILE_ALL_INFORMATION *pAll = &u.Info;
     rtFsObjFromNt(pObjInfo, &pAll->StandardInformation.EndOfFile, &pAll->StandardInformation.AllocationSize,
                   &pAll->BasicInformation.CreationTime, pAll->BasicInformation.FileAttributes, pszName, uReparseTag,
                   enmExtra);
-}
-
-/* Shared with the path query: the Unix-style additional attributes of an open object. */
-void rtFsObjSetUnixFromAllInfo(RTFSOBJDESC *pObjInfo, const FILE_ALL_INFORMATION *pAll, HANDLE hFile)
-{
-    uint32_t cLinks = pAll->StandardInformation.NumberOfLinks;
-    pObjInfo->u.Unix.cHardlinks    = cLinks ? cLinks : 1;
-    pObjInfo->u.Unix.INodeId       = (uint64_t)pAll->InternalInformation.IndexNumber.QuadPart;
-    pObjInfo->u.Unix.INodeIdDevice = rtFsVolumeSerial(hFile);
+    if (enmExtra == RTFSOBJEXTRA_UNIX)
+    {
+        uint32_t cLinks = pAll->StandardInformation.NumberOfLinks;
+        pObjInfo->u.Unix.cHardlinks    = cLinks ? cLinks : 1;
+        pObjInfo->u.Unix.INodeId       = (uint64_t)pAll->InternalInformation.IndexNumber.QuadPart;
+        pObjInfo->u.Unix.INodeIdDevice = rtFsVolumeSerial(hFile);
+    }
+    return rtnt::kStatusSuccess;
 }
 
 int RTFileQueryInfo(RTFILE hFile, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra)
@@ -85,20 +95,9 @@ int RTFileQueryInfo(RTFILE hFile, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra)
     if (!RT_VALID_PTR(pObjInfo))
         return RTERR_INVALID_POINTER;
 
-    union
-    {
-        FILE_ALL_INFORMATION Info;
-        uint8_t abBuf[sizeof(FILE_ALL_INFORMATION)];
-    } u = {};
-    IO_STATUS_BLOCK Ios = {};
-    NTSTATUS rcNt = NtQueryInformationFile((HANDLE)hFile, &Ios, &u, sizeof(u), FileAllInformation);
-    if (NT_SUCCESS(rcNt) || rcNt == rtnt::kStatusBufferOverflow)
-    {
-        rtFsObjFromAllInfo(pObjInfo, &u.Info, NULL, 0, enmExtra);
-        if (enmExtra == RTFSOBJEXTRA_UNIX)
-            rtFsObjSetUnixFromAllInfo(pObjInfo, &u.Info, (HANDLE)hFile);
+    NTSTATUS rcNt = rtFsObjFromHandle(pObjInfo, (HANDLE)hFile, NULL, 0, enmExtra);
+    if (NT_SUCCESS(rcNt))
         return RTINF_SUCCESS;
-    }
 
     int rc = RTErrConvertFromNtStatus(rcNt);
     if (rc == RTERR_INVALID_HANDLE || rc == RTERR_ACCESS_DENIED || rc == RTERR_OBJECT_TYPE_MISMATCH)

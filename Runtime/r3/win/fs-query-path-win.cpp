@@ -124,22 +124,10 @@ Next rtFsQueryByHandle(QueryCtx *pCtx)
         }
     }
 
-    union
-    {
-        FILE_ALL_INFORMATION Info;
-        uint8_t abBuf[sizeof(FILE_ALL_INFORMATION)];
-    } u = {};
-    Ios = IO_STATUS_BLOCK();
-    rcNt = NtQueryInformationFile(hFile, &Ios, &u, sizeof(u), FileAllInformation);
-    if (!NT_SUCCESS(rcNt) && rcNt != rtnt::kStatusBufferOverflow)
-    {
-        NtClose(hFile);
-        return Next::ParentLookup;
-    }
-    rtFsObjFromAllInfo(pCtx->pObjInfo, &u.Info, pCtx->pszPath, uReparseTag, pCtx->enmExtra);
-    if (pCtx->enmExtra == RTFSOBJEXTRA_UNIX)
-        rtFsObjSetUnixFromAllInfo(pCtx->pObjInfo, &u.Info, hFile);
+    rcNt = rtFsObjFromHandle(pCtx->pObjInfo, hFile, pCtx->pszPath, uReparseTag, pCtx->enmExtra);
     NtClose(hFile);
+    if (!NT_SUCCESS(rcNt))
+        return Next::ParentLookup;
     pCtx->rc = RTINF_SUCCESS;
     return Next::Done;
 }

@@ -44,11 +44,11 @@ RTFSKIND rtFsKindFromName(const uint16_t *pwcName, size_t cbName);
 void rtFsObjFromNt(RTFSOBJDESC *pObjInfo, const LARGE_INTEGER *pcbEof, const LARGE_INTEGER *pcbAlloc,
                    const LARGE_INTEGER *paTimes, ULONG fAttributes, const char *pszName, uint32_t uReparseTag,
                    RTFSOBJEXTRA enmExtra);
-/* The common fields of a record from FileAllInformation. */
-void rtFsObjFromAllInfo(RTFSOBJDESC *pObjInfo, const FILE_ALL_INFORMATION *pAll, const char *pszName,
-                        uint32_t uReparseTag, RTFSOBJEXTRA enmExtra);
-/* The Unix-style additional attributes of an open object (links, file index, volume serial). */
-void rtFsObjSetUnixFromAllInfo(RTFSOBJDESC *pObjInfo, const FILE_ALL_INFORMATION *pAll, HANDLE hFile);
+/* Describes an open object from FileAllInformation (pszName decides execute permission),
+   with the Unix-style additional attributes (links, file index, volume serial) for
+   RTFSOBJEXTRA_UNIX. Returns the query's status; the record is filled only on success. */
+NTSTATUS rtFsObjFromHandle(RTFSOBJDESC *pObjInfo, HANDLE hFile, const char *pszName, uint32_t uReparseTag,
+                           RTFSOBJEXTRA enmExtra);
 /* The serial number of the volume the handle lives on; 0 when the query fails. */
 uint32_t rtFsVolumeSerial(HANDLE hFile);
 
