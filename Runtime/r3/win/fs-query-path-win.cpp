@@ -67,14 +67,22 @@ Next rtFsQueryFast(QueryCtx *pCtx)
     return Next::Done;
 }
 
-NTSTATUS rtFsOpenForQuery(QueryCtx *pCtx, ULONG fOptions, HANDLE *phFile)
+/* Opens pName (relative to the context's root) with every share, as the lookups do. */
+NTSTATUS rtFsOpenForQuery(const QueryCtx *pCtx, const UNICODE_STRING *pName, ACCESS_MASK fAccess, ULONG fOptions,
+                          HANDLE *phFile)
 {
     OBJECT_ATTRIBUTES ObjAttr;
-    rtNtInitObjAttr(&ObjAttr, &pCtx->NtName, OBJ_CASE_INSENSITIVE, pCtx->hRootDir);
+    rtNtInitObjAttr(&ObjAttr, (UNICODE_STRING *)pName, OBJ_CASE_INSENSITIVE, pCtx->hRootDir);
     IO_STATUS_BLOCK Ios = {};
     *phFile = INVALID_HANDLE_VALUE;
-    return NtCreateFile(phFile, SYNCHRONIZE | FILE_READ_ATTRIBUTES, &ObjAttr, &Ios, NULL, FILE_ATTRIBUTE_NORMAL,
-                        kShareAll, FILE_OPEN, fOptions, NULL, 0);
+    return NtCreateFile(phFile, fAccess, &ObjAttr, &Ios, NULL, FILE_ATTRIBUTE_NORMAL, kShareAll, FILE_OPEN, fOptions,
+                        NULL, 0);
+}
+
+/* The object itself, for its attributes. */
+NTSTATUS rtFsOpenObject(const QueryCtx *pCtx, ULONG fOptions, HANDLE *phFile)
+{
+    return rtFsOpenForQuery(pCtx, &pCtx->NtName, SYNCHRONIZE | FILE_READ_ATTRIBUTES, fOptions, phFile);
 }
 
 /* Step 3: open the object and ask for everything. */
@@ -86,13 +94,13 @@ Next rtFsQueryByHandle(QueryCtx *pCtx)
         fOptions |= FILE_OPEN_REPARSE_POINT;
 
     HANDLE hFile;
-    NTSTATUS rcNt = rtFsOpenForQuery(pCtx, fOptions, &hFile);
+    NTSTATUS rcNt = rtFsOpenObject(pCtx, fOptions, &hFile);
     if (   (rcNt == rtnt::kStatusInvalidParameter || rcNt == rtnt::kStatusInvalidParameterMix)
         && (fOptions & FILE_OPEN_REPARSE_POINT)
         && g_enmQueryReparseSupport == kQueryReparseUndecided)
     {
         fOptions = kOptions;
-        rcNt = rtFsOpenForQuery(pCtx, fOptions, &hFile);
+        rcNt = rtFsOpenObject(pCtx, fOptions, &hFile);
         if (rcNt != rtnt::kStatusInvalidParameter)
             g_enmQueryReparseSupport = kQueryReparseUnsupported;
     }
@@ -117,7 +125,7 @@ Next rtFsQueryByHandle(QueryCtx *pCtx)
     {
         /* A junction or mount point is described by what it points to. */
         HANDLE hTarget;
-        if (NT_SUCCESS(rtFsOpenForQuery(pCtx, kOptions, &hTarget)))
+        if (NT_SUCCESS(rtFsOpenObject(pCtx, kOptions, &hTarget)))
         {
             NtClose(hFile);
             hFile = hTarget;
@@ -138,13 +146,9 @@ Next rtFsQueryByParent(QueryCtx *pCtx)
     UNICODE_STRING Parent, Final;
     rtFsSplitNtName(&pCtx->NtName, &Parent, &Final);
 
-    OBJECT_ATTRIBUTES ObjAttr;
-    rtNtInitObjAttr(&ObjAttr, &Parent, OBJ_CASE_INSENSITIVE, pCtx->hRootDir);
-    IO_STATUS_BLOCK Ios = {};
-    HANDLE hDir = INVALID_HANDLE_VALUE;
-    NTSTATUS rcNt = NtCreateFile(&hDir, SYNCHRONIZE | FILE_LIST_DIRECTORY, &ObjAttr, &Ios, NULL, FILE_ATTRIBUTE_NORMAL,
-                                 kShareAll, FILE_OPEN,
-                                 FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT, NULL, 0);
+    HANDLE hDir;
+    NTSTATUS rcNt = rtFsOpenForQuery(pCtx, &Parent, SYNCHRONIZE | FILE_LIST_DIRECTORY,
+                                     FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT, &hDir);
     if (!NT_SUCCESS(rcNt))
     {
         if (rcNt == rtnt::kStatusObjectNameInvalid || rcNt == rtnt::kStatusObjectTypeMismatch)
@@ -167,7 +171,7 @@ Next rtFsQueryByParent(QueryCtx *pCtx)
         pCtx->rc = RTERR_NO_MEMORY;
         return Next::Done;
     }
-    Ios = IO_STATUS_BLOCK();
+    IO_STATUS_BLOCK Ios = {};
     rcNt = NtQueryDirectoryFile(hDir, NULL, NULL, NULL, &Ios, pu, sizeof(*pu),
                                 fWithId ? FileIdBothDirectoryInformation : FileBothDirectoryInformation,
                                 TRUE, &Final, TRUE);
