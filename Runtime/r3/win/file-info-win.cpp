@@ -51,10 +51,11 @@ void rtFsObjFromNt(RTFSOBJDESC *pObjInfo, const LARGE_INTEGER *pcbEof, const LAR
 {
     pObjInfo->cbObject         = pcbEof->QuadPart;
     pObjInfo->cbAllocated      = pcbAlloc->QuadPart;
-    pObjInfo->BirthTime        = rtFsTimeFromNt(paTimes[0].QuadPart);
-    pObjInfo->AccessTime       = rtFsTimeFromNt(paTimes[1].QuadPart);
-    pObjInfo->ModificationTime = rtFsTimeFromNt(paTimes[2].QuadPart);
-    pObjInfo->ChangeTime       = rtFsTimeFromNt(paTimes[3].QuadPart);
+    /* The record's times in the platform's order. */
+    static constexpr int64_t RTFSOBJDESC::*s_apTimes[4] =
+        { &RTFSOBJDESC::BirthTime, &RTFSOBJDESC::AccessTime, &RTFSOBJDESC::ModificationTime, &RTFSOBJDESC::ChangeTime };
+    for (unsigned i = 0; i < 4; i++)
+        pObjInfo->*s_apTimes[i] = rtFsTimeFromNt(paTimes[i].QuadPart);
     pObjInfo->fMode = rtFsModeFromDos((fAttributes & 0x7FFFU) << RTFS_DOS_SHIFT, pszName, RTFS_NAME_LEN_UNKNOWN,
                                       uReparseTag, 0);
     rtFsObjSetDefaultExtra(pObjInfo, enmExtra);
