@@ -128,22 +128,14 @@ int RTFileCheckOpenFlags(uint64_t *pfOpen)
     if ((fOpen & RTFOPEN_TRUNCATE) && !(fOpen & RTFOPEN_WRITE))
         return RTERR_INVALID_PARAMETER;
 
-    switch (fOpen & RTFOPEN_ACTION_MASK)
-    {
-        case 0:
-            fOpen |= (uint32_t)RTFOPEN_OPEN_EXISTING;
-            break;
-        case RTFOPEN_OPEN_EXISTING:
-            if (fOpen & RTFOPEN_NO_INDEX)
-                return RTERR_INVALID_PARAMETER;
-            break;
-        case RTFOPEN_OPEN_OR_CREATE:
-        case RTFOPEN_CREATE_NEW:
-        case RTFOPEN_CREATE_OR_REPLACE:
-            break;
-        default:
-            return RTERR_INVALID_PARAMETER;
-    }
+    /* Action fields 0 (open existing by default), 1, 2, 3 and 7 are valid. */
+    const uint32_t uAction = (fOpen & (uint32_t)RTFOPEN_ACTION_MASK) >> 8;
+    if (!((UINT32_C(0x8F) >> uAction) & 1))
+        return RTERR_INVALID_PARAMETER;
+    if (uAction == 0)
+        fOpen |= (uint32_t)RTFOPEN_OPEN_EXISTING;
+    else if (uAction == RTFOPEN_OPEN_EXISTING >> 8 && (fOpen & RTFOPEN_NO_INDEX))
+        return RTERR_INVALID_PARAMETER;
 
     uint32_t fDeny = fOpen & (uint32_t)RTFOPEN_DENY_MASK;
     if (!fDeny)

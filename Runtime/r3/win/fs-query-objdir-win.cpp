@@ -41,6 +41,23 @@ constexpr uint32_t kModeObjOther     = RTFS_DOS_NT_NORMAL | RTFS_TYPE_FILE | 066
 static_assert(kModeObjDirectory == 0x1041FF && kModeObjSymlink == 0x400A1FF, "object modes");
 static_assert(kModeObjDevice == 0x4021B6 && kModeObjOther == 0x8081B6, "object modes");
 
+/* Object type names with a mode of their own (one text of NUL-terminated names), and those
+   modes; any other type is kModeObjOther. */
+constexpr char kObjTypeNames[] = "Directory\0SymbolicLink\0Device";
+constexpr uint32_t kObjTypeModes[] = { kModeObjDirectory, kModeObjSymlink, kModeObjDevice };
+
+uint32_t rtFsObjDirModeOfType(const UNICODE_STRING *pTypeName)
+{
+    const char *pszType = kObjTypeNames;
+    for (uint32_t fMode : kObjTypeModes)
+    {
+        if (rtFsNtNameIsAscii(pTypeName, pszType))
+            return fMode;
+        pszType += __builtin_strlen(pszType) + 1;
+    }
+    return kModeObjOther;
+}
+
 void rtFsObjSetObjDirMode(RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra, uint32_t fMode)
 {
     uint8_t *pb = (uint8_t *)pObjInfo;
@@ -50,16 +67,9 @@ void rtFsObjSetObjDirMode(RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra, uint32_t
     rtFsObjSetDefaultExtra(pObjInfo, enmExtra);
 }
 
-} // namespace
-
-int rtFsQueryNtObjectDir(const UNICODE_STRING *pName, HANDLE hRootDir, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra)
+/* The mode of the final name's entry in its parent object directory. */
+int rtFsFindObjDirEntryMode(const UNICODE_STRING *pName, HANDLE hRootDir, uint32_t *pfMode)
 {
-    if (pName->Length == sizeof(WCHAR) && pName->Buffer[0] == L'\\')
-    {
-        rtFsObjSetObjDirMode(pObjInfo, enmExtra, kModeObjDirectory);
-        return RTINF_SUCCESS;
-    }
-
     UNICODE_STRING Parent, Final;
     rtFsSplitNtName(pName, &Parent, &Final);
     OBJECT_ATTRIBUTES ObjAttr;
@@ -97,19 +107,26 @@ int rtFsQueryNtObjectDir(const UNICODE_STRING *pName, HANDLE hRootDir, RTFSOBJDE
         const OBJECT_DIRECTORY_INFORMATION *pEntry = (const OBJECT_DIRECTORY_INFORMATION *)pbBuf;
         if (!pEntry->Name.Buffer || !rtFsNtNameEquals(&pEntry->Name, &Final))
             continue;
-        uint32_t fMode = kModeObjOther;
-        if (rtFsNtNameIsAscii(&pEntry->TypeName, "Directory"))
-            fMode = kModeObjDirectory;
-        else if (rtFsNtNameIsAscii(&pEntry->TypeName, "SymbolicLink"))
-            fMode = kModeObjSymlink;
-        else if (rtFsNtNameIsAscii(&pEntry->TypeName, "Device"))
-            fMode = kModeObjDevice;
-        rtFsObjSetObjDirMode(pObjInfo, enmExtra, fMode);
+        *pfMode = rtFsObjDirModeOfType(&pEntry->TypeName);
         rc = RTINF_SUCCESS;
         break;
     }
     RTMemFree(pbBuf);
     NtClose(hObjDir);
+    return rc;
+}
+
+} // namespace
+
+int rtFsQueryNtObjectDir(const UNICODE_STRING *pName, HANDLE hRootDir, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra)
+{
+    /* "\" alone is the root object directory. */
+    uint32_t fMode = kModeObjDirectory;
+    int rc = RTINF_SUCCESS;
+    if (pName->Length != sizeof(WCHAR) || pName->Buffer[0] != L'\\')
+        rc = rtFsFindObjDirEntryMode(pName, hRootDir, &fMode);
+    if (RT_SUCCESS(rc))
+        rtFsObjSetObjDirMode(pObjInfo, enmExtra, fMode);
     return rc;
 }
 

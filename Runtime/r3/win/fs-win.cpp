@@ -103,21 +103,18 @@ void rtFsObjSetDefaultExtra(RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra)
     }
 }
 
-uint64_t rtFsKindMaxFileSize(RTFSKIND enmKind)
-{
-    switch (enmKind)
-    {
-        case RTFSKIND_FAT:  return UINT64_C(1) << 32;
-        case RTFSKIND_HPFS: return UINT64_C(1) << 31;
-        case RTFSKIND_CDFS: return UINT64_C(1) << 43;
-        default:            return 0;
-    }
-}
-
 int rtFsClassifyDiskFull(uint64_t cbNeeded, RTFSKIND enmKind)
 {
-    uint64_t cbMax = rtFsKindMaxFileSize(enmKind);
-    return cbMax && cbNeeded >= cbMax ? RTERR_FILE_TOO_BIG : RTERR_DISK_FULL;
+    /* The largest file of the kinds that have a limit, as a power of two. */
+    unsigned cMaxShift;
+    switch (enmKind)
+    {
+        case RTFSKIND_FAT:  cMaxShift = 32; break;
+        case RTFSKIND_HPFS: cMaxShift = 31; break;
+        case RTFSKIND_CDFS: cMaxShift = 43; break;
+        default:            return RTERR_DISK_FULL;
+    }
+    return cbNeeded >> cMaxShift ? RTERR_FILE_TOO_BIG : RTERR_DISK_FULL;
 }
 
 int rtFileCheckSizeForDiskFull(RTFILE hFile, uint64_t cbNeeded)

@@ -28,10 +28,9 @@ inline int64_t rtFsTimeFromNt(int64_t iNtTime)
    information does: ids none, one link, everything else zero. */
 void rtFsObjSetDefaultExtra(RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra);
 
-/* Largest file on a file system of that kind; 0 means no limit. */
-uint64_t rtFsKindMaxFileSize(RTFSKIND enmKind);
 /* Status for a write that failed for lack of space when the file needed cbNeeded bytes on a
-   file system of that kind: RTERR_FILE_TOO_BIG at or above the kind's limit, else RTERR_DISK_FULL. */
+   file system of that kind: RTERR_FILE_TOO_BIG at or above the kind's largest file (FAT
+   2^32 bytes, HPFS 2^31, CDFS 2^43, the others without limit), else RTERR_DISK_FULL. */
 int rtFsClassifyDiskFull(uint64_t cbNeeded, RTFSKIND enmKind);
 /* As above, querying the kind of the handle's volume only when the size needs it. */
 int rtFileCheckSizeForDiskFull(RTFILE hFile, uint64_t cbNeeded);
