@@ -150,11 +150,12 @@ void rtDirStoreFilter(RTDIRINTERNAL *pDir, const char *pszFilter, size_t cchFilt
     pDir->cchFilter = cchFilter;
 }
 
-/* The native open of a prepared record; frees the record when it fails. */
-int rtDirOpenRecord(RTDIR *phDir, RTDIRINTERNAL *pDir, int rc)
+/* The native open of a prepared record, unless rc already failed; frees the record when
+   it fails. */
+int rtDirOpenRecord(RTDIR *phDir, RTDIRINTERNAL *pDir, int rc, int (*pfnNativeOpen)(RTDIRINTERNAL *pDir))
 {
     if (RT_SUCCESS(rc))
-        rc = rtDirNativeOpen(pDir);
+        rc = pfnNativeOpen(pDir);
     if (RT_FAILURE(rc))
     {
         rtDirFreeRecord(pDir);
@@ -206,7 +207,7 @@ int RTDirOpenPath(RTDIR *phDir, const char *pszPath)
         return RTERR_NO_MEMORY;
     pDir->enmFilter = RTDIRFILTER_NONE;
     pDir->fDirSlash = rtDirEndsInSep(pszPath);
-    return rtDirOpenRecord(phDir, pDir, RTINF_SUCCESS);
+    return rtDirOpenRecord(phDir, pDir, RTINF_SUCCESS, rtDirNativeOpenFollow);
 }
 
 int RTDirOpenWithFilter(RTDIR *phDir, const char *pszPath, RTDIRFILTER enmFilter, uint32_t fFlags)
@@ -245,5 +246,5 @@ int RTDirOpenWithFilter(RTDIR *phDir, const char *pszPath, RTDIRFILTER enmFilter
         rtDirStoreFilter(pDir, pszFilter, cchFilter);
         rc = rtDirSetNtFilter(pDir);
     }
-    return rtDirOpenRecord(phDir, pDir, rc);
+    return rtDirOpenRecord(phDir, pDir, rc, rtDirNativeOpen);
 }
