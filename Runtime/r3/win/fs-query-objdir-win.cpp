@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr size_t kListBufSize = 8312;
-
 bool rtFsNtNameEquals(const UNICODE_STRING *p1, const UNICODE_STRING *p2)
 {
     if (p1->Length != p2->Length)
@@ -79,7 +77,7 @@ int rtFsFindObjDirEntryMode(const UNICODE_STRING *pName, HANDLE hRootDir, uint32
     if (!NT_SUCCESS(rcNt))
         return RTErrConvertFromNtStatus(rcNt);
 
-    uint8_t *pbBuf = (uint8_t *)RTMemAlloc(kListBufSize);
+    uint8_t *pbBuf = (uint8_t *)rtFsAllocListBuf();
     if (!pbBuf)
     {
         NtClose(hObjDir);
@@ -91,7 +89,7 @@ int rtFsFindObjDirEntryMode(const UNICODE_STRING *pName, HANDLE hRootDir, uint32
     for (;;)
     {
         ULONG cbReturned = 0;
-        rcNt = NtQueryDirectoryObject(hObjDir, pbBuf, kListBufSize, TRUE, fRestart, &uContext, &cbReturned);
+        rcNt = NtQueryDirectoryObject(hObjDir, pbBuf, RTFS_LIST_BUF_SIZE, TRUE, fRestart, &uContext, &cbReturned);
         fRestart = FALSE;
         if (!NT_SUCCESS(rcNt))
         {
@@ -128,6 +126,11 @@ int rtFsQueryNtObjectDir(const UNICODE_STRING *pName, HANDLE hRootDir, RTFSOBJDE
     if (RT_SUCCESS(rc))
         rtFsObjSetObjDirMode(pObjInfo, enmExtra, fMode);
     return rc;
+}
+
+void *rtFsAllocListBuf(void)
+{
+    return RTMemAlloc(RTFS_LIST_BUF_SIZE);
 }
 
 /* Splits an NT name at its last separator (one trailing '\' ignored). */

@@ -19,7 +19,6 @@ enum QueryReparseSupport : int32_t { kQueryReparseUndecided = 0, kQueryReparseUn
 volatile int32_t g_enmQueryReparseSupport = kQueryReparseUndecided;
 
 constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-constexpr size_t kListBufSize = 8312;
 
 /* Outcome of one step: done with a status, or which lookup decides next. */
 enum class Next { Done, HandlePath, ParentLookup, ObjDirLookup };
@@ -46,7 +45,7 @@ Next rtFsQueryFast(QueryCtx *pCtx)
 
     OBJECT_ATTRIBUTES ObjAttr;
     rtNtInitObjAttr(&ObjAttr, &pCtx->NtName, OBJ_CASE_INSENSITIVE, pCtx->hRootDir);
-    FILE_NETWORK_OPEN_INFORMATION Info = {};
+    FILE_NETWORK_OPEN_INFORMATION Info; /* read only when the query succeeds */
     NTSTATUS rcNt = pfn(&ObjAttr, &Info);
     if (NT_SUCCESS(rcNt))
     {
@@ -115,7 +114,7 @@ Next rtFsQueryByHandle(QueryCtx *pCtx)
     }
 
     IO_STATUS_BLOCK Ios = {};
-    FILE_ATTRIBUTE_TAG_INFORMATION TagInfo = {};
+    FILE_ATTRIBUTE_TAG_INFORMATION TagInfo;
     if (!NT_SUCCESS(NtQueryInformationFile(hFile, &Ios, &TagInfo, sizeof(TagInfo), FileAttributeTagInformation)))
         TagInfo.FileAttributes = TagInfo.ReparseTag = 0;
     const uint32_t uReparseTag = (TagInfo.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? TagInfo.ReparseTag : 0;
@@ -163,8 +162,8 @@ Next rtFsQueryByParent(QueryCtx *pCtx)
     {
         FILE_ID_BOTH_DIR_INFORMATION IdBoth;
         FILE_BOTH_DIR_INFORMATION    Both;
-        uint8_t                      abBuf[kListBufSize];
-    } *pu = (decltype(pu))RTMemAllocZ(sizeof(*pu));
+        uint8_t                      abBuf[RTFS_LIST_BUF_SIZE];
+    } *pu = (decltype(pu))rtFsAllocListBuf();
     if (!pu)
     {
         NtClose(hDir);

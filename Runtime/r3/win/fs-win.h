@@ -55,6 +55,12 @@ uint32_t rtFsVolumeSerial(HANDLE hFile);
    the full query reaches it when the object itself cannot be opened. */
 int rtPathQueryObjInfoByParent(const char *pszPath, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra);
 
+/* The buffer both directory listings of the path query use (the parent's entry, an object
+   directory's entries): RTFS_LIST_BUF_SIZE bytes, released with RTMemFree; null when out of
+   memory. */
+#define RTFS_LIST_BUF_SIZE 8312
+void *rtFsAllocListBuf(void);
+
 /* Splits an NT name at its last separator (one trailing '\' ignored); without one the parent is ".". */
 void rtFsSplitNtName(const UNICODE_STRING *pName, UNICODE_STRING *pParent, UNICODE_STRING *pFinal);
 /* Describes a name in the NT object namespace from its object directory's listing. */
