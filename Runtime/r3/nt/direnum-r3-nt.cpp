@@ -138,10 +138,9 @@ int RTDirClose(RTDIR hDir)
     RTDIRINTERNAL *pDir = hDir;
     if (!RT_VALID_PTR(pDir) || pDir->u32Magic != RTDIR_MAGIC)
         return RTERR_INVALID_PARAMETER;
-    pDir->u32Magic = RTDIR_MAGIC_DEAD;
+    /* The record marks itself closed as it is freed. */
     if (pDir->hDir != INVALID_HANDLE_VALUE)
         NtClose(pDir->hDir);
-    pDir->hDir = INVALID_HANDLE_VALUE;
     rtDirFreeRecord(pDir);
     return RTINF_SUCCESS;
 }

@@ -12,6 +12,11 @@ namespace {
 
 typedef BOOL (WINAPI *PFNVERIFYCONSOLEIOHANDLE)(HANDLE hHandle);
 
+/* What the mode rule makes of the device attribute alone, without a name: a regular file,
+   readable and writable by all. */
+constexpr uint32_t kModeDevice = RTFS_DOS_NT_DEVICE | RTFS_TYPE_FILE | 0666;
+static_assert(kModeDevice == 0x4081B6, "device mode");
+
 /* The NT query rejects console handles on older platforms; tell them from bad handles. */
 bool rtFileIsConsoleOrUnknownHandle(HANDLE hFile)
 {
@@ -114,6 +119,6 @@ int RTFileQueryInfo(RTFILE hFile, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra)
     for (size_t i = 0; i < sizeof(*pObjInfo); i++)
         pb[i] = 0;
     pObjInfo->enmExtra = enmExtra;
-    pObjInfo->fMode = rtFsModeFromDos(RTFS_DOS_NT_DEVICE, "", 0, 0, 0);
+    pObjInfo->fMode = kModeDevice;
     return RTINF_SUCCESS;
 }

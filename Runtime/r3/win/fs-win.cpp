@@ -129,17 +129,18 @@ int rtFileCheckSizeForDiskFull(RTFILE hFile, uint64_t cbNeeded)
 
 RTFSKIND rtFsKindFromName(const uint16_t *pwcName, size_t cbName)
 {
-    size_t cwcName = cbName / sizeof(uint16_t);
+    const size_t cwcName = cbName / sizeof(uint16_t);
     const char *pszEntry = kFsKindNames;
     for (uint8_t enmKind : kFsKinds)
     {
-        size_t cch = __builtin_strlen(pszEntry);
         size_t i = 0;
-        while (i < cch && i < cwcName && pwcName[i] == (uint16_t)(unsigned char)pszEntry[i])
+        while (pszEntry[i] && i < cwcName && pwcName[i] == (uint16_t)(unsigned char)pszEntry[i])
             i++;
-        if (i == cch && cch == cwcName)
+        if (!pszEntry[i] && i == cwcName)
             return (RTFSKIND)enmKind;
-        pszEntry += cch + 1;
+        while (pszEntry[i])
+            i++;
+        pszEntry += i + 1;
     }
     return RTFSKIND_UNKNOWN;
 }
