@@ -76,7 +76,7 @@ int rtDirNtOpenNoFollow(DirNtOpen *pOpen)
     FILE_ATTRIBUTE_TAG_INFORMATION TagInfo = {};
     if (!pOpen->fObjDir)
     {
-        IO_STATUS_BLOCK Ios = {};
+        IO_STATUS_BLOCK Ios;
         if (!NT_SUCCESS(NtQueryInformationFile(pOpen->hDir, &Ios, &TagInfo, sizeof(TagInfo), FileAttributeTagInformation)))
             TagInfo.FileAttributes = 0;
     }

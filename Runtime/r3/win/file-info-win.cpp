@@ -40,7 +40,7 @@ uint32_t rtFsVolumeSerial(HANDLE hFile)
         FILE_FS_VOLUME_INFORMATION Info;
         uint8_t abBuf[168];
     } u;
-    IO_STATUS_BLOCK Ios = {};
+    IO_STATUS_BLOCK Ios;
     NTSTATUS rcNt = NtQueryVolumeInformationFile(hFile, &Ios, &u, sizeof(u), FileFsVolumeInformation);
     if (NT_SUCCESS(rcNt) || rcNt == rtnt::kStatusBufferOverflow)
         return u.Info.VolumeSerialNumber;
@@ -76,7 +76,7 @@ NTSTATUS rtFsObjFromHandle(RTFSOBJDESC *pObjInfo, HANDLE hFile, const char *pszN
         FILE_ALL_INFORMATION Info;
         uint8_t abBuf[sizeof(FILE_ALL_INFORMATION)];
     } u = {};
-    IO_STATUS_BLOCK Ios = {};
+    IO_STATUS_BLOCK Ios;
     NTSTATUS rcNt = NtQueryInformationFile(hFile, &Ios, &u, sizeof(u), FileAllInformation);
     if (!NT_SUCCESS(rcNt) && rcNt != rtnt::kStatusBufferOverflow)
         return rcNt;

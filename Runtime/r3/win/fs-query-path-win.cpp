@@ -72,7 +72,7 @@ NTSTATUS rtFsOpenForQuery(const QueryCtx *pCtx, const UNICODE_STRING *pName, ACC
 {
     OBJECT_ATTRIBUTES ObjAttr;
     rtNtInitObjAttr(&ObjAttr, (UNICODE_STRING *)pName, OBJ_CASE_INSENSITIVE, pCtx->hRootDir);
-    IO_STATUS_BLOCK Ios = {};
+    IO_STATUS_BLOCK Ios;
     *phFile = INVALID_HANDLE_VALUE;
     return NtCreateFile(phFile, fAccess, &ObjAttr, &Ios, NULL, FILE_ATTRIBUTE_NORMAL, kShareAll, FILE_OPEN, fOptions,
                         NULL, 0);
@@ -113,7 +113,7 @@ Next rtFsQueryByHandle(QueryCtx *pCtx)
         return Next::Done;
     }
 
-    IO_STATUS_BLOCK Ios = {};
+    IO_STATUS_BLOCK Ios;
     FILE_ATTRIBUTE_TAG_INFORMATION TagInfo;
     if (!NT_SUCCESS(NtQueryInformationFile(hFile, &Ios, &TagInfo, sizeof(TagInfo), FileAttributeTagInformation)))
         TagInfo.FileAttributes = TagInfo.ReparseTag = 0;
@@ -170,7 +170,7 @@ Next rtFsQueryByParent(QueryCtx *pCtx)
         pCtx->rc = RTERR_NO_MEMORY;
         return Next::Done;
     }
-    IO_STATUS_BLOCK Ios = {};
+    IO_STATUS_BLOCK Ios;
     rcNt = NtQueryDirectoryFile(hDir, NULL, NULL, NULL, &Ios, pu, sizeof(*pu),
                                 fWithId ? FileIdBothDirectoryInformation : FileBothDirectoryInformation,
                                 TRUE, &Final, TRUE);

@@ -153,7 +153,7 @@ int RTFsQueryKind(RTFILE hFile, RTFSKIND *penmKind)
         FILE_FS_ATTRIBUTE_INFORMATION Info;
         uint8_t abBuf[4112];
     } u;
-    IO_STATUS_BLOCK Ios = {};
+    IO_STATUS_BLOCK Ios;
     NTSTATUS rcNt = NtQueryVolumeInformationFile((HANDLE)hFile, &Ios, &u, sizeof(u), FileFsAttributeInformation);
     if (!NT_SUCCESS(rcNt))
         return RTErrConvertFromNtStatus(rcNt);
