@@ -131,9 +131,10 @@ RTDIRINTERNAL *rtDirAllocRecord(const char *pszDirPath, size_t cbFilterCps, size
         return NULL;
     pDir->u32Magic = RTDIR_MAGIC;
     pDir->hDir     = INVALID_HANDLE_VALUE;
-    pDir->pszPath  = (char *)(pDir + 1) + cbFilterCps;
+    char *pszPath = (char *)(pDir + 1) + cbFilterCps;
     for (size_t i = 0; i <= cchDirPath; i++)
-        pDir->pszPath[i] = pszDirPath[i];
+        pszPath[i] = pszDirPath[i];
+    pDir->pszPath = pszPath;
     pDir->cchPath = cchDirPath;
     return pDir;
 }

@@ -40,8 +40,6 @@ int rtDirNtOpen(DirNtOpen *pOpen, ULONG fOptions)
 {
     for (;;)
     {
-        pOpen->hDir    = INVALID_HANDLE_VALUE;
-        pOpen->fObjDir = false;
         int rc = RTNtOpenRelative(pOpen->hRootDir, &pOpen->NtName, pOpen->fAccess, kDirShare, fOptions,
                                   OBJ_CASE_INSENSITIVE, &pOpen->hDir, pOpen->fObjDirAllowed ? &pOpen->fObjDir : NULL);
         if (rc != RTERR_ACCESS_DENIED || !(pOpen->fAccess & FILE_TRAVERSE))
@@ -100,6 +98,7 @@ int rtDirNativeOpenWith(RTDIRINTERNAL *pDir, int (*pfnOpen)(DirNtOpen *pOpen))
     /* Only raw NT paths may name NT object directories. */
     Open.fObjDirAllowed = RTPathIsNtPassthru(pDir->pszPath);
     Open.fAccess = kDirAccess;
+    Open.fObjDir = false; /* set by the open only where object directories are allowed */
     rc = pfnOpen(&Open);
     if (RT_SUCCESS(rc))
     {
@@ -127,9 +126,7 @@ void rtDirFreeRecord(RTDIRINTERNAL *pDir)
 {
     pDir->u32Magic = RTDIR_MAGIC_DEAD;
     RTStrRelease(pDir->NtFilterStr.Buffer);
-    pDir->NtFilterStr.Buffer = NULL;
     RTMemFree(pDir->pvBuf);
-    pDir->pvBuf = NULL;
     RTMemFree(pDir);
 }
 

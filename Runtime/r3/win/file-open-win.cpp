@@ -48,6 +48,9 @@ DWORD rtFileAttrAccess(uint32_t fOpen)
     return rtFileAccessPair(fAttr, kAccessAttrRead, kAccessAttrWrite);
 }
 
+/* Creation disposition by action field (checked: 1, 2, 3 or 7). */
+constexpr uint8_t kDisposition[8] = { 0, OPEN_ALWAYS, CREATE_NEW, CREATE_ALWAYS, 0, 0, 0, OPEN_EXISTING };
+
 /* What CreateFileW is called with for a checked flags word. */
 struct RTFILEOPENPARAMS
 {
@@ -60,13 +63,9 @@ struct RTFILEOPENPARAMS
 RTFILEOPENPARAMS rtFileOpenParams(uint32_t f)
 {
     RTFILEOPENPARAMS P;
-    switch (f & RTFOPEN_ACTION_MASK)
-    {
-        case RTFOPEN_OPEN_OR_CREATE:    P.dwDisposition = OPEN_ALWAYS; break;
-        case RTFOPEN_CREATE_NEW:        P.dwDisposition = CREATE_NEW; break;
-        case RTFOPEN_CREATE_OR_REPLACE: P.dwDisposition = CREATE_ALWAYS; break;
-        default:                        P.dwDisposition = (f & RTFOPEN_TRUNCATE) ? TRUNCATE_EXISTING : OPEN_EXISTING; break;
-    }
+    P.dwDisposition = kDisposition[(f & RTFOPEN_ACTION_MASK) >> 8];
+    if (P.dwDisposition == OPEN_EXISTING && (f & RTFOPEN_TRUNCATE))
+        P.dwDisposition = TRUNCATE_EXISTING;
 
     P.fAccess = rtFileDataAccess(f);
     if (P.dwDisposition == TRUNCATE_EXISTING)

@@ -13,12 +13,7 @@ namespace {
 
 bool rtFsNtNameEquals(const UNICODE_STRING *p1, const UNICODE_STRING *p2)
 {
-    if (p1->Length != p2->Length)
-        return false;
-    for (size_t i = 0; i < p1->Length / sizeof(WCHAR); i++)
-        if (p1->Buffer[i] != p2->Buffer[i])
-            return false;
-    return true;
+    return p1->Length == p2->Length && __builtin_memcmp(p1->Buffer, p2->Buffer, p1->Length) == 0;
 }
 
 bool rtFsNtNameIsAscii(const UNICODE_STRING *pName, const char *pszAscii)

@@ -66,14 +66,14 @@ Next rtFsQueryFast(QueryCtx *pCtx)
     return Next::Done;
 }
 
-/* Opens pName (relative to the context's root) with every share, as the lookups do. */
+/* Opens pName (relative to the context's root) with every share, as the lookups do; *phFile
+   is set only on success. */
 NTSTATUS rtFsOpenForQuery(const QueryCtx *pCtx, const UNICODE_STRING *pName, ACCESS_MASK fAccess, ULONG fOptions,
                           HANDLE *phFile)
 {
     OBJECT_ATTRIBUTES ObjAttr;
     rtNtInitObjAttr(&ObjAttr, (UNICODE_STRING *)pName, OBJ_CASE_INSENSITIVE, pCtx->hRootDir);
     IO_STATUS_BLOCK Ios;
-    *phFile = INVALID_HANDLE_VALUE;
     return NtCreateFile(phFile, fAccess, &ObjAttr, &Ios, NULL, FILE_ATTRIBUTE_NORMAL, kShareAll, FILE_OPEN, fOptions,
                         NULL, 0);
 }
@@ -115,12 +115,12 @@ Next rtFsQueryByHandle(QueryCtx *pCtx)
 
     IO_STATUS_BLOCK Ios;
     FILE_ATTRIBUTE_TAG_INFORMATION TagInfo;
-    if (!NT_SUCCESS(NtQueryInformationFile(hFile, &Ios, &TagInfo, sizeof(TagInfo), FileAttributeTagInformation)))
-        TagInfo.FileAttributes = TagInfo.ReparseTag = 0;
-    const uint32_t uReparseTag = (TagInfo.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? TagInfo.ReparseTag : 0;
-    if (   (TagInfo.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        && TagInfo.ReparseTag != IO_REPARSE_TAG_SYMLINK
-        && (fOptions & FILE_OPEN_REPARSE_POINT))
+    /* A failed query counts as no attributes. */
+    const bool fReparsePoint =    NT_SUCCESS(NtQueryInformationFile(hFile, &Ios, &TagInfo, sizeof(TagInfo),
+                                                                    FileAttributeTagInformation))
+                               && (TagInfo.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    const uint32_t uReparseTag = fReparsePoint ? TagInfo.ReparseTag : 0;
+    if (fReparsePoint && uReparseTag != IO_REPARSE_TAG_SYMLINK && (fOptions & FILE_OPEN_REPARSE_POINT))
     {
         /* A junction or mount point is described by what it points to. */
         HANDLE hTarget;
