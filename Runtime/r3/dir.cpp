@@ -166,7 +166,9 @@ int rtDirOpenRecord(RTDIR *phDir, RTDIRINTERNAL *pDir, int rc, int (*pfnNativeOp
     return RTINF_SUCCESS;
 }
 
-bool rtDirEndsInSep(const char *pszPath)
+/* Inlined: the installer links only RTDirOpenPath, where a call would cost about what the
+   test itself does. */
+inline __attribute__((always_inline)) bool rtDirEndsInSep(const char *pszPath)
 {
     const size_t cchPath = __builtin_strlen(pszPath);
     return cchPath > 0 && rtDirIsSep(pszPath[cchPath - 1]);
