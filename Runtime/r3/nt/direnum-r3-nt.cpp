@@ -48,24 +48,19 @@ int rtDirNtOpen(DirNtOpen *pOpen, ULONG fOptions)
     }
 }
 
-int rtDirNtOpenFollow(DirNtOpen *pOpen)
-{
-    return rtDirNtOpen(pOpen, kDirOptions);
-}
-
-/* A final link is opened itself: a symbolic link is refused, a junction or mount point is
-   opened again without FILE_OPEN_REPARSE_POINT, i.e. followed. */
-int rtDirNtOpenNoFollow(DirNtOpen *pOpen)
+/* The same with a final link opened itself: a symbolic link is refused, a junction or mount
+   point is opened again with fOptions alone, i.e. followed. */
+int rtDirNtOpenNoFollow(DirNtOpen *pOpen, ULONG fOptions)
 {
     if (g_enmDirReparseSupport == kReparseUnsupported)
-        return rtDirNtOpenFollow(pOpen);
-    int rc = rtDirNtOpen(pOpen, kDirOptions | FILE_OPEN_REPARSE_POINT);
+        return rtDirNtOpen(pOpen, fOptions);
+    int rc = rtDirNtOpen(pOpen, fOptions | FILE_OPEN_REPARSE_POINT);
     if (rc == RTERR_INVALID_PARAMETER)
     {
         /* The platform does not take the option. */
         if (g_enmDirReparseSupport == kReparseUndecided)
             g_enmDirReparseSupport = kReparseUnsupported;
-        return rtDirNtOpenFollow(pOpen);
+        return rtDirNtOpen(pOpen, fOptions);
     }
     if (RT_FAILURE(rc))
         return rc;
@@ -84,11 +79,11 @@ int rtDirNtOpenNoFollow(DirNtOpen *pOpen)
     pOpen->hDir = INVALID_HANDLE_VALUE;
     if (TagInfo.ReparseTag == IO_REPARSE_TAG_SYMLINK)
         return RTERR_IS_A_SYMLINK;
-    return rtDirNtOpenFollow(pOpen);
+    return rtDirNtOpen(pOpen, fOptions);
 }
 
 /* Converts the record's path, opens it with pfnOpen and stores the handle on success. */
-int rtDirNativeOpenWith(RTDIRINTERNAL *pDir, int (*pfnOpen)(DirNtOpen *pOpen))
+int rtDirNativeOpenWith(RTDIRINTERNAL *pDir, int (*pfnOpen)(DirNtOpen *pOpen, ULONG fOptions))
 {
     DirNtOpen Open;
     Open.hRootDir = NULL;
@@ -99,7 +94,7 @@ int rtDirNativeOpenWith(RTDIRINTERNAL *pDir, int (*pfnOpen)(DirNtOpen *pOpen))
     Open.fObjDirAllowed = RTPathIsNtPassthru(pDir->pszPath);
     Open.fAccess = kDirAccess;
     Open.fObjDir = false; /* set by the open only where object directories are allowed */
-    rc = pfnOpen(&Open);
+    rc = pfnOpen(&Open, kDirOptions);
     if (RT_SUCCESS(rc))
     {
         pDir->hDir      = Open.hDir;
@@ -114,12 +109,12 @@ int rtDirNativeOpenWith(RTDIRINTERNAL *pDir, int (*pfnOpen)(DirNtOpen *pOpen))
 int rtDirNativeOpen(RTDIRINTERNAL *pDir)
 {
     const bool fNoFollow = (pDir->fFlags & RTDIROPEN_NO_FOLLOW) && !pDir->fDirSlash;
-    return rtDirNativeOpenWith(pDir, fNoFollow ? rtDirNtOpenNoFollow : rtDirNtOpenFollow);
+    return rtDirNativeOpenWith(pDir, fNoFollow ? rtDirNtOpenNoFollow : rtDirNtOpen);
 }
 
 int rtDirNativeOpenFollow(RTDIRINTERNAL *pDir)
 {
-    return rtDirNativeOpenWith(pDir, rtDirNtOpenFollow);
+    return rtDirNativeOpenWith(pDir, rtDirNtOpen);
 }
 
 void rtDirFreeRecord(RTDIRINTERNAL *pDir)
