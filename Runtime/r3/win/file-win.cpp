@@ -37,15 +37,11 @@ int rtFileWriteFailure(HANDLE hFile, DWORD dwErr, size_t cbRequest)
     return rtFileCheckSizeForDiskFull((RTFILE)hFile, offCur + cbRequest);
 }
 
-/* ReadFile and WriteFile take the same arguments; a write only reads the buffer. */
-typedef BOOL (WINAPI *PFNFILETRANSFER)(HANDLE hFile, void *pvBuf, DWORD cb, DWORD *pcbDone, OVERLAPPED *pOverlapped);
-
 /* Reading and writing share one shape: one transfer of the whole count; without a count
    output, further transfers complete it; when the first transfer fails for lack of memory,
-   chunks that halve on each further such failure. */
+   chunks that halve on each further such failure. A write only reads pbBuf. */
 int rtFileTransfer(RTFILE hFile, uint8_t *pbBuf, size_t cbTotal, size_t *pcbDone, bool fWrite)
 {
-    const PFNFILETRANSFER pfnTransfer = fWrite ? (PFNFILETRANSFER)WriteFile : (PFNFILETRANSFER)ReadFile;
     enum { kFirst, kCompleting, kChunked } enmPhase = kFirst;
     size_t cbDone  = 0;
     size_t cbChunk = cbTotal;
@@ -53,13 +49,16 @@ int rtFileTransfer(RTFILE hFile, uint8_t *pbBuf, size_t cbTotal, size_t *pcbDone
     {
         size_t cbThis = cbTotal - cbDone < cbChunk ? cbTotal - cbDone : cbChunk;
         DWORD cbPart = 0;
-        if (pfnTransfer((HANDLE)hFile, pbBuf + cbDone, rtFileClampDword(cbThis), &cbPart, NULL))
+        const DWORD cbAsk = rtFileClampDword(cbThis);
+        if (fWrite ? WriteFile((HANDLE)hFile, pbBuf + cbDone, cbAsk, &cbPart, NULL)
+                   : ReadFile((HANDLE)hFile, pbBuf + cbDone, cbAsk, &cbPart, NULL))
         {
             /* Never report more than was asked for. */
             cbDone += cbPart <= cbThis ? cbPart : cbThis;
             if (pcbDone)
                 break;
-            /* Nothing transferred ends the operation, except after the first transfer. */
+            /* A transfer of nothing ends the operation; only after the first one is the rest
+               asked for once more. */
             if (cbPart == 0 && enmPhase != kFirst)
                 return fWrite ? RTERR_WRITE_ERROR : RTERR_EOF;
             if (enmPhase == kFirst)
@@ -106,7 +105,7 @@ int RTFileRead(RTFILE hFile, void *pvBuf, size_t cbToRead, size_t *pcbRead)
 
 int RTFileWrite(RTFILE hFile, const void *pvBuf, size_t cbToWrite, size_t *pcbWritten)
 {
-    return rtFileTransfer(hFile, (uint8_t *)(uintptr_t)pvBuf, cbToWrite, pcbWritten, true);
+    return rtFileTransfer(hFile, (uint8_t *)const_cast<void *>(pvBuf), cbToWrite, pcbWritten, true);
 }
 
 int RTFileSetPosition(RTFILE hFile, int64_t offOrigin, unsigned uMethod, uint64_t *poffActual)
