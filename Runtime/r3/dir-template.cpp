@@ -9,27 +9,17 @@
 
 namespace {
 
-/* Where the run of 'X' to replace lies; false when the text holds no template. */
+/* Where the run of 'X' to replace lies; false when the text holds no template. Runs are
+   looked at from the right: one that ends the text is the template whatever its length;
+   otherwise the first of at least three, when the file name is longer than three. */
 bool rtDirFindTemplateRun(const char *pszTemplate, size_t *poffRun, size_t *pcchRun)
 {
-    size_t cch = __builtin_strlen(pszTemplate);
-    if (cch > 0 && pszTemplate[cch - 1] == 'X')
-    {
-        size_t off = cch;
-        while (off > 0 && pszTemplate[off - 1] == 'X')
-            off--;
-        *poffRun = off;
-        *pcchRun = cch - off;
-        return true;
-    }
-
+    const size_t cch = __builtin_strlen(pszTemplate);
     size_t offName = cch;
     while (offName > 0 && pszTemplate[offName - 1] != '/' && pszTemplate[offName - 1] != '\\' && pszTemplate[offName - 1] != ':')
         offName--;
-    if (cch - offName <= 3)
-        return false;
+    const bool fLongName = cch - offName > 3;
 
-    /* The rightmost run of at least three 'X' inside the file name. */
     size_t offEnd = cch;
     while (offEnd > offName)
     {
@@ -41,7 +31,7 @@ bool rtDirFindTemplateRun(const char *pszTemplate, size_t *poffRun, size_t *pcch
         size_t offStart = offEnd;
         while (offStart > offName && pszTemplate[offStart - 1] == 'X')
             offStart--;
-        if (offEnd - offStart >= 3)
+        if (offEnd == cch || (fLongName && offEnd - offStart >= 3))
         {
             *poffRun = offStart;
             *pcchRun = offEnd - offStart;
@@ -54,9 +44,11 @@ bool rtDirFindTemplateRun(const char *pszTemplate, size_t *poffRun, size_t *pcch
 
 constexpr unsigned kTemplateAttempts = 10000;
 
+/* Creates the object under one name; RTERR_ALREADY_EXISTS asks for the next name. */
+typedef int FNTRYNAME(const char *pszName, void *pvUser);
+
 /* Tries names until one can be created; the buffer is emptied on failure. */
-template<typename TryName>
-int rtDirCreateFromTemplate(char *pszTemplate, TryName tryName)
+int rtDirCreateFromTemplate(char *pszTemplate, FNTRYNAME *pfnTryName, void *pvUser)
 {
     size_t offRun = 0;
     size_t cchRun = 0;
@@ -72,7 +64,7 @@ int rtDirCreateFromTemplate(char *pszTemplate, TryName tryName)
         rc = RTRandNameFill(pszTemplate + offRun, cchRun);
         if (RT_FAILURE(rc))
             break;
-        rc = tryName(pszTemplate);
+        rc = pfnTryName(pszTemplate, pvUser);
         if (RT_SUCCESS(rc))
             return rc;
         if (rc != RTERR_ALREADY_EXISTS)
@@ -82,13 +74,30 @@ int rtDirCreateFromTemplate(char *pszTemplate, TryName tryName)
     return rc;
 }
 
+struct RTFILETEMPLATEARGS
+{
+    RTFILE  *phFile;
+    uint64_t fOpen;
+};
+
+int rtDirTryMakeDir(const char *pszName, void *pvUser)
+{
+    return RTDirMake(pszName, *(const uint32_t *)pvUser, 0);
+}
+
+int rtDirTryCreateFile(const char *pszName, void *pvUser)
+{
+    const RTFILETEMPLATEARGS *pArgs = (const RTFILETEMPLATEARGS *)pvUser;
+    return RTFileOpenPath(pArgs->phFile, pszName, pArgs->fOpen);
+}
+
 } // namespace
 
 int RTDirCreateFromTemplate(char *pszTemplate, uint32_t fMode)
 {
     if (!RT_VALID_PTR(pszTemplate))
         return RTERR_INVALID_POINTER;
-    return rtDirCreateFromTemplate(pszTemplate, [fMode](const char *pszName) { return RTDirMake(pszName, fMode, 0); });
+    return rtDirCreateFromTemplate(pszTemplate, rtDirTryMakeDir, &fMode);
 }
 
 int RTFileCreateFromTemplate(RTFILE *phFile, char *pszTemplate, uint64_t fOpen)
@@ -101,5 +110,6 @@ int RTFileCreateFromTemplate(RTFILE *phFile, char *pszTemplate, uint64_t fOpen)
         *pszTemplate = '\0';
         return RTERR_INVALID_FLAGS;
     }
-    return rtDirCreateFromTemplate(pszTemplate, [phFile, fOpen](const char *pszName) { return RTFileOpenPath(phFile, pszName, fOpen); });
+    RTFILETEMPLATEARGS Args = { phFile, fOpen };
+    return rtDirCreateFromTemplate(pszTemplate, rtDirTryCreateFile, &Args);
 }

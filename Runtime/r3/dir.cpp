@@ -121,40 +121,57 @@ const char *rtDirSplitFilter(const char *pszPath, RTDIRFILTER *penmFilter)
     return pszFilter;
 }
 
-/* One block: the record, the filter's code points, the directory path and the filter text.
-   Null when out of memory. */
-RTDIRINTERNAL *rtDirAllocRecord(const char *pszDirPath, const char *pszFilter)
+/* One block: the record, cbFilterCps bytes for the filter's code points, the directory path
+   and cbFilterText bytes for the filter text. Null when out of memory. */
+RTDIRINTERNAL *rtDirAllocRecord(const char *pszDirPath, size_t cbFilterCps, size_t cbFilterText)
 {
     const size_t cchDirPath = __builtin_strlen(pszDirPath);
-    const size_t cchFilter = pszFilter ? __builtin_strlen(pszFilter) : 0;
-    const size_t cbCps = pszFilter ? (RTStrCountCodePoints(pszFilter) + 1) * sizeof(RTUNICP) : 0;
-    const size_t cbAll = sizeof(RTDIRINTERNAL) + cbCps + cchDirPath + 1 + (pszFilter ? cchFilter + 1 : 0);
-    RTDIRINTERNAL *pDir = (RTDIRINTERNAL *)RTMemAllocZ(cbAll);
+    RTDIRINTERNAL *pDir = (RTDIRINTERNAL *)RTMemAllocZ(sizeof(RTDIRINTERNAL) + cbFilterCps + cchDirPath + 1 + cbFilterText);
     if (!pDir)
         return NULL;
-    uint8_t *pbNext = (uint8_t *)(pDir + 1);
     pDir->u32Magic = RTDIR_MAGIC;
     pDir->hDir     = INVALID_HANDLE_VALUE;
-    if (pszFilter)
-    {
-        pDir->puszFilter = (RTUNICP *)pbNext;
-        pDir->cucFilter  = rtDirPrepareFilter(pszFilter, pDir->puszFilter);
-        pbNext += cbCps;
-    }
-    pDir->pszPath = (char *)pbNext;
+    char *pszPath = (char *)(pDir + 1) + cbFilterCps;
     for (size_t i = 0; i <= cchDirPath; i++)
-        pDir->pszPath[i] = pszDirPath[i];
+        pszPath[i] = pszDirPath[i];
+    pDir->pszPath = pszPath;
     pDir->cchPath = cchDirPath;
-    pbNext += cchDirPath + 1;
-    if (pszFilter)
-    {
-        char *pszFilterCopy = (char *)pbNext;
-        for (size_t i = 0; i <= cchFilter; i++)
-            pszFilterCopy[i] = pszFilter[i];
-        pDir->pszFilter = pszFilterCopy;
-        pDir->cchFilter = cchFilter;
-    }
     return pDir;
+}
+
+/* Puts the filter into the room rtDirAllocRecord left for it. */
+void rtDirStoreFilter(RTDIRINTERNAL *pDir, const char *pszFilter, size_t cchFilter)
+{
+    pDir->puszFilter = (RTUNICP *)(pDir + 1);
+    pDir->cucFilter  = rtDirPrepareFilter(pszFilter, pDir->puszFilter);
+    char *pszFilterCopy = pDir->pszPath + pDir->cchPath + 1;
+    for (size_t i = 0; i <= cchFilter; i++)
+        pszFilterCopy[i] = pszFilter[i];
+    pDir->pszFilter = pszFilterCopy;
+    pDir->cchFilter = cchFilter;
+}
+
+/* The native open of a prepared record, unless rc already failed; frees the record when
+   it fails. */
+int rtDirOpenRecord(RTDIR *phDir, RTDIRINTERNAL *pDir, int rc, int (*pfnNativeOpen)(RTDIRINTERNAL *pDir))
+{
+    if (RT_SUCCESS(rc))
+        rc = pfnNativeOpen(pDir);
+    if (RT_FAILURE(rc))
+    {
+        rtDirFreeRecord(pDir);
+        return rc;
+    }
+    *phDir = pDir;
+    return RTINF_SUCCESS;
+}
+
+/* Inlined: the installer links only RTDirOpenPath, where a call would cost about what the
+   test itself does. */
+inline __attribute__((always_inline)) bool rtDirEndsInSep(const char *pszPath)
+{
+    const size_t cchPath = __builtin_strlen(pszPath);
+    return cchPath > 0 && rtDirIsSep(pszPath[cchPath - 1]);
 }
 
 /* The filter as the UTF-16 text the native enumeration takes. */
@@ -173,9 +190,27 @@ int rtDirSetNtFilter(RTDIRINTERNAL *pDir)
 
 } // namespace
 
+/* The open without filter or flags on its own, so that the installer, which opens
+   directories only this way, carries none of the filter's work. */
 int RTDirOpenPath(RTDIR *phDir, const char *pszPath)
 {
-    return RTDirOpenWithFilter(phDir, pszPath, RTDIRFILTER_NONE, 0);
+    if (!RT_VALID_PTR(phDir) || !RT_VALID_PTR(pszPath))
+        return RTERR_INVALID_POINTER;
+    *phDir = NIL_RTDIR;
+    int rc = RTStrCheckEncoding(pszPath, RTSTR_MAX, 0);
+    if (RT_FAILURE(rc))
+        return rc;
+
+    char *pszDirPath = RTPathAbsExDup(NULL, pszPath, RTPATHSTYLE_HOST | RTPATHMKABS_ADD_SLASH);
+    if (!pszDirPath)
+        return RTERR_NO_MEMORY;
+    RTDIRINTERNAL *pDir = rtDirAllocRecord(pszDirPath, 0, 0);
+    RTStrRelease(pszDirPath);
+    if (!pDir)
+        return RTERR_NO_MEMORY;
+    pDir->enmFilter = RTDIRFILTER_NONE;
+    pDir->fDirSlash = rtDirEndsInSep(pszPath);
+    return rtDirOpenRecord(phDir, pDir, RTINF_SUCCESS, rtDirNativeOpenFollow);
 }
 
 int RTDirOpenWithFilter(RTDIR *phDir, const char *pszPath, RTDIRFILTER enmFilter, uint32_t fFlags)
@@ -188,34 +223,31 @@ int RTDirOpenWithFilter(RTDIR *phDir, const char *pszPath, RTDIRFILTER enmFilter
         return rc;
 
     const char *pszFilter = rtDirSplitFilter(pszPath, &enmFilter);
-    const size_t cchCallerPath = __builtin_strlen(pszPath);
-    const bool fDirSlash = pszFilter != NULL || (cchCallerPath > 0 && rtDirIsSep(pszPath[cchCallerPath - 1]));
+    const bool fDirSlash = pszFilter != NULL || rtDirEndsInSep(pszPath);
 
     char *pszDirPath = rtDirMakeOpenPath(pszPath, pszFilter, fFlags);
     if (!pszDirPath)
         return RTERR_NO_MEMORY;
-    if (pszFilter && rtDirFilterMatchesAll(pszFilter, __builtin_strlen(pszFilter)))
+    size_t cchFilter = pszFilter ? __builtin_strlen(pszFilter) : 0;
+    if (pszFilter && rtDirFilterMatchesAll(pszFilter, cchFilter))
     {
         pszFilter = NULL;
         enmFilter = RTDIRFILTER_NONE;
     }
 
-    RTDIRINTERNAL *pDir = rtDirAllocRecord(pszDirPath, pszFilter);
+    const size_t cbCps = pszFilter ? (RTStrCountCodePoints(pszFilter) + 1) * sizeof(RTUNICP) : 0;
+    RTDIRINTERNAL *pDir = rtDirAllocRecord(pszDirPath, cbCps, pszFilter ? cchFilter + 1 : 0);
     RTStrRelease(pszDirPath);
     if (!pDir)
         return RTERR_NO_MEMORY;
     pDir->enmFilter = enmFilter;
     pDir->fFlags    = fFlags;
     pDir->fDirSlash = fDirSlash;
-
-    rc = pszFilter ? rtDirSetNtFilter(pDir) : 0;
-    if (RT_SUCCESS(rc))
-        rc = rtDirNativeOpen(pDir);
-    if (RT_FAILURE(rc))
+    rc = RTINF_SUCCESS;
+    if (pszFilter)
     {
-        rtDirFreeRecord(pDir);
-        return rc;
+        rtDirStoreFilter(pDir, pszFilter, cchFilter);
+        rc = rtDirSetNtFilter(pDir);
     }
-    *phDir = pDir;
-    return RTINF_SUCCESS;
+    return rtDirOpenRecord(phDir, pDir, rc, rtDirNativeOpen);
 }

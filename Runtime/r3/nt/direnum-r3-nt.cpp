@@ -22,87 +22,106 @@ constexpr ACCESS_MASK kDirAccess  = SYNCHRONIZE | FILE_LIST_DIRECTORY | FILE_TRA
 constexpr ULONG       kDirShare   = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr ULONG       kDirOptions = FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT; /* 0x4021 */
 
+/* One directory open: the NT name, whether it may be an NT object directory, and what the
+   attempts so far left of the access asked for. */
+struct DirNtOpen
+{
+    HANDLE         hRootDir;
+    UNICODE_STRING NtName;
+    bool           fObjDirAllowed;
+    ACCESS_MASK    fAccess;
+    HANDLE         hDir;
+    bool           fObjDir;
+};
+
+/* Opens the name with fOptions. The first time an open is refused while FILE_TRAVERSE is
+   asked for, it is repeated without, and FILE_TRAVERSE stays off for any further attempt. */
+int rtDirNtOpen(DirNtOpen *pOpen, ULONG fOptions)
+{
+    for (;;)
+    {
+        int rc = RTNtOpenRelative(pOpen->hRootDir, &pOpen->NtName, pOpen->fAccess, kDirShare, fOptions,
+                                  OBJ_CASE_INSENSITIVE, &pOpen->hDir, pOpen->fObjDirAllowed ? &pOpen->fObjDir : NULL);
+        if (rc != RTERR_ACCESS_DENIED || !(pOpen->fAccess & FILE_TRAVERSE))
+            return rc;
+        pOpen->fAccess &= ~(ACCESS_MASK)FILE_TRAVERSE;
+    }
+}
+
+/* The same with a final link opened itself: a symbolic link is refused, a junction or mount
+   point is opened again with fOptions alone, i.e. followed. */
+int rtDirNtOpenNoFollow(DirNtOpen *pOpen, ULONG fOptions)
+{
+    if (g_enmDirReparseSupport == kReparseUnsupported)
+        return rtDirNtOpen(pOpen, fOptions);
+    int rc = rtDirNtOpen(pOpen, fOptions | FILE_OPEN_REPARSE_POINT);
+    if (rc == RTERR_INVALID_PARAMETER)
+    {
+        /* The platform does not take the option. */
+        if (g_enmDirReparseSupport == kReparseUndecided)
+            g_enmDirReparseSupport = kReparseUnsupported;
+        return rtDirNtOpen(pOpen, fOptions);
+    }
+    if (RT_FAILURE(rc))
+        return rc;
+    if (g_enmDirReparseSupport == kReparseUndecided)
+        g_enmDirReparseSupport = kReparseSupported;
+    FILE_ATTRIBUTE_TAG_INFORMATION TagInfo = {};
+    if (!pOpen->fObjDir)
+    {
+        IO_STATUS_BLOCK Ios;
+        if (!NT_SUCCESS(NtQueryInformationFile(pOpen->hDir, &Ios, &TagInfo, sizeof(TagInfo), FileAttributeTagInformation)))
+            TagInfo.FileAttributes = 0;
+    }
+    if (!(TagInfo.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return rc;
+    NtClose(pOpen->hDir);
+    pOpen->hDir = INVALID_HANDLE_VALUE;
+    if (TagInfo.ReparseTag == IO_REPARSE_TAG_SYMLINK)
+        return RTERR_IS_A_SYMLINK;
+    return rtDirNtOpen(pOpen, fOptions);
+}
+
+/* Converts the record's path, opens it with pfnOpen and stores the handle on success. */
+int rtDirNativeOpenWith(RTDIRINTERNAL *pDir, int (*pfnOpen)(DirNtOpen *pOpen, ULONG fOptions))
+{
+    DirNtOpen Open;
+    Open.hRootDir = NULL;
+    int rc = RTNtNameFromPath(&Open.NtName, &Open.hRootDir, pDir->pszPath);
+    if (RT_FAILURE(rc))
+        return rc;
+    /* Only raw NT paths may name NT object directories. */
+    Open.fObjDirAllowed = RTPathIsNtPassthru(pDir->pszPath);
+    Open.fAccess = kDirAccess;
+    Open.fObjDir = false; /* set by the open only where object directories are allowed */
+    rc = pfnOpen(&Open, kDirOptions);
+    if (RT_SUCCESS(rc))
+    {
+        pDir->hDir      = Open.hDir;
+        pDir->fIsObjDir = Open.fObjDir;
+    }
+    RTNtNameFree(&Open.NtName);
+    return rc;
+}
+
 } // namespace
 
 int rtDirNativeOpen(RTDIRINTERNAL *pDir)
 {
-    UNICODE_STRING NtName;
-    HANDLE hRootDir = NULL;
-    int rc = RTNtNameFromPath(&NtName, &hRootDir, pDir->pszPath);
-    if (RT_FAILURE(rc))
-        return rc;
-    /* Only raw NT paths may name NT object directories. */
-    const bool fObjDirAllowed = RTPathIsNtPassthru(pDir->pszPath);
+    const bool fNoFollow = (pDir->fFlags & RTDIROPEN_NO_FOLLOW) && !pDir->fDirSlash;
+    return rtDirNativeOpenWith(pDir, fNoFollow ? rtDirNtOpenNoFollow : rtDirNtOpen);
+}
 
-    ACCESS_MASK fAccess = kDirAccess;
-    ULONG fOptions = kDirOptions;
-    if ((pDir->fFlags & RTDIROPEN_NO_FOLLOW) && !pDir->fDirSlash && g_enmDirReparseSupport != kReparseUnsupported)
-        fOptions |= FILE_OPEN_REPARSE_POINT;
-
-    for (;;)
-    {
-        HANDLE hDir = INVALID_HANDLE_VALUE;
-        bool fObjDir = false;
-        rc = RTNtOpenRelative(hRootDir, &NtName, fAccess, kDirShare, fOptions, OBJ_CASE_INSENSITIVE, &hDir,
-                              fObjDirAllowed ? &fObjDir : NULL);
-        if (rc == RTERR_ACCESS_DENIED && (fAccess & FILE_TRAVERSE))
-        {
-            fAccess &= ~(ACCESS_MASK)FILE_TRAVERSE;
-            continue;
-        }
-        if (fOptions & FILE_OPEN_REPARSE_POINT)
-        {
-            if (rc == RTERR_INVALID_PARAMETER)
-            {
-                if (g_enmDirReparseSupport == kReparseUndecided)
-                    g_enmDirReparseSupport = kReparseUnsupported;
-                fOptions &= ~(ULONG)FILE_OPEN_REPARSE_POINT;
-                continue;
-            }
-            if (RT_SUCCESS(rc))
-            {
-                if (g_enmDirReparseSupport == kReparseUndecided)
-                    g_enmDirReparseSupport = kReparseSupported;
-                FILE_ATTRIBUTE_TAG_INFORMATION TagInfo = {};
-                if (!fObjDir)
-                {
-                    IO_STATUS_BLOCK Ios = {};
-                    if (!NT_SUCCESS(NtQueryInformationFile(hDir, &Ios, &TagInfo, sizeof(TagInfo), FileAttributeTagInformation)))
-                        TagInfo.FileAttributes = 0;
-                }
-                if (TagInfo.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                {
-                    NtClose(hDir);
-                    if (TagInfo.ReparseTag == IO_REPARSE_TAG_SYMLINK)
-                    {
-                        rc = RTERR_IS_A_SYMLINK;
-                        break;
-                    }
-                    /* A junction or mount point: open what it points to. */
-                    fOptions &= ~(ULONG)FILE_OPEN_REPARSE_POINT;
-                    continue;
-                }
-            }
-        }
-        if (RT_SUCCESS(rc))
-        {
-            pDir->hDir = hDir;
-            pDir->fIsObjDir = fObjDir;
-        }
-        break;
-    }
-
-    RTNtNameFree(&NtName);
-    return rc;
+int rtDirNativeOpenFollow(RTDIRINTERNAL *pDir)
+{
+    return rtDirNativeOpenWith(pDir, rtDirNtOpen);
 }
 
 void rtDirFreeRecord(RTDIRINTERNAL *pDir)
 {
     pDir->u32Magic = RTDIR_MAGIC_DEAD;
     RTStrRelease(pDir->NtFilterStr.Buffer);
-    pDir->NtFilterStr.Buffer = NULL;
     RTMemFree(pDir->pvBuf);
-    pDir->pvBuf = NULL;
     RTMemFree(pDir);
 }
 
@@ -111,10 +130,9 @@ int RTDirClose(RTDIR hDir)
     RTDIRINTERNAL *pDir = hDir;
     if (!RT_VALID_PTR(pDir) || pDir->u32Magic != RTDIR_MAGIC)
         return RTERR_INVALID_PARAMETER;
-    pDir->u32Magic = RTDIR_MAGIC_DEAD;
+    /* The record marks itself closed as it is freed. */
     if (pDir->hDir != INVALID_HANDLE_VALUE)
         NtClose(pDir->hDir);
-    pDir->hDir = INVALID_HANDLE_VALUE;
     rtDirFreeRecord(pDir);
     return RTINF_SUCCESS;
 }

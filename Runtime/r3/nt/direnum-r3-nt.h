@@ -37,6 +37,8 @@ struct RTDIRINTERNAL
 
 /* Opens pDir->pszPath natively and stores the handle; follows or refuses links per pDir->fFlags. */
 int rtDirNativeOpen(RTDIRINTERNAL *pDir);
+/* The same for a record without RTDIROPEN_NO_FOLLOW: links are followed. */
+int rtDirNativeOpenFollow(RTDIRINTERNAL *pDir);
 /* Frees what belongs to the record (not the native handle) and the record itself. */
 void rtDirFreeRecord(RTDIRINTERNAL *pDir);
 

@@ -12,6 +12,11 @@ namespace {
 
 typedef BOOL (WINAPI *PFNVERIFYCONSOLEIOHANDLE)(HANDLE hHandle);
 
+/* What the mode rule makes of the device attribute alone, without a name: a regular file,
+   readable and writable by all. */
+constexpr uint32_t kModeDevice = RTFS_DOS_NT_DEVICE | RTFS_TYPE_FILE | 0666;
+static_assert(kModeDevice == 0x4081B6, "device mode");
+
 /* The NT query rejects console handles on older platforms; tell them from bad handles. */
 bool rtFileIsConsoleOrUnknownHandle(HANDLE hFile)
 {
@@ -35,35 +40,58 @@ uint32_t rtFsVolumeSerial(HANDLE hFile)
         FILE_FS_VOLUME_INFORMATION Info;
         uint8_t abBuf[168];
     } u;
-    IO_STATUS_BLOCK Ios = {};
+    IO_STATUS_BLOCK Ios;
     NTSTATUS rcNt = NtQueryVolumeInformationFile(hFile, &Ios, &u, sizeof(u), FileFsVolumeInformation);
     if (NT_SUCCESS(rcNt) || rcNt == rtnt::kStatusBufferOverflow)
         return u.Info.VolumeSerialNumber;
     return 0;
 }
 
-/* Shared with the path query: the common fields from FileAllInformation. */
-void rtFsObjFromAllInfo(RTFSOBJDESC *pObjInfo, const FILE_ALL_INFORMATION *pAll, const char *pszName,
-                        uint32_t uReparseTag, RTFSOBJEXTRA enmExtra)
+/* Shared with the path query. Not inlined: three kinds of platform record come here, and
+   each time conversion is a 64-bit multiplication. */
+__attribute__((noinline))
+void rtFsObjFromNt(RTFSOBJDESC *pObjInfo, const LARGE_INTEGER *pcbEof, const LARGE_INTEGER *pcbAlloc,
+                   const LARGE_INTEGER *paTimes, ULONG fAttributes, const char *pszName, uint32_t uReparseTag,
+                   RTFSOBJEXTRA enmExtra)
 {
-    pObjInfo->cbObject         = pAll->StandardInformation.EndOfFile.QuadPart;
-    pObjInfo->cbAllocated      = pAll->StandardInformation.AllocationSize.QuadPart;
-    pObjInfo->AccessTime       = rtFsTimeFromNt(pAll->BasicInformation.LastAccessTime.QuadPart);
-    pObjInfo->ModificationTime = rtFsTimeFromNt(pAll->BasicInformation.LastWriteTime.QuadPart);
-    pObjInfo->ChangeTime       = rtFsTimeFromNt(pAll->BasicInformation.ChangeTime.QuadPart);
-    pObjInfo->BirthTime        = rtFsTimeFromNt(pAll->BasicInformation.CreationTime.QuadPart);
-    pObjInfo->fMode = rtFsModeFromDos((pAll->BasicInformation.FileAttributes & 0x7FFFU) << RTFS_DOS_SHIFT,
-                                      pszName, RTFS_NAME_LEN_UNKNOWN, uReparseTag, 0);
+    pObjInfo->cbObject         = pcbEof->QuadPart;
+    pObjInfo->cbAllocated      = pcbAlloc->QuadPart;
+    /* The record's times in the platform's order. */
+    static constexpr int64_t RTFSOBJDESC::*s_apTimes[4] =
+        { &RTFSOBJDESC::BirthTime, &RTFSOBJDESC::AccessTime, &RTFSOBJDESC::ModificationTime, &RTFSOBJDESC::ChangeTime };
+    for (unsigned i = 0; i < 4; i++)
+        pObjInfo->*s_apTimes[i] = rtFsTimeFromNt(paTimes[i].QuadPart);
+    pObjInfo->fMode = rtFsModeFromDos((fAttributes & 0x7FFFU) << RTFS_DOS_SHIFT, pszName, RTFS_NAME_LEN_UNKNOWN,
+                                      uReparseTag, 0);
     rtFsObjSetDefaultExtra(pObjInfo, enmExtra);
 }
 
-/* Shared with the path query: the Unix-style additional attributes of an open object. */
-void rtFsObjSetUnixFromAllInfo(RTFSOBJDESC *pObjInfo, const FILE_ALL_INFORMATION *pAll, HANDLE hFile)
+/* Shared with the path query. The fixed part is enough: the name that follows it is not
+   wanted, and the overflow it causes is accepted. */
+NTSTATUS rtFsObjFromHandle(RTFSOBJDESC *pObjInfo, HANDLE hFile, const char *pszName, uint32_t uReparseTag,
+                           RTFSOBJEXTRA enmExtra)
 {
-    uint32_t cLinks = pAll->StandardInformation.NumberOfLinks;
-    pObjInfo->u.Unix.cHardlinks    = cLinks ? cLinks : 1;
-    pObjInfo->u.Unix.INodeId       = (uint64_t)pAll->InternalInformation.IndexNumber.QuadPart;
-    pObjInfo->u.Unix.INodeIdDevice = rtFsVolumeSerial(hFile);
+    union
+    {
+        FILE_ALL_INFORMATION Info;
+        uint8_t abBuf[sizeof(FILE_ALL_INFORMATION)];
+    } u = {};
+    IO_STATUS_BLOCK Ios;
+    NTSTATUS rcNt = NtQueryInformationFile(hFile, &Ios, &u, sizeof(u), FileAllInformation);
+    if (!NT_SUCCESS(rcNt) && rcNt != rtnt::kStatusBufferOverflow)
+        return rcNt;
+    const FILE_ALL_INFORMATION *pAll = &u.Info;
+    rtFsObjFromNt(pObjInfo, &pAll->StandardInformation.EndOfFile, &pAll->StandardInformation.AllocationSize,
+                  &pAll->BasicInformation.CreationTime, pAll->BasicInformation.FileAttributes, pszName, uReparseTag,
+                  enmExtra);
+    if (enmExtra == RTFSOBJEXTRA_UNIX)
+    {
+        uint32_t cLinks = pAll->StandardInformation.NumberOfLinks;
+        pObjInfo->u.Unix.cHardlinks    = cLinks ? cLinks : 1;
+        pObjInfo->u.Unix.INodeId       = (uint64_t)pAll->InternalInformation.IndexNumber.QuadPart;
+        pObjInfo->u.Unix.INodeIdDevice = rtFsVolumeSerial(hFile);
+    }
+    return rtnt::kStatusSuccess;
 }
 
 int RTFileQueryInfo(RTFILE hFile, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra)
@@ -73,20 +101,9 @@ int RTFileQueryInfo(RTFILE hFile, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra)
     if (!RT_VALID_PTR(pObjInfo))
         return RTERR_INVALID_POINTER;
 
-    union
-    {
-        FILE_ALL_INFORMATION Info;
-        uint8_t abBuf[sizeof(FILE_ALL_INFORMATION)];
-    } u = {};
-    IO_STATUS_BLOCK Ios = {};
-    NTSTATUS rcNt = NtQueryInformationFile((HANDLE)hFile, &Ios, &u, sizeof(u), FileAllInformation);
-    if (NT_SUCCESS(rcNt) || rcNt == rtnt::kStatusBufferOverflow)
-    {
-        rtFsObjFromAllInfo(pObjInfo, &u.Info, NULL, 0, enmExtra);
-        if (enmExtra == RTFSOBJEXTRA_UNIX)
-            rtFsObjSetUnixFromAllInfo(pObjInfo, &u.Info, (HANDLE)hFile);
+    NTSTATUS rcNt = rtFsObjFromHandle(pObjInfo, (HANDLE)hFile, NULL, 0, enmExtra);
+    if (NT_SUCCESS(rcNt))
         return RTINF_SUCCESS;
-    }
 
     int rc = RTErrConvertFromNtStatus(rcNt);
     if (rc == RTERR_INVALID_HANDLE || rc == RTERR_ACCESS_DENIED || rc == RTERR_OBJECT_TYPE_MISMATCH)
@@ -102,6 +119,6 @@ int RTFileQueryInfo(RTFILE hFile, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra)
     for (size_t i = 0; i < sizeof(*pObjInfo); i++)
         pb[i] = 0;
     pObjInfo->enmExtra = enmExtra;
-    pObjInfo->fMode = rtFsModeFromDos(RTFS_DOS_NT_DEVICE, "", 0, 0, 0);
+    pObjInfo->fMode = kModeDevice;
     return RTINF_SUCCESS;
 }

@@ -11,40 +11,32 @@ namespace {
 /* Bits no flag uses: 0x8, 0x4000 and bit 31. */
 constexpr uint32_t kOpenReservedBits = UINT32_C(0x00000008) | UINT32_C(0x00004000) | UINT32_C(0x80000000);
 
-constexpr DWORD kAccessRead           = 0x120089; /* FILE_GENERIC_READ */
-constexpr DWORD kAccessWrite          = 0x120116; /* FILE_GENERIC_WRITE */
-constexpr DWORD kAccessWriteAppend    = 0x120114; /* ... without FILE_WRITE_DATA */
-constexpr DWORD kAccessReadWrite      = 0x12019F;
-constexpr DWORD kAccessReadWriteAppend = 0x12019D;
-constexpr DWORD kAccessAttrRead       = 0x100080; /* SYNCHRONIZE | FILE_READ_ATTRIBUTES */
-constexpr DWORD kAccessAttrWrite      = 0x100100; /* SYNCHRONIZE | FILE_WRITE_ATTRIBUTES */
+constexpr DWORD kAccessRead      = 0x120089; /* FILE_GENERIC_READ */
+constexpr DWORD kAccessWrite     = 0x120116; /* FILE_GENERIC_WRITE */
+constexpr DWORD kAccessAttrRead  = 0x100080; /* SYNCHRONIZE | FILE_READ_ATTRIBUTES */
+constexpr DWORD kAccessAttrWrite = 0x100100; /* SYNCHRONIZE | FILE_WRITE_ATTRIBUTES */
 
+/* The sharing field's bits each take one share away or add one: 0x10 denies reading, 0x20
+   writing, 0x40 allows deletion; 0x80 (deny none, the checked default) touches neither. */
 DWORD rtFileShareMode(uint32_t fDeny)
 {
-    switch (fDeny)
-    {
-        case 0x10: return FILE_SHARE_WRITE;
-        case 0x20: return FILE_SHARE_READ;
-        case 0x30: return 0;
-        case 0x40: return FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-        case 0x50: return FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-        case 0x60: return FILE_SHARE_READ | FILE_SHARE_DELETE;
-        case 0x70: return FILE_SHARE_DELETE;
-        case 0x80:
-        default:   return FILE_SHARE_READ | FILE_SHARE_WRITE;
-    }
+    const uint32_t fBits = fDeny >> 4;
+    return (~fBits & (FILE_SHARE_READ | FILE_SHARE_WRITE)) | (fBits & FILE_SHARE_DELETE);
+}
+
+/* Bit 0 of fBits asks for kRead, bit 1 for kWrite. */
+DWORD rtFileAccessPair(uint32_t fBits, DWORD kRead, DWORD kWrite)
+{
+    return (fBits & 1 ? kRead : 0) | (fBits & 2 ? kWrite : 0);
 }
 
 DWORD rtFileDataAccess(uint32_t fOpen)
 {
-    const bool fAppend = (fOpen & RTFOPEN_APPEND) != 0;
-    switch (fOpen & RTFOPEN_ACCESS_MASK)
-    {
-        case RTFOPEN_READ:      return kAccessRead;
-        case RTFOPEN_WRITE:     return fAppend ? kAccessWriteAppend : kAccessWrite;
-        case RTFOPEN_READWRITE: return fAppend ? kAccessReadWriteAppend : kAccessReadWrite;
-        default:                return 0;
-    }
+    /* Read and write rights combine; appending takes the right to overwrite data away. */
+    DWORD fAccess = rtFileAccessPair(fOpen, kAccessRead, kAccessWrite);
+    if (fOpen & RTFOPEN_APPEND)
+        fAccess &= ~(DWORD)FILE_WRITE_DATA;
+    return fAccess;
 }
 
 DWORD rtFileAttrAccess(uint32_t fOpen)
@@ -53,13 +45,11 @@ DWORD rtFileAttrAccess(uint32_t fOpen)
     uint32_t fAttr = (uint32_t)(fOpen & RTFOPEN_ATTR_MASK) >> 16;
     if (!fAttr)
         fAttr = (uint32_t)(fOpen & RTFOPEN_ACCESS_MASK);
-    DWORD fAccess = 0;
-    if (fAttr & 1)
-        fAccess |= kAccessAttrRead;
-    if (fAttr & 2)
-        fAccess |= kAccessAttrWrite;
-    return fAccess;
+    return rtFileAccessPair(fAttr, kAccessAttrRead, kAccessAttrWrite);
 }
+
+/* Creation disposition by action field (checked: 1, 2, 3 or 7). */
+constexpr uint8_t kDisposition[8] = { 0, OPEN_ALWAYS, CREATE_NEW, CREATE_ALWAYS, 0, 0, 0, OPEN_EXISTING };
 
 /* What CreateFileW is called with for a checked flags word. */
 struct RTFILEOPENPARAMS
@@ -73,13 +63,9 @@ struct RTFILEOPENPARAMS
 RTFILEOPENPARAMS rtFileOpenParams(uint32_t f)
 {
     RTFILEOPENPARAMS P;
-    switch (f & RTFOPEN_ACTION_MASK)
-    {
-        case RTFOPEN_OPEN_OR_CREATE:    P.dwDisposition = OPEN_ALWAYS; break;
-        case RTFOPEN_CREATE_NEW:        P.dwDisposition = CREATE_NEW; break;
-        case RTFOPEN_CREATE_OR_REPLACE: P.dwDisposition = CREATE_ALWAYS; break;
-        default:                        P.dwDisposition = (f & RTFOPEN_TRUNCATE) ? TRUNCATE_EXISTING : OPEN_EXISTING; break;
-    }
+    P.dwDisposition = kDisposition[(f & RTFOPEN_ACTION_MASK) >> 8];
+    if (P.dwDisposition == OPEN_EXISTING && (f & RTFOPEN_TRUNCATE))
+        P.dwDisposition = TRUNCATE_EXISTING;
 
     P.fAccess = rtFileDataAccess(f);
     if (P.dwDisposition == TRUNCATE_EXISTING)
@@ -101,35 +87,31 @@ RTFILEOPENPARAMS rtFileOpenParams(uint32_t f)
     return P;
 }
 
-/* What an open that succeeded did, from its disposition and the last error it left. */
-RTFACTION rtFileActionTaken(DWORD dwDisposition, DWORD dwErr)
+/* What an open that succeeded did, by disposition (CREATE_NEW to TRUNCATE_EXISTING) and
+   whether the last error it left says the file was already there. */
+constexpr uint8_t kActionTaken[5][2] =
 {
-    switch (dwDisposition)
-    {
-        case CREATE_NEW:        return RTFACTION_CREATED;
-        case CREATE_ALWAYS:     return dwErr == ERROR_ALREADY_EXISTS ? RTFACTION_REPLACED : RTFACTION_CREATED;
-        case OPEN_ALWAYS:       return dwErr == ERROR_ALREADY_EXISTS ? RTFACTION_OPENED : RTFACTION_CREATED;
-        case TRUNCATE_EXISTING: return RTFACTION_TRUNCATED;
-        default:                return RTFACTION_OPENED;
-    }
-}
+    { RTFACTION_CREATED,   RTFACTION_CREATED   }, /* CREATE_NEW */
+    { RTFACTION_CREATED,   RTFACTION_REPLACED  }, /* CREATE_ALWAYS */
+    { RTFACTION_OPENED,    RTFACTION_OPENED    }, /* OPEN_EXISTING */
+    { RTFACTION_CREATED,   RTFACTION_OPENED    }, /* OPEN_ALWAYS */
+    { RTFACTION_TRUNCATED, RTFACTION_TRUNCATED }, /* TRUNCATE_EXISTING */
+};
 
 /* After the open: a new file leaves the content index; open-or-create with truncation empties
    a file it found. */
 int rtFileFinishOpen(HANDLE hFile, const RTUTF16 *pwszPath, uint32_t f, RTFACTION *penmAction)
 {
+    BOOL fOk = TRUE;
     if ((f & RTFOPEN_NO_INDEX) && (*penmAction == RTFACTION_CREATED || *penmAction == RTFACTION_REPLACED))
-    {
-        if (!SetFileAttributesW((LPCWSTR)pwszPath, FILE_ATTRIBUTE_NOT_CONTENT_INDEXED))
-            return RTErrConvertFromWin32(GetLastError());
-    }
+        fOk = SetFileAttributesW((LPCWSTR)pwszPath, FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     else if ((f & RTFOPEN_ACTION_MASK) == RTFOPEN_OPEN_OR_CREATE && (f & RTFOPEN_TRUNCATE) && *penmAction == RTFACTION_OPENED)
     {
-        if (!SetEndOfFile(hFile))
-            return RTErrConvertFromWin32(GetLastError());
-        *penmAction = RTFACTION_TRUNCATED;
+        fOk = SetEndOfFile(hFile);
+        if (fOk)
+            *penmAction = RTFACTION_TRUNCATED;
     }
-    return 0;
+    return fOk ? RTINF_SUCCESS : RTErrConvertFromWin32(GetLastError());
 }
 
 } // namespace
@@ -145,22 +127,14 @@ int RTFileCheckOpenFlags(uint64_t *pfOpen)
     if ((fOpen & RTFOPEN_TRUNCATE) && !(fOpen & RTFOPEN_WRITE))
         return RTERR_INVALID_PARAMETER;
 
-    switch (fOpen & RTFOPEN_ACTION_MASK)
-    {
-        case 0:
-            fOpen |= (uint32_t)RTFOPEN_OPEN_EXISTING;
-            break;
-        case RTFOPEN_OPEN_EXISTING:
-            if (fOpen & RTFOPEN_NO_INDEX)
-                return RTERR_INVALID_PARAMETER;
-            break;
-        case RTFOPEN_OPEN_OR_CREATE:
-        case RTFOPEN_CREATE_NEW:
-        case RTFOPEN_CREATE_OR_REPLACE:
-            break;
-        default:
-            return RTERR_INVALID_PARAMETER;
-    }
+    /* Action fields 0 (open existing by default), 1, 2, 3 and 7 are valid. */
+    const uint32_t uAction = (fOpen & (uint32_t)RTFOPEN_ACTION_MASK) >> 8;
+    if (!((UINT32_C(0x8F) >> uAction) & 1))
+        return RTERR_INVALID_PARAMETER;
+    if (uAction == 0)
+        fOpen |= (uint32_t)RTFOPEN_OPEN_EXISTING;
+    else if (uAction == RTFOPEN_OPEN_EXISTING >> 8 && (fOpen & RTFOPEN_NO_INDEX))
+        return RTERR_INVALID_PARAMETER;
 
     uint32_t fDeny = fOpen & (uint32_t)RTFOPEN_DENY_MASK;
     if (!fDeny)
@@ -206,25 +180,24 @@ int RTFileOpenPathEx(const char *pszPath, uint64_t fOpen, RTFILE *phFile, RTFACT
     HANDLE hFile = CreateFileW((LPCWSTR)pwszPath, Params.fAccess, Params.fShare, (f & RTFOPEN_INHERIT) ? &SecAttr : NULL,
                                Params.dwDisposition, Params.fFlagsAndAttr, NULL);
     const DWORD dwErr = GetLastError();
+    RTFACTION enmAction = RTFACTION_INVALID;
     if (hFile == INVALID_HANDLE_VALUE)
     {
-        if (Params.dwDisposition == CREATE_NEW && dwErr == ERROR_FILE_EXISTS && penmAction)
-            *penmAction = RTFACTION_EXISTS;
-        RTPathFreePlatformUtf16(pwszPath);
-        return RTErrConvertFromWin32(dwErr);
+        if (Params.dwDisposition == CREATE_NEW && dwErr == ERROR_FILE_EXISTS)
+            enmAction = RTFACTION_EXISTS;
+        rc = RTErrConvertFromWin32(dwErr);
     }
-
-    RTFACTION enmAction = rtFileActionTaken(Params.dwDisposition, dwErr);
-    rc = rtFileFinishOpen(hFile, pwszPath, f, &enmAction);
+    else
+    {
+        enmAction = (RTFACTION)kActionTaken[Params.dwDisposition - CREATE_NEW][dwErr == ERROR_ALREADY_EXISTS];
+        rc = rtFileFinishOpen(hFile, pwszPath, f, &enmAction);
+        if (RT_FAILURE(rc))
+            CloseHandle(hFile);
+        else
+            *phFile = (RTFILE)hFile;
+    }
     RTPathFreePlatformUtf16(pwszPath);
-
     if (penmAction)
         *penmAction = enmAction;
-    if (RT_FAILURE(rc))
-    {
-        CloseHandle(hFile);
-        return rc;
-    }
-    *phFile = (RTFILE)hFile;
-    return RTINF_SUCCESS;
+    return rc;
 }

@@ -19,7 +19,7 @@ constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 /* Checks the opened object and marks it for deletion. */
 int rtFileRemoveOpened(HANDLE hFile, bool fOpenedReparsePoint)
 {
-    IO_STATUS_BLOCK Ios = {};
+    IO_STATUS_BLOCK Ios;
     NTSTATUS rcNt;
     if (fOpenedReparsePoint)
     {
@@ -71,7 +71,7 @@ int RTFileRemove(const char *pszPath)
     OBJECT_ATTRIBUTES ObjAttr;
     rtNtInitObjAttr(&ObjAttr, &NtName, OBJ_CASE_INSENSITIVE, hRootDir);
     HANDLE hFile = INVALID_HANDLE_VALUE;
-    IO_STATUS_BLOCK Ios = {};
+    IO_STATUS_BLOCK Ios;
     bool fOpenedReparsePoint = true;
     NTSTATUS rcNt = NtCreateFile(&hFile, kRemoveAccess, &ObjAttr, &Ios, NULL, FILE_ATTRIBUTE_NORMAL, kShareAll,
                                  FILE_OPEN, kRemoveOptions | FILE_OPEN_REPARSE_POINT, NULL, 0);

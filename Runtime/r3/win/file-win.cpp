@@ -37,6 +37,56 @@ int rtFileWriteFailure(HANDLE hFile, DWORD dwErr, size_t cbRequest)
     return rtFileCheckSizeForDiskFull((RTFILE)hFile, offCur + cbRequest);
 }
 
+/* Reading and writing share one shape: one transfer of the whole count; without a count
+   output, further transfers complete it; when the first transfer fails for lack of memory,
+   chunks that halve on each further such failure. A write only reads pbBuf. */
+int rtFileTransfer(RTFILE hFile, uint8_t *pbBuf, size_t cbTotal, size_t *pcbDone, bool fWrite)
+{
+    enum { kFirst, kCompleting, kChunked } enmPhase = kFirst;
+    size_t cbDone  = 0;
+    size_t cbChunk = cbTotal;
+    while (cbDone < cbTotal)
+    {
+        size_t cbThis = cbTotal - cbDone < cbChunk ? cbTotal - cbDone : cbChunk;
+        DWORD cbPart = 0;
+        const DWORD cbAsk = rtFileClampDword(cbThis);
+        if (fWrite ? WriteFile((HANDLE)hFile, pbBuf + cbDone, cbAsk, &cbPart, NULL)
+                   : ReadFile((HANDLE)hFile, pbBuf + cbDone, cbAsk, &cbPart, NULL))
+        {
+            /* Never report more than was asked for. */
+            cbDone += cbPart <= cbThis ? cbPart : cbThis;
+            if (pcbDone)
+                break;
+            /* A transfer of nothing ends the operation; only after the first one is the rest
+               asked for once more. */
+            if (cbPart == 0 && enmPhase != kFirst)
+                return fWrite ? RTERR_WRITE_ERROR : RTERR_EOF;
+            if (enmPhase == kFirst)
+                enmPhase = kCompleting;
+            continue;
+        }
+        DWORD dwErr = GetLastError();
+        if (dwErr == ERROR_NOT_ENOUGH_MEMORY)
+        {
+            if (enmPhase == kFirst)
+            {
+                cbChunk = rtFileFirstChunk(cbTotal, fWrite ? kWriteChunkMax : kReadChunkMax);
+                enmPhase = kChunked;
+                continue;
+            }
+            if (enmPhase == kChunked && cbChunk > kChunkMin)
+            {
+                cbChunk /= 2;
+                continue;
+            }
+        }
+        return fWrite ? rtFileWriteFailure((HANDLE)hFile, dwErr, cbThis) : RTErrConvertFromWin32(dwErr);
+    }
+    if (pcbDone)
+        *pcbDone = cbDone;
+    return RTINF_SUCCESS;
+}
+
 } // namespace
 
 int RTFileClose(RTFILE hFile)
@@ -50,130 +100,12 @@ int RTFileClose(RTFILE hFile)
 
 int RTFileRead(RTFILE hFile, void *pvBuf, size_t cbToRead, size_t *pcbRead)
 {
-    if (cbToRead == 0)
-    {
-        if (pcbRead)
-            *pcbRead = 0;
-        return RTINF_SUCCESS;
-    }
-    uint8_t *pbBuf = (uint8_t *)pvBuf;
-
-    DWORD cbRead = 0;
-    if (ReadFile((HANDLE)hFile, pbBuf, rtFileClampDword(cbToRead), &cbRead, NULL))
-    {
-        if (pcbRead)
-        {
-            *pcbRead = cbRead;
-            return RTINF_SUCCESS;
-        }
-        size_t cbDone = cbRead;
-        while (cbDone < cbToRead)
-        {
-            DWORD cbPart = 0;
-            if (!ReadFile((HANDLE)hFile, pbBuf + cbDone, rtFileClampDword(cbToRead - cbDone), &cbPart, NULL))
-                return RTErrConvertFromWin32(GetLastError());
-            if (cbPart == 0)
-                return RTERR_EOF;
-            cbDone += cbPart;
-        }
-        return RTINF_SUCCESS;
-    }
-
-    DWORD dwErr = GetLastError();
-    if (dwErr != ERROR_NOT_ENOUGH_MEMORY)
-        return RTErrConvertFromWin32(dwErr);
-
-    size_t cbChunk = rtFileFirstChunk(cbToRead, kReadChunkMax);
-    size_t cbDone = 0;
-    while (cbDone < cbToRead)
-    {
-        size_t cbThis = cbToRead - cbDone < cbChunk ? cbToRead - cbDone : cbChunk;
-        DWORD cbPart = 0;
-        if (ReadFile((HANDLE)hFile, pbBuf + cbDone, (DWORD)cbThis, &cbPart, NULL))
-        {
-            cbDone += cbPart;
-            if (pcbRead)
-            {
-                *pcbRead = cbDone;
-                return RTINF_SUCCESS;
-            }
-            if (cbPart == 0)
-                return RTERR_EOF;
-        }
-        else
-        {
-            dwErr = GetLastError();
-            if (dwErr != ERROR_NOT_ENOUGH_MEMORY || cbChunk <= kChunkMin)
-                return RTErrConvertFromWin32(dwErr);
-            cbChunk /= 2;
-        }
-    }
-    return RTINF_SUCCESS;
+    return rtFileTransfer(hFile, (uint8_t *)pvBuf, cbToRead, pcbRead, false);
 }
 
 int RTFileWrite(RTFILE hFile, const void *pvBuf, size_t cbToWrite, size_t *pcbWritten)
 {
-    /* Nothing to write: success, and the count output (when given) says so. */
-    if (cbToWrite == 0)
-    {
-        if (pcbWritten)
-            *pcbWritten = 0;
-        return RTINF_SUCCESS;
-    }
-    const uint8_t *pbBuf = (const uint8_t *)pvBuf;
-
-    DWORD cbWritten = 0;
-    if (WriteFile((HANDLE)hFile, pbBuf, rtFileClampDword(cbToWrite), &cbWritten, NULL))
-    {
-        if (pcbWritten)
-        {
-            *pcbWritten = cbWritten <= cbToWrite ? cbWritten : cbToWrite;
-            return RTINF_SUCCESS;
-        }
-        size_t cbDone = cbWritten;
-        while (cbDone < cbToWrite)
-        {
-            DWORD cbPart = 0;
-            size_t cbLeft = cbToWrite - cbDone;
-            if (!WriteFile((HANDLE)hFile, pbBuf + cbDone, rtFileClampDword(cbLeft), &cbPart, NULL))
-                return rtFileWriteFailure((HANDLE)hFile, GetLastError(), cbLeft);
-            if (cbPart == 0)
-                return RTERR_WRITE_ERROR;
-            cbDone += cbPart;
-        }
-        return RTINF_SUCCESS;
-    }
-
-    DWORD dwErr = GetLastError();
-    if (dwErr != ERROR_NOT_ENOUGH_MEMORY)
-        return rtFileWriteFailure((HANDLE)hFile, dwErr, cbToWrite);
-
-    size_t cbChunk = rtFileFirstChunk(cbToWrite, kWriteChunkMax);
-    size_t cbDone = 0;
-    while (cbDone < cbToWrite)
-    {
-        size_t cbThis = cbToWrite - cbDone < cbChunk ? cbToWrite - cbDone : cbChunk;
-        DWORD cbPart = 0;
-        if (WriteFile((HANDLE)hFile, pbBuf + cbDone, (DWORD)cbThis, &cbPart, NULL))
-        {
-            cbDone += cbPart <= cbThis ? cbPart : cbThis;
-            if (pcbWritten)
-            {
-                *pcbWritten = cbDone;
-                return RTINF_SUCCESS;
-            }
-            if (cbPart == 0)
-                return RTERR_WRITE_ERROR;
-        }
-        else
-        {
-            dwErr = GetLastError();
-            if (dwErr != ERROR_NOT_ENOUGH_MEMORY || cbChunk <= kChunkMin)
-                return rtFileWriteFailure((HANDLE)hFile, dwErr, cbThis);
-            cbChunk /= 2;
-        }
-    }
-    return RTINF_SUCCESS;
+    return rtFileTransfer(hFile, (uint8_t *)const_cast<void *>(pvBuf), cbToWrite, pcbWritten, true);
 }
 
 int RTFileSetPosition(RTFILE hFile, int64_t offOrigin, unsigned uMethod, uint64_t *poffActual)

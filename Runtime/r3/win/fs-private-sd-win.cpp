@@ -89,13 +89,13 @@ size_t rtFsAppendFullControlAce(uint8_t *pbAce, const void *pvSid)
 int RTFsBuildPrivateSecDesc(RTFSPRIVATESECDESC *pSecDesc, RTFSPRIVATEUSER enmUser)
 {
     uint8_t abUser[SECURITY_MAX_SID_SIZE];
-    if (enmUser == RTFSPRIVATEUSER::Owner)
-        __builtin_memcpy(abUser, &g_SidOwnerRights, rtFsSidLength(&g_SidOwnerRights));
-    else
+    const void *pvUser = &g_SidOwnerRights;
+    if (enmUser != RTFSPRIVATEUSER::Owner)
     {
         int rc = rtFsQueryProcessUserSid(abUser, sizeof(abUser));
         if (RT_FAILURE(rc))
             return rc;
+        pvUser = abUser;
     }
 
     __builtin_memset(pSecDesc, 0, sizeof(*pSecDesc));
@@ -111,8 +111,8 @@ int RTFsBuildPrivateSecDesc(RTFSPRIVATESECDESC *pSecDesc, RTFSPRIVATEUSER enmUse
     pbAce += rtFsAppendFullControlAce(pbAce, &g_SidLocalSystem), cAces++;
     pbAce += rtFsAppendFullControlAce(pbAce, &g_SidAdministrators), cAces++;
     /* A SYSTEM run's user is SYSTEM: no second entry for the same account. */
-    if (!rtFsSidEqual(abUser, &g_SidLocalSystem) && !rtFsSidEqual(abUser, &g_SidAdministrators))
-        pbAce += rtFsAppendFullControlAce(pbAce, abUser), cAces++;
+    if (!rtFsSidEqual(pvUser, &g_SidLocalSystem) && !rtFsSidEqual(pvUser, &g_SidAdministrators))
+        pbAce += rtFsAppendFullControlAce(pbAce, pvUser), cAces++;
     pAcl->AclRevision = ACL_REVISION;
     pAcl->AclSize     = (WORD)(pbAce - (uint8_t *)pAcl);
     pAcl->AceCount    = cAces;

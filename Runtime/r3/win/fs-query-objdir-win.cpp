@@ -11,16 +11,9 @@
 
 namespace {
 
-constexpr size_t kListBufSize = 8312;
-
 bool rtFsNtNameEquals(const UNICODE_STRING *p1, const UNICODE_STRING *p2)
 {
-    if (p1->Length != p2->Length)
-        return false;
-    for (size_t i = 0; i < p1->Length / sizeof(WCHAR); i++)
-        if (p1->Buffer[i] != p2->Buffer[i])
-            return false;
-    return true;
+    return p1->Length == p2->Length && __builtin_memcmp(p1->Buffer, p2->Buffer, p1->Length) == 0;
 }
 
 bool rtFsNtNameIsAscii(const UNICODE_STRING *pName, const char *pszAscii)
@@ -41,6 +34,23 @@ constexpr uint32_t kModeObjOther     = RTFS_DOS_NT_NORMAL | RTFS_TYPE_FILE | 066
 static_assert(kModeObjDirectory == 0x1041FF && kModeObjSymlink == 0x400A1FF, "object modes");
 static_assert(kModeObjDevice == 0x4021B6 && kModeObjOther == 0x8081B6, "object modes");
 
+/* Object type names with a mode of their own (one text of NUL-terminated names), and those
+   modes; any other type is kModeObjOther. */
+constexpr char kObjTypeNames[] = "Directory\0SymbolicLink\0Device";
+constexpr uint32_t kObjTypeModes[] = { kModeObjDirectory, kModeObjSymlink, kModeObjDevice };
+
+uint32_t rtFsObjDirModeOfType(const UNICODE_STRING *pTypeName)
+{
+    const char *pszType = kObjTypeNames;
+    for (uint32_t fMode : kObjTypeModes)
+    {
+        if (rtFsNtNameIsAscii(pTypeName, pszType))
+            return fMode;
+        pszType += __builtin_strlen(pszType) + 1;
+    }
+    return kModeObjOther;
+}
+
 void rtFsObjSetObjDirMode(RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra, uint32_t fMode)
 {
     uint8_t *pb = (uint8_t *)pObjInfo;
@@ -50,16 +60,9 @@ void rtFsObjSetObjDirMode(RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra, uint32_t
     rtFsObjSetDefaultExtra(pObjInfo, enmExtra);
 }
 
-} // namespace
-
-int rtFsQueryNtObjectDir(const UNICODE_STRING *pName, HANDLE hRootDir, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra)
+/* The mode of the final name's entry in its parent object directory. */
+int rtFsFindObjDirEntryMode(const UNICODE_STRING *pName, HANDLE hRootDir, uint32_t *pfMode)
 {
-    if (pName->Length == sizeof(WCHAR) && pName->Buffer[0] == L'\\')
-    {
-        rtFsObjSetObjDirMode(pObjInfo, enmExtra, kModeObjDirectory);
-        return RTINF_SUCCESS;
-    }
-
     UNICODE_STRING Parent, Final;
     rtFsSplitNtName(pName, &Parent, &Final);
     OBJECT_ATTRIBUTES ObjAttr;
@@ -69,7 +72,7 @@ int rtFsQueryNtObjectDir(const UNICODE_STRING *pName, HANDLE hRootDir, RTFSOBJDE
     if (!NT_SUCCESS(rcNt))
         return RTErrConvertFromNtStatus(rcNt);
 
-    uint8_t *pbBuf = (uint8_t *)RTMemAlloc(kListBufSize);
+    uint8_t *pbBuf = (uint8_t *)rtFsAllocListBuf();
     if (!pbBuf)
     {
         NtClose(hObjDir);
@@ -81,7 +84,7 @@ int rtFsQueryNtObjectDir(const UNICODE_STRING *pName, HANDLE hRootDir, RTFSOBJDE
     for (;;)
     {
         ULONG cbReturned = 0;
-        rcNt = NtQueryDirectoryObject(hObjDir, pbBuf, kListBufSize, TRUE, fRestart, &uContext, &cbReturned);
+        rcNt = NtQueryDirectoryObject(hObjDir, pbBuf, RTFS_LIST_BUF_SIZE, TRUE, fRestart, &uContext, &cbReturned);
         fRestart = FALSE;
         if (!NT_SUCCESS(rcNt))
         {
@@ -97,20 +100,32 @@ int rtFsQueryNtObjectDir(const UNICODE_STRING *pName, HANDLE hRootDir, RTFSOBJDE
         const OBJECT_DIRECTORY_INFORMATION *pEntry = (const OBJECT_DIRECTORY_INFORMATION *)pbBuf;
         if (!pEntry->Name.Buffer || !rtFsNtNameEquals(&pEntry->Name, &Final))
             continue;
-        uint32_t fMode = kModeObjOther;
-        if (rtFsNtNameIsAscii(&pEntry->TypeName, "Directory"))
-            fMode = kModeObjDirectory;
-        else if (rtFsNtNameIsAscii(&pEntry->TypeName, "SymbolicLink"))
-            fMode = kModeObjSymlink;
-        else if (rtFsNtNameIsAscii(&pEntry->TypeName, "Device"))
-            fMode = kModeObjDevice;
-        rtFsObjSetObjDirMode(pObjInfo, enmExtra, fMode);
+        *pfMode = rtFsObjDirModeOfType(&pEntry->TypeName);
         rc = RTINF_SUCCESS;
         break;
     }
     RTMemFree(pbBuf);
     NtClose(hObjDir);
     return rc;
+}
+
+} // namespace
+
+int rtFsQueryNtObjectDir(const UNICODE_STRING *pName, HANDLE hRootDir, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra)
+{
+    /* "\" alone is the root object directory. */
+    uint32_t fMode = kModeObjDirectory;
+    int rc = RTINF_SUCCESS;
+    if (pName->Length != sizeof(WCHAR) || pName->Buffer[0] != L'\\')
+        rc = rtFsFindObjDirEntryMode(pName, hRootDir, &fMode);
+    if (RT_SUCCESS(rc))
+        rtFsObjSetObjDirMode(pObjInfo, enmExtra, fMode);
+    return rc;
+}
+
+void *rtFsAllocListBuf(void)
+{
+    return RTMemAlloc(RTFS_LIST_BUF_SIZE);
 }
 
 /* Splits an NT name at its last separator (one trailing '\' ignored). */

@@ -19,7 +19,6 @@ enum QueryReparseSupport : int32_t { kQueryReparseUndecided = 0, kQueryReparseUn
 volatile int32_t g_enmQueryReparseSupport = kQueryReparseUndecided;
 
 constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-constexpr size_t kListBufSize = 8312;
 
 /* Outcome of one step: done with a status, or which lookup decides next. */
 enum class Next { Done, HandlePath, ParentLookup, ObjDirLookup };
@@ -35,17 +34,6 @@ struct QueryCtx
     int            rc;
 };
 
-void rtFsFillTimes(RTFSOBJDESC *pObjInfo, int64_t cbEof, int64_t cbAlloc, int64_t tsCreate, int64_t tsAccess,
-                   int64_t tsWrite, int64_t tsChange)
-{
-    pObjInfo->cbObject         = cbEof;
-    pObjInfo->cbAllocated      = cbAlloc;
-    pObjInfo->AccessTime       = rtFsTimeFromNt(tsAccess);
-    pObjInfo->ModificationTime = rtFsTimeFromNt(tsWrite);
-    pObjInfo->ChangeTime       = rtFsTimeFromNt(tsChange);
-    pObjInfo->BirthTime        = rtFsTimeFromNt(tsCreate);
-}
-
 /* Step 2: NtQueryFullAttributesFile. */
 Next rtFsQueryFast(QueryCtx *pCtx)
 {
@@ -57,17 +45,14 @@ Next rtFsQueryFast(QueryCtx *pCtx)
 
     OBJECT_ATTRIBUTES ObjAttr;
     rtNtInitObjAttr(&ObjAttr, &pCtx->NtName, OBJ_CASE_INSENSITIVE, pCtx->hRootDir);
-    FILE_NETWORK_OPEN_INFORMATION Info = {};
+    FILE_NETWORK_OPEN_INFORMATION Info; /* read only when the query succeeds */
     NTSTATUS rcNt = pfn(&ObjAttr, &Info);
     if (NT_SUCCESS(rcNt))
     {
         if (Info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
             return Next::HandlePath;
-        rtFsFillTimes(pCtx->pObjInfo, Info.EndOfFile.QuadPart, Info.AllocationSize.QuadPart, Info.CreationTime.QuadPart,
-                      Info.LastAccessTime.QuadPart, Info.LastWriteTime.QuadPart, Info.ChangeTime.QuadPart);
-        pCtx->pObjInfo->fMode = rtFsModeFromDos((Info.FileAttributes & 0x7FFFU) << RTFS_DOS_SHIFT, pCtx->pszPath,
-                                                RTFS_NAME_LEN_UNKNOWN, 0, 0);
-        rtFsObjSetDefaultExtra(pCtx->pObjInfo, pCtx->enmExtra);
+        rtFsObjFromNt(pCtx->pObjInfo, &Info.EndOfFile, &Info.AllocationSize, &Info.CreationTime, Info.FileAttributes,
+                      pCtx->pszPath, 0, pCtx->enmExtra);
         pCtx->rc = RTINF_SUCCESS;
         return Next::Done;
     }
@@ -81,14 +66,22 @@ Next rtFsQueryFast(QueryCtx *pCtx)
     return Next::Done;
 }
 
-NTSTATUS rtFsOpenForQuery(QueryCtx *pCtx, ULONG fOptions, HANDLE *phFile)
+/* Opens pName (relative to the context's root) with every share, as the lookups do; *phFile
+   is set only on success. */
+NTSTATUS rtFsOpenForQuery(const QueryCtx *pCtx, const UNICODE_STRING *pName, ACCESS_MASK fAccess, ULONG fOptions,
+                          HANDLE *phFile)
 {
     OBJECT_ATTRIBUTES ObjAttr;
-    rtNtInitObjAttr(&ObjAttr, &pCtx->NtName, OBJ_CASE_INSENSITIVE, pCtx->hRootDir);
-    IO_STATUS_BLOCK Ios = {};
-    *phFile = INVALID_HANDLE_VALUE;
-    return NtCreateFile(phFile, SYNCHRONIZE | FILE_READ_ATTRIBUTES, &ObjAttr, &Ios, NULL, FILE_ATTRIBUTE_NORMAL,
-                        kShareAll, FILE_OPEN, fOptions, NULL, 0);
+    rtNtInitObjAttr(&ObjAttr, (UNICODE_STRING *)pName, OBJ_CASE_INSENSITIVE, pCtx->hRootDir);
+    IO_STATUS_BLOCK Ios;
+    return NtCreateFile(phFile, fAccess, &ObjAttr, &Ios, NULL, FILE_ATTRIBUTE_NORMAL, kShareAll, FILE_OPEN, fOptions,
+                        NULL, 0);
+}
+
+/* The object itself, for its attributes. */
+NTSTATUS rtFsOpenObject(const QueryCtx *pCtx, ULONG fOptions, HANDLE *phFile)
+{
+    return rtFsOpenForQuery(pCtx, &pCtx->NtName, SYNCHRONIZE | FILE_READ_ATTRIBUTES, fOptions, phFile);
 }
 
 /* Step 3: open the object and ask for everything. */
@@ -100,13 +93,13 @@ Next rtFsQueryByHandle(QueryCtx *pCtx)
         fOptions |= FILE_OPEN_REPARSE_POINT;
 
     HANDLE hFile;
-    NTSTATUS rcNt = rtFsOpenForQuery(pCtx, fOptions, &hFile);
+    NTSTATUS rcNt = rtFsOpenObject(pCtx, fOptions, &hFile);
     if (   (rcNt == rtnt::kStatusInvalidParameter || rcNt == rtnt::kStatusInvalidParameterMix)
         && (fOptions & FILE_OPEN_REPARSE_POINT)
         && g_enmQueryReparseSupport == kQueryReparseUndecided)
     {
         fOptions = kOptions;
-        rcNt = rtFsOpenForQuery(pCtx, fOptions, &hFile);
+        rcNt = rtFsOpenObject(pCtx, fOptions, &hFile);
         if (rcNt != rtnt::kStatusInvalidParameter)
             g_enmQueryReparseSupport = kQueryReparseUnsupported;
     }
@@ -120,40 +113,28 @@ Next rtFsQueryByHandle(QueryCtx *pCtx)
         return Next::Done;
     }
 
-    IO_STATUS_BLOCK Ios = {};
-    FILE_ATTRIBUTE_TAG_INFORMATION TagInfo = {};
-    if (!NT_SUCCESS(NtQueryInformationFile(hFile, &Ios, &TagInfo, sizeof(TagInfo), FileAttributeTagInformation)))
-        TagInfo.FileAttributes = TagInfo.ReparseTag = 0;
-    const uint32_t uReparseTag = (TagInfo.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? TagInfo.ReparseTag : 0;
-    if (   (TagInfo.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        && TagInfo.ReparseTag != IO_REPARSE_TAG_SYMLINK
-        && (fOptions & FILE_OPEN_REPARSE_POINT))
+    IO_STATUS_BLOCK Ios;
+    FILE_ATTRIBUTE_TAG_INFORMATION TagInfo;
+    /* A failed query counts as no attributes. */
+    const bool fReparsePoint =    NT_SUCCESS(NtQueryInformationFile(hFile, &Ios, &TagInfo, sizeof(TagInfo),
+                                                                    FileAttributeTagInformation))
+                               && (TagInfo.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    const uint32_t uReparseTag = fReparsePoint ? TagInfo.ReparseTag : 0;
+    if (fReparsePoint && uReparseTag != IO_REPARSE_TAG_SYMLINK && (fOptions & FILE_OPEN_REPARSE_POINT))
     {
         /* A junction or mount point is described by what it points to. */
         HANDLE hTarget;
-        if (NT_SUCCESS(rtFsOpenForQuery(pCtx, kOptions, &hTarget)))
+        if (NT_SUCCESS(rtFsOpenObject(pCtx, kOptions, &hTarget)))
         {
             NtClose(hFile);
             hFile = hTarget;
         }
     }
 
-    union
-    {
-        FILE_ALL_INFORMATION Info;
-        uint8_t abBuf[sizeof(FILE_ALL_INFORMATION)];
-    } u = {};
-    Ios = IO_STATUS_BLOCK();
-    rcNt = NtQueryInformationFile(hFile, &Ios, &u, sizeof(u), FileAllInformation);
-    if (!NT_SUCCESS(rcNt) && rcNt != rtnt::kStatusBufferOverflow)
-    {
-        NtClose(hFile);
-        return Next::ParentLookup;
-    }
-    rtFsObjFromAllInfo(pCtx->pObjInfo, &u.Info, pCtx->pszPath, uReparseTag, pCtx->enmExtra);
-    if (pCtx->enmExtra == RTFSOBJEXTRA_UNIX)
-        rtFsObjSetUnixFromAllInfo(pCtx->pObjInfo, &u.Info, hFile);
+    rcNt = rtFsObjFromHandle(pCtx->pObjInfo, hFile, pCtx->pszPath, uReparseTag, pCtx->enmExtra);
     NtClose(hFile);
+    if (!NT_SUCCESS(rcNt))
+        return Next::ParentLookup;
     pCtx->rc = RTINF_SUCCESS;
     return Next::Done;
 }
@@ -164,13 +145,9 @@ Next rtFsQueryByParent(QueryCtx *pCtx)
     UNICODE_STRING Parent, Final;
     rtFsSplitNtName(&pCtx->NtName, &Parent, &Final);
 
-    OBJECT_ATTRIBUTES ObjAttr;
-    rtNtInitObjAttr(&ObjAttr, &Parent, OBJ_CASE_INSENSITIVE, pCtx->hRootDir);
-    IO_STATUS_BLOCK Ios = {};
-    HANDLE hDir = INVALID_HANDLE_VALUE;
-    NTSTATUS rcNt = NtCreateFile(&hDir, SYNCHRONIZE | FILE_LIST_DIRECTORY, &ObjAttr, &Ios, NULL, FILE_ATTRIBUTE_NORMAL,
-                                 kShareAll, FILE_OPEN,
-                                 FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT, NULL, 0);
+    HANDLE hDir;
+    NTSTATUS rcNt = rtFsOpenForQuery(pCtx, &Parent, SYNCHRONIZE | FILE_LIST_DIRECTORY,
+                                     FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT, &hDir);
     if (!NT_SUCCESS(rcNt))
     {
         if (rcNt == rtnt::kStatusObjectNameInvalid || rcNt == rtnt::kStatusObjectTypeMismatch)
@@ -185,15 +162,15 @@ Next rtFsQueryByParent(QueryCtx *pCtx)
     {
         FILE_ID_BOTH_DIR_INFORMATION IdBoth;
         FILE_BOTH_DIR_INFORMATION    Both;
-        uint8_t                      abBuf[kListBufSize];
-    } *pu = (decltype(pu))RTMemAllocZ(sizeof(*pu));
+        uint8_t                      abBuf[RTFS_LIST_BUF_SIZE];
+    } *pu = (decltype(pu))rtFsAllocListBuf();
     if (!pu)
     {
         NtClose(hDir);
         pCtx->rc = RTERR_NO_MEMORY;
         return Next::Done;
     }
-    Ios = IO_STATUS_BLOCK();
+    IO_STATUS_BLOCK Ios;
     rcNt = NtQueryDirectoryFile(hDir, NULL, NULL, NULL, &Ios, pu, sizeof(*pu),
                                 fWithId ? FileIdBothDirectoryInformation : FileBothDirectoryInformation,
                                 TRUE, &Final, TRUE);
@@ -202,12 +179,9 @@ Next rtFsQueryByParent(QueryCtx *pCtx)
         RTFSOBJDESC *pObjInfo = pCtx->pObjInfo;
         /* The common fields lie at the same offsets in both classes. */
         const FILE_BOTH_DIR_INFORMATION *pEntry = &pu->Both;
-        rtFsFillTimes(pObjInfo, pEntry->EndOfFile.QuadPart, pEntry->AllocationSize.QuadPart, pEntry->CreationTime.QuadPart,
-                      pEntry->LastAccessTime.QuadPart, pEntry->LastWriteTime.QuadPart, pEntry->ChangeTime.QuadPart);
         /* For a reparse point the platform reports the tag in the EA size field. */
-        pObjInfo->fMode = rtFsModeFromDos((pEntry->FileAttributes & 0x7FFFU) << RTFS_DOS_SHIFT, pCtx->pszPath,
-                                          RTFS_NAME_LEN_UNKNOWN, pEntry->EaSize, 0);
-        rtFsObjSetDefaultExtra(pObjInfo, pCtx->enmExtra);
+        rtFsObjFromNt(pObjInfo, &pEntry->EndOfFile, &pEntry->AllocationSize, &pEntry->CreationTime,
+                      pEntry->FileAttributes, pCtx->pszPath, pEntry->EaSize, pCtx->enmExtra);
         if (pCtx->enmExtra == RTFSOBJEXTRA_UNIX)
         {
             pObjInfo->u.Unix.INodeId       = fWithId ? (uint64_t)pu->IdBoth.FileId.QuadPart : 0;

@@ -9,51 +9,43 @@
 
 namespace {
 
-/* Suffixes that make a file executable. */
-constexpr char kExecSuffixes[][4] = { "exe", "bat", "com", "cmd", "btm" };
+/* Suffixes that make a file executable, each in four bytes with its terminator. */
+constexpr char kExecSuffixes[] = "exe\0bat\0com\0cmd\0btm";
 
 bool rtFsHasExecSuffix(const char *pszName, size_t cchName)
 {
     if (!pszName)
         return false;
     if (cchName == RTFS_NAME_LEN_UNKNOWN)
-    {
-        cchName = 0;
-        while (pszName[cchName])
-            cchName++;
-    }
+        cchName = __builtin_strlen(pszName);
     if (cchName < 4 || pszName[cchName - 4] != '.')
         return false;
-    char szSuffix[4];
+    /* The suffix lowered (ASCII only) and its terminator, compared as one word. */
+    char szSuffix[4] = {};
     for (size_t i = 0; i < 3; i++)
     {
         char ch = pszName[cchName - 3 + i];
         szSuffix[i] = ch >= 'A' && ch <= 'Z' ? (char)(ch + ('a' - 'A')) : ch;
     }
-    for (const char *pszExec : kExecSuffixes)
-        if (szSuffix[0] == pszExec[0] && szSuffix[1] == pszExec[1] && szSuffix[2] == pszExec[2])
+    uint32_t uSuffix;
+    __builtin_memcpy(&uSuffix, szSuffix, 4);
+    for (size_t off = 0; off < sizeof(kExecSuffixes); off += 4)
+    {
+        uint32_t uExec;
+        __builtin_memcpy(&uExec, &kExecSuffixes[off], 4);
+        if (uSuffix == uExec)
             return true;
+    }
     return false;
 }
 
-struct FsKindName
+/* The names file systems report, compared in this order, exactly: one text of
+   NUL-terminated names, and the kind of each. */
+constexpr char kFsKindNames[] = "NTFS\0FAT\0FAT32\0exFAT\0UDF\0CDFS\0HPFS\0ReFS\0QarnSharedFolderFS";
+constexpr uint8_t kFsKinds[] =
 {
-    const char *pszName;
-    RTFSKIND    enmKind;
-};
-
-/* Compared in this order, exactly. */
-constexpr FsKindName kFsKindNames[] =
-{
-    { "NTFS",               RTFSKIND_NTFS },
-    { "FAT",                RTFSKIND_FAT },
-    { "FAT32",              RTFSKIND_FAT },
-    { "exFAT",              RTFSKIND_EXFAT },
-    { "UDF",                RTFSKIND_UDF },
-    { "CDFS",               RTFSKIND_CDFS },
-    { "HPFS",               RTFSKIND_HPFS },
-    { "ReFS",               RTFSKIND_REFS },
-    { "QarnSharedFolderFS", RTFSKIND_SHARED_FOLDER },
+    RTFSKIND_NTFS, RTFSKIND_FAT, RTFSKIND_FAT, RTFSKIND_EXFAT, RTFSKIND_UDF, RTFSKIND_CDFS, RTFSKIND_HPFS,
+    RTFSKIND_REFS, RTFSKIND_SHARED_FOLDER,
 };
 
 } // namespace
@@ -111,21 +103,18 @@ void rtFsObjSetDefaultExtra(RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra)
     }
 }
 
-uint64_t rtFsKindMaxFileSize(RTFSKIND enmKind)
-{
-    switch (enmKind)
-    {
-        case RTFSKIND_FAT:  return UINT64_C(1) << 32;
-        case RTFSKIND_HPFS: return UINT64_C(1) << 31;
-        case RTFSKIND_CDFS: return UINT64_C(1) << 43;
-        default:            return 0;
-    }
-}
-
 int rtFsClassifyDiskFull(uint64_t cbNeeded, RTFSKIND enmKind)
 {
-    uint64_t cbMax = rtFsKindMaxFileSize(enmKind);
-    return cbMax && cbNeeded >= cbMax ? RTERR_FILE_TOO_BIG : RTERR_DISK_FULL;
+    /* The largest file of the kinds that have a limit, as a power of two. */
+    unsigned cMaxShift;
+    switch (enmKind)
+    {
+        case RTFSKIND_FAT:  cMaxShift = 32; break;
+        case RTFSKIND_HPFS: cMaxShift = 31; break;
+        case RTFSKIND_CDFS: cMaxShift = 43; break;
+        default:            return RTERR_DISK_FULL;
+    }
+    return cbNeeded >> cMaxShift ? RTERR_FILE_TOO_BIG : RTERR_DISK_FULL;
 }
 
 int rtFileCheckSizeForDiskFull(RTFILE hFile, uint64_t cbNeeded)
@@ -140,19 +129,18 @@ int rtFileCheckSizeForDiskFull(RTFILE hFile, uint64_t cbNeeded)
 
 RTFSKIND rtFsKindFromName(const uint16_t *pwcName, size_t cbName)
 {
-    size_t cwcName = cbName / sizeof(uint16_t);
-    for (const FsKindName &Entry : kFsKindNames)
+    const size_t cwcName = cbName / sizeof(uint16_t);
+    const char *pszEntry = kFsKindNames;
+    for (uint8_t enmKind : kFsKinds)
     {
-        size_t cch = 0;
-        while (Entry.pszName[cch])
-            cch++;
-        if (cch != cwcName)
-            continue;
         size_t i = 0;
-        while (i < cch && pwcName[i] == (uint16_t)(unsigned char)Entry.pszName[i])
+        while (pszEntry[i] && i < cwcName && pwcName[i] == (uint16_t)(unsigned char)pszEntry[i])
             i++;
-        if (i == cch)
-            return Entry.enmKind;
+        if (!pszEntry[i] && i == cwcName)
+            return (RTFSKIND)enmKind;
+        while (pszEntry[i])
+            i++;
+        pszEntry += i + 1;
     }
     return RTFSKIND_UNKNOWN;
 }
@@ -165,7 +153,7 @@ int RTFsQueryKind(RTFILE hFile, RTFSKIND *penmKind)
         FILE_FS_ATTRIBUTE_INFORMATION Info;
         uint8_t abBuf[4112];
     } u;
-    IO_STATUS_BLOCK Ios = {};
+    IO_STATUS_BLOCK Ios;
     NTSTATUS rcNt = NtQueryVolumeInformationFile((HANDLE)hFile, &Ios, &u, sizeof(u), FileFsAttributeInformation);
     if (!NT_SUCCESS(rcNt))
         return RTErrConvertFromNtStatus(rcNt);

@@ -28,27 +28,38 @@ inline int64_t rtFsTimeFromNt(int64_t iNtTime)
    information does: ids none, one link, everything else zero. */
 void rtFsObjSetDefaultExtra(RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra);
 
-/* Largest file on a file system of that kind; 0 means no limit. */
-uint64_t rtFsKindMaxFileSize(RTFSKIND enmKind);
 /* Status for a write that failed for lack of space when the file needed cbNeeded bytes on a
-   file system of that kind: RTERR_FILE_TOO_BIG at or above the kind's limit, else RTERR_DISK_FULL. */
+   file system of that kind: RTERR_FILE_TOO_BIG at or above the kind's largest file (FAT
+   2^32 bytes, HPFS 2^31, CDFS 2^43, the others without limit), else RTERR_DISK_FULL. */
 int rtFsClassifyDiskFull(uint64_t cbNeeded, RTFSKIND enmKind);
 /* As above, querying the kind of the handle's volume only when the size needs it. */
 int rtFileCheckSizeForDiskFull(RTFILE hFile, uint64_t cbNeeded);
 /* File system kind from the name the volume reports (UTF-16, cbName bytes). */
 RTFSKIND rtFsKindFromName(const uint16_t *pwcName, size_t cbName);
 
-/* The common fields of a record from FileAllInformation (pszName decides execute permission). */
-void rtFsObjFromAllInfo(RTFSOBJDESC *pObjInfo, const FILE_ALL_INFORMATION *pAll, const char *pszName,
-                        uint32_t uReparseTag, RTFSOBJEXTRA enmExtra);
-/* The Unix-style additional attributes of an open object (links, file index, volume serial). */
-void rtFsObjSetUnixFromAllInfo(RTFSOBJDESC *pObjInfo, const FILE_ALL_INFORMATION *pAll, HANDLE hFile);
+/* The common fields of a record: sizes, the four platform times in the order every platform
+   record keeps them (creation, last access, last write, change), the mode from the attributes
+   (pszName decides execute permission) and the default additional attributes for enmExtra. */
+void rtFsObjFromNt(RTFSOBJDESC *pObjInfo, const LARGE_INTEGER *pcbEof, const LARGE_INTEGER *pcbAlloc,
+                   const LARGE_INTEGER *paTimes, ULONG fAttributes, const char *pszName, uint32_t uReparseTag,
+                   RTFSOBJEXTRA enmExtra);
+/* Describes an open object from FileAllInformation (pszName decides execute permission),
+   with the Unix-style additional attributes (links, file index, volume serial) for
+   RTFSOBJEXTRA_UNIX. Returns the query's status; the record is filled only on success. */
+NTSTATUS rtFsObjFromHandle(RTFSOBJDESC *pObjInfo, HANDLE hFile, const char *pszName, uint32_t uReparseTag,
+                           RTFSOBJEXTRA enmExtra);
 /* The serial number of the volume the handle lives on; 0 when the query fails. */
 uint32_t rtFsVolumeSerial(HANDLE hFile);
 
 /* The path query's parent-directory step alone (the description from the parent's entry);
    the full query reaches it when the object itself cannot be opened. */
 int rtPathQueryObjInfoByParent(const char *pszPath, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra);
+
+/* The buffer both directory listings of the path query use (the parent's entry, an object
+   directory's entries): RTFS_LIST_BUF_SIZE bytes, released with RTMemFree; null when out of
+   memory. */
+#define RTFS_LIST_BUF_SIZE 8312
+void *rtFsAllocListBuf(void);
 
 /* Splits an NT name at its last separator (one trailing '\' ignored); without one the parent is ".". */
 void rtFsSplitNtName(const UNICODE_STRING *pName, UNICODE_STRING *pParent, UNICODE_STRING *pFinal);

@@ -63,6 +63,30 @@ TEST_F(DirOpen, OpenAndClose)
     EXPECT_EQ(RTERR_INVALID_PARAMETER, RTDirClose(&Stale));
 }
 
+/* The plain open keeps the record the open without filter and flags keeps. */
+TEST_F(DirOpen, OpenPathIsTheOpenWithoutFilter)
+{
+    EXPECT_EQ(RTERR_INVALID_POINTER, RTDirOpenPath(nullptr, Dir().c_str()));
+    RTDIR hDir = (RTDIR)(uintptr_t)0x1234;
+    EXPECT_EQ(RTERR_INVALID_POINTER, RTDirOpenPath(&hDir, nullptr));
+    for (const std::string &strPath : { Dir(), Dir() + "\\", Dir() + "/" })
+    {
+        RTDIR hPlain, hNone;
+        ASSERT_EQ(RTINF_SUCCESS, RTDirOpenPath(&hPlain, strPath.c_str())) << strPath;
+        ASSERT_EQ(RTINF_SUCCESS, RTDirOpenWithFilter(&hNone, strPath.c_str(), RTDIRFILTER_NONE, 0)) << strPath;
+        EXPECT_EQ(Dir() + "\\", std::string(hPlain->pszPath, hPlain->cchPath)) << strPath;
+        EXPECT_EQ(std::string(hNone->pszPath, hNone->cchPath), std::string(hPlain->pszPath, hPlain->cchPath));
+        EXPECT_EQ(hNone->fDirSlash, hPlain->fDirSlash) << strPath;
+        EXPECT_EQ(strPath != Dir(), hPlain->fDirSlash) << strPath;
+        EXPECT_EQ(RTDIRFILTER_NONE, hPlain->enmFilter);
+        EXPECT_EQ(0U, hPlain->fFlags);
+        EXPECT_EQ(nullptr, hPlain->pszFilter);
+        EXPECT_EQ(nullptr, hPlain->puszFilter);
+        EXPECT_EQ(RTINF_SUCCESS, RTDirClose(hPlain));
+        EXPECT_EQ(RTINF_SUCCESS, RTDirClose(hNone));
+    }
+}
+
 TEST_F(DirOpen, CloseTwiceIsRefused)
 {
     RTDIR hDir;

@@ -4,11 +4,77 @@
 #include <rt/err.h>
 #include <rt/file.h>
 
+#include <algorithm>
 #include <vector>
 
 using fstest::FsTest;
 
 namespace {
+
+/* Stands in for kernel32's ReadFile or WriteFile in this program's import table: requests
+   above a limit fail for lack of memory, the sizes asked for are recorded. */
+struct TransferFake
+{
+    static TransferFake *s_pActive;
+    void      **ppvSlot = nullptr;
+    void       *pvReal = nullptr;
+    DWORD       cbLimit = 0;
+    std::vector<DWORD> acbAsked;
+
+    TransferFake(const char *pszName, void *pvFake, DWORD cbLimitIn) : cbLimit(cbLimitIn)
+    {
+        pvReal = (void *)GetProcAddress(GetModuleHandleW(L"kernel32.dll"), pszName);
+        uint8_t *pbImage = (uint8_t *)GetModuleHandleW(NULL);
+        const IMAGE_NT_HEADERS *pNt = (const IMAGE_NT_HEADERS *)(pbImage + ((const IMAGE_DOS_HEADER *)pbImage)->e_lfanew);
+        const IMAGE_DATA_DIRECTORY &Dir = pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        for (const IMAGE_IMPORT_DESCRIPTOR *pDesc = (const IMAGE_IMPORT_DESCRIPTOR *)(pbImage + Dir.VirtualAddress);
+             pDesc->Name && !ppvSlot; pDesc++)
+            for (void **ppv = (void **)(pbImage + pDesc->FirstThunk); *ppv; ppv++)
+                if (*ppv == pvReal)
+                {
+                    ppvSlot = ppv;
+                    break;
+                }
+        if (ppvSlot)
+            Swap(pvFake);
+        s_pActive = this;
+    }
+    ~TransferFake()
+    {
+        if (ppvSlot)
+            Swap(pvReal);
+        s_pActive = nullptr;
+    }
+    void Swap(void *pv)
+    {
+        DWORD fOld;
+        VirtualProtect(ppvSlot, sizeof(void *), PAGE_READWRITE, &fOld);
+        *ppvSlot = pv;
+        VirtualProtect(ppvSlot, sizeof(void *), fOld, &fOld);
+    }
+    /* Records the request; false when it is to fail. */
+    bool Admit(DWORD cb)
+    {
+        acbAsked.push_back(cb);
+        if (cb <= cbLimit)
+            return true;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    static BOOL WINAPI Read(HANDLE h, void *pv, DWORD cb, DWORD *pcb, OVERLAPPED *pOv)
+    {
+        if (!s_pActive->Admit(cb))
+            return FALSE;
+        return ((decltype(&ReadFile))s_pActive->pvReal)(h, pv, cb, pcb, pOv);
+    }
+    static BOOL WINAPI Write(HANDLE h, const void *pv, DWORD cb, DWORD *pcb, OVERLAPPED *pOv)
+    {
+        if (!s_pActive->Admit(cb))
+            return FALSE;
+        return ((decltype(&WriteFile))s_pActive->pvReal)(h, pv, cb, pcb, pOv);
+    }
+};
+TransferFake *TransferFake::s_pActive = nullptr;
 
 class FileIo : public FsTest
 {
@@ -76,6 +142,54 @@ TEST_F(FileIo, WriteAllAndReadBack)
     EXPECT_TRUE(abBack == abData);
     EXPECT_EQ(RTINF_SUCCESS, RTFileClose(hFile));
     EXPECT_EQ(abData.size() + 5, fstest::PeerReadFile(Path("w")).size());
+}
+
+/* A transfer refused for lack of memory is retried in chunks that halve down to 8 bytes. */
+TEST_F(FileIo, TransfersRefusedForMemoryGoInChunks)
+{
+    std::vector<uint8_t> abData(100000);
+    for (size_t i = 0; i < abData.size(); i++)
+        abData[i] = (uint8_t)(i * 13 + i / 251);
+    RTFILE hFile = OpenRw("chunks", "");
+    {
+        /* Writes start at 32768 bytes at most; reads at 16384. */
+        TransferFake Fake("WriteFile", (void *)&TransferFake::Write, 5000);
+        ASSERT_TRUE(Fake.ppvSlot != nullptr);
+        EXPECT_EQ(RTINF_SUCCESS, RTFileWrite(hFile, abData.data(), abData.size(), nullptr));
+        std::vector<DWORD> acbWant = { 100000, 32768, 16384, 8192 };
+        for (size_t cbLeft = abData.size(); cbLeft; cbLeft -= cbLeft < 4096 ? cbLeft : 4096)
+            acbWant.push_back(cbLeft < 4096 ? (DWORD)cbLeft : 4096);
+        EXPECT_EQ(acbWant, Fake.acbAsked);
+
+        /* With a count output, the first chunk that goes through ends the write. */
+        Fake.acbAsked.clear();
+        size_t cbWritten = 0;
+        EXPECT_EQ(RTINF_SUCCESS, RTFileWrite(hFile, abData.data(), 9000, &cbWritten));
+        EXPECT_EQ(4608U, cbWritten);
+        EXPECT_EQ((std::vector<DWORD>{ 9000, 4608 }), Fake.acbAsked);
+    }
+    ASSERT_EQ(RTINF_SUCCESS, RTFileSetPosition(hFile, 0, RTFSEEK_BEGIN, nullptr));
+    {
+        TransferFake Fake("ReadFile", (void *)&TransferFake::Read, 5000);
+        std::vector<uint8_t> abBack(abData.size());
+        EXPECT_EQ(RTINF_SUCCESS, RTFileRead(hFile, abBack.data(), abBack.size(), nullptr));
+        EXPECT_TRUE(abBack == abData);
+        EXPECT_EQ(100000U, Fake.acbAsked[0]);
+        EXPECT_EQ(16384U, Fake.acbAsked[1]);
+        EXPECT_EQ(8192U, Fake.acbAsked[2]);
+        EXPECT_EQ(4096U, Fake.acbAsked[3]);
+
+        /* Refused down to 8 bytes: the lack of memory is the result. */
+        Fake.cbLimit = 4;
+        Fake.acbAsked.clear();
+        size_t cbRead = 99;
+        EXPECT_EQ(RTErrConvertFromWin32(ERROR_NOT_ENOUGH_MEMORY), RTFileRead(hFile, abBack.data(), 100, &cbRead));
+        EXPECT_EQ((std::vector<DWORD>{ 100, 100, 100, 64, 32, 16, 8 }), Fake.acbAsked);
+    }
+    EXPECT_EQ(RTINF_SUCCESS, RTFileClose(hFile));
+    std::string strBack = fstest::PeerReadFile(Path("chunks"));
+    EXPECT_EQ(abData.size() + 4608, strBack.size());
+    EXPECT_TRUE(std::equal(abData.begin(), abData.end(), strBack.begin(), [](uint8_t b, char ch) { return b == (uint8_t)ch; }));
 }
 
 TEST_F(FileIo, WriteOnReadOnlyHandleFails)
