@@ -9,7 +9,8 @@
 
 #include <windows.h>
 
-CleanupRecord g_CleanupHead = {&g_CleanupHead, &g_CleanupHead, UINT32_MAX, false, false, {NIL_RTFILE}, nullptr, false, 0, {0}};
+/* Zero-filled storage, made an empty list by InitCleanupList before a run first uses it. */
+CleanupRecord g_CleanupHead;
 
 /* Pause after each pass before the next: short first, then long enough for an installer
    service or virus scanner to let go of a file. */

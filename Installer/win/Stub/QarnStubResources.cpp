@@ -77,23 +77,14 @@ const PackageHeader *FindPackageHeader(unsigned iPackage)
     {
         /* A short header is accepted, but read in place it would run past the resource, and an
            unterminated name past the header: such a header is used through a zero-padded,
-           terminated copy instead, made once and kept for the whole run like the resources. */
-        static PackageHeader *s_apPaddedHeaders[256];
-        PackageHeader **ppCopy = &s_apPaddedHeaders[iPackage & 0xFF];
-        if (!*ppCopy)
-        {
-            PackageHeader *pCopy = (PackageHeader *)RTMemAllocZ(sizeof(*pCopy));
-            if (!pCopy)
-            {
-                ShowError("Internal error: Could not find package header #%u: %Rrc", iPackage, RTERR_NO_MEMORY);
-                return NULL;
-            }
-            __builtin_memcpy(pCopy, pv, cb < sizeof(*pCopy) ? cb : sizeof(*pCopy));
-            pCopy->szResourceName[sizeof(pCopy->szResourceName) - 1] = '\0';
-            pCopy->szFileName[sizeof(pCopy->szFileName) - 1] = '\0';
-            *ppCopy = pCopy;
-        }
-        return *ppCopy;
+           terminated copy instead, kept for the whole run like the resources (there are at most
+           256 headers, and the static copies cost the file nothing). */
+        static PackageHeader s_aPaddedHeaders[256];
+        PackageHeader *pCopy = &s_aPaddedHeaders[iPackage & 0xFF];
+        __builtin_memcpy(pCopy, pv, cb < sizeof(*pCopy) ? cb : sizeof(*pCopy));
+        pCopy->szResourceName[sizeof(pCopy->szResourceName) - 1] = '\0';
+        pCopy->szFileName[sizeof(pCopy->szFileName) - 1] = '\0';
+        return pCopy;
     }
     return pHdr;
 }
