@@ -78,9 +78,9 @@ static int ChooseLogFile(QarnStubSettings *pSettings)
         pSettings->fLogging = true;
     if (!pSettings->fLogging || pSettings->szMsiLogFile[0])
         return QARN_EXIT_SUCCESS;
-    int rc = RTStrCopyBuf(pSettings->szMsiLogFile, sizeof(pSettings->szMsiLogFile), pSettings->szExtractPath);
-    if (RT_SUCCESS(rc))
-        rc = RTPathAppendPart(pSettings->szMsiLogFile, sizeof(pSettings->szMsiLogFile), g_szDefaultLogName);
+    /* The extraction path copied, then the name appended. */
+    int rc = RTPathJoinToBuffer(pSettings->szMsiLogFile, sizeof(pSettings->szMsiLogFile), pSettings->szExtractPath,
+                                g_szDefaultLogName);
     if (RT_FAILURE(rc))
     {
         pSettings->szMsiLogFile[0] = '\0';
@@ -142,11 +142,12 @@ static int InstallPackage(const QarnStubSettings *pSettings, unsigned iPackage, 
     if (!pRec)
         return PrintErrorExit("Package #%u not found in cleanup records", iPackage);
     RTPathToBackslashes(pRec->szPath);
+    /* No suffix (null) matches neither: RTStrICmpAscii orders null before any text. */
     const char *pszSuffix = RTPathFindSuffix(pRec->szPath);
-    if (pszSuffix && RTStrICmpAscii(pszSuffix, ".msi") == 0)
+    if (RTStrICmpAscii(pszSuffix, ".msi") == 0)
         return InstallMsi(pRec->szPath, pSettings->szMsiParams,
                           pSettings->szMsiLogFile[0] ? pSettings->szMsiLogFile : nullptr);
-    if (pszSuffix && RTStrICmpAscii(pszSuffix, ".cab") == 0)
+    if (RTStrICmpAscii(pszSuffix, ".cab") == 0)
         return QARN_EXIT_SUCCESS;
     return ShowError("Internal error: Do not know how to handle file '%s' (%s).", pHeader->szFileName, pRec->szPath);
 }

@@ -34,10 +34,9 @@ CleanupRecord *AddCleanupRecord(const char *pszPath, bool fIsFile)
     }
     pRec->fIsFile = fIsFile;
     pRec->iPackage = UINT32_MAX;
+    static_assert(NIL_RTDIR == nullptr, "a zero-filled record holds no directory handle");
     if (fIsFile)
         pRec->u.hFile = NIL_RTFILE;
-    else
-        pRec->u.hDir = NIL_RTDIR;
     __builtin_memcpy(pRec->szPath, pszPath, cchPath + 1);
 
     pRec->pPrev = &g_CleanupHead;

@@ -130,24 +130,22 @@ int EnterExtractionDir(QarnStubSettings *pSettings)
     return QARN_EXIT_SUCCESS;
 }
 
+void KeepExtractionDir(void)
+{
+    DropCleanupRecords();
+    releaseDirectory();
+}
+
 void LeaveAndRemoveExtractionDir(const QarnStubSettings *pSettings)
 {
     RTPathChangeCurrentDir("..");
     bool const fRemoveDir = !pSettings->fLogging && pSettings->pDirRecord && !pSettings->pDirRecord->fDontDelete;
     CleanUp(fRemoveDir ? g_hNtExtractionDir : nullptr);
-    DropCleanupRecords();
-    releaseDirectory();
+    KeepExtractionDir(); /* what the clean-up could not remove stays */
 }
 
 void DiscardExtractionDir(void)
 {
     CleanUp(nullptr);
-    DropCleanupRecords();
-    releaseDirectory();
-}
-
-void KeepExtractionDir(void)
-{
-    DropCleanupRecords();
-    releaseDirectory();
+    KeepExtractionDir();
 }
