@@ -97,7 +97,7 @@ int ExtractFile(const char *pszResourceName, const char *pszTarget, void *hDir, 
     if (RT_FAILURE(rc))
         return PrintErrorRc(rc, "#%u: RTFileWrite('%s',, %#x,) failed: %Rrc", iPackage, pszTarget, cbData, rc);
 
-    /* The failures from here on all name the package, the target and the status. */
+    /* Both information queries below fail with this message. */
     const char *pszFailure = "#%u: RTFileQueryInfo failed on '%s': %Rrc";
     rc = RTFileQueryInfo(hFile, &g_ObjInfoWritten, RTFSOBJEXTRA_UNIX);
     if (RT_FAILURE(rc))
