@@ -42,8 +42,9 @@ struct FileAttributeTag
 };
 
 /* The program is single-threaded: the UTF-16 form of the one name being opened lives in
-   static storage, as large as any name the NT interfaces take. */
-RTUTF16 g_wszName[RTNT_MAX_NAME_UNITS + 1];
+   static storage. Every name here comes from a path buffer of RTPATH_MAX bytes, and UTF-16
+   never needs more units than UTF-8 has bytes. */
+RTUTF16 g_wszName[RTPATH_MAX];
 
 /* pszName (UTF-8, may be empty) as a counted UTF-16 name for the NT interfaces. */
 int toNtName(const char *pszName, UNICODE_STRING *pName)
