@@ -27,7 +27,8 @@ struct CleanupRecord
     char szPath[1];         /* the full path, NUL-terminated (allocated to fit) */
 };
 
-/* Sentinel head of the circular list; newest records right after it. */
+/* Sentinel head of the circular list; newest records right after it. Valid once
+   InitCleanupList has run. */
 extern CleanupRecord g_CleanupHead;
 
 /* Makes the list empty (head pointing to itself). */

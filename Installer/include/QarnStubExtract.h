@@ -9,8 +9,8 @@
    extraction directory hDir, whose final path is pszPath. 0 on success, 1 after a reported
    failure. */
 int ExtractPackages(unsigned cPackages, const char *pszPath, void *hDir, bool fExtractOnly);
-/* Status; pszTarget is the file's path in the held directory hDir, hFile an already created
-   file or NIL_RTFILE (then the file is made, replacing one of that name). */
+/* Status; pszTarget is the file's path in the held directory hDir, hFile the file just created
+   there for writing, which the file's cleanup record owns from the start. */
 int ExtractFile(const char *pszResourceName, const char *pszTarget, void *hDir, RTFILE hFile, unsigned iPackage);
 
 #endif

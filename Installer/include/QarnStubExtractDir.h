@@ -6,9 +6,8 @@
 #include "QarnStubCmdLine.h"
 
 /* The random part of every name the run makes up (the directory, unique package names):
-   24 characters that the template functions replace. */
-constexpr char g_szQarnRandomNameTemplate[] = "XXXXXXXXXXXXXXXXXXXXXXXX";
-static_assert(sizeof(g_szQarnRandomNameTemplate) == 24 + 1, "24 random characters");
+   24 characters that the template functions replace. Defined once, with the directory. */
+extern const char g_szQarnRandomNameTemplate[24 + 1];
 
 /* Empties the cleanup list and settles the extraction path: a --path as given, the temporary
    directory itself for an extract-only run, otherwise a new private directory under it,

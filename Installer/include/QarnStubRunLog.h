@@ -14,8 +14,8 @@ void BeginRunLog(const QarnVersionInfo *pVersion);
 /* Once the options are read (also after a command-line error, help or version): writes what
    was held and everything from now on into the file; an empty path means no log. */
 void OpenRunLog(const char *pszLogFile);
-/* The text of a message box of an interactive run; pszKind is "error" or "info". */
-void LogMessageBox(const char *pszKind, const char *pszText);
+/* The text of a message box of an interactive run: an error box, or an information box. */
+void LogMessageBox(bool fError, const char *pszText);
 /* The last line, "Exit code: N", and the end of the log. Returns rcExit. */
 int EndRunLog(int rcExit);
 

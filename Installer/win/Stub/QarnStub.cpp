@@ -45,10 +45,8 @@ static int TakeInstanceLock(QarnStubSettings *pSettings)
 static void ReleaseInstanceLock(QarnStubSettings *pSettings)
 {
     if (pSettings->hInstanceLock)
-    {
         CloseHandle((HANDLE)pSettings->hInstanceLock);
-        pSettings->hInstanceLock = nullptr;
-    }
+    pSettings->hInstanceLock = nullptr;
 }
 
 /* Verbose runs get a console; both standard streams then write to it unbuffered. A
@@ -80,9 +78,9 @@ static int ChooseLogFile(QarnStubSettings *pSettings)
         pSettings->fLogging = true;
     if (!pSettings->fLogging || pSettings->szMsiLogFile[0])
         return QARN_EXIT_SUCCESS;
-    int rc = RTStrCopyBuf(pSettings->szMsiLogFile, sizeof(pSettings->szMsiLogFile), pSettings->szExtractPath);
-    if (RT_SUCCESS(rc))
-        rc = RTPathAppendPart(pSettings->szMsiLogFile, sizeof(pSettings->szMsiLogFile), g_szDefaultLogName);
+    /* The extraction path copied, then the name appended. */
+    int rc = RTPathJoinToBuffer(pSettings->szMsiLogFile, sizeof(pSettings->szMsiLogFile), pSettings->szExtractPath,
+                                g_szDefaultLogName);
     if (RT_FAILURE(rc))
     {
         pSettings->szMsiLogFile[0] = '\0';
@@ -91,16 +89,20 @@ static int ChooseLogFile(QarnStubSettings *pSettings)
     return QARN_EXIT_SUCCESS;
 }
 
-/* The settings echo of a verbose run. */
+/* The settings echo of a verbose run, in one print. */
 static void EchoSettings(const QarnStubSettings *pSettings)
 {
     if (!g_cQarnVerbosity)
         return;
-    RTPrintfOut("Extraction path          : %s\n", pSettings->szExtractPath);
-    RTPrintfOut("Silent installation      : %RTbool\n", g_fQarnSilent);
-    RTPrintfOut("Certificate installation : %RTbool\n", pSettings->fInstallCert);
-    RTPrintfOut("Additional MSI parameters: %s\n", pSettings->szMsiParams[0] ? pSettings->szMsiParams : "<None>");
-    RTPrintfOut("Logging to file          : %s\n", pSettings->szMsiLogFile[0] ? pSettings->szMsiLogFile : "<None>");
+    static const char s_szNone[] = "<None>";
+    RTPrintfOut("Extraction path          : %s\n"
+                "Silent installation      : %RTbool\n"
+                "Certificate installation : %RTbool\n"
+                "Additional MSI parameters: %s\n"
+                "Logging to file          : %s\n",
+                pSettings->szExtractPath, g_fQarnSilent, pSettings->fInstallCert,
+                pSettings->szMsiParams[0] ? pSettings->szMsiParams : s_szNone,
+                pSettings->szMsiLogFile[0] ? pSettings->szMsiLogFile : s_szNone);
 }
 
 /* Interactive installations are refused on 32-bit hosts. */
@@ -140,11 +142,12 @@ static int InstallPackage(const QarnStubSettings *pSettings, unsigned iPackage, 
     if (!pRec)
         return PrintErrorExit("Package #%u not found in cleanup records", iPackage);
     RTPathToBackslashes(pRec->szPath);
+    /* No suffix (null) matches neither: RTStrICmpAscii orders null before any text. */
     const char *pszSuffix = RTPathFindSuffix(pRec->szPath);
-    if (pszSuffix && RTStrICmpAscii(pszSuffix, ".msi") == 0)
+    if (RTStrICmpAscii(pszSuffix, ".msi") == 0)
         return InstallMsi(pRec->szPath, pSettings->szMsiParams,
                           pSettings->szMsiLogFile[0] ? pSettings->szMsiLogFile : nullptr);
-    if (pszSuffix && RTStrICmpAscii(pszSuffix, ".cab") == 0)
+    if (RTStrICmpAscii(pszSuffix, ".cab") == 0)
         return QARN_EXIT_SUCCESS;
     return ShowError("Internal error: Do not know how to handle file '%s' (%s).", pHeader->szFileName, pRec->szPath);
 }
@@ -167,11 +170,13 @@ static int InstallPackages(const QarnStubSettings *pSettings, unsigned cPackages
     return rcExit;
 }
 
-/* Extraction, custom files, certificates, installation and clean-up. */
+/* The host check, then extraction, custom files, certificates, installation and clean-up. */
 static int ExtractAndInstall(QarnStubSettings *pSettings)
 {
     unsigned cPackages = 0;
-    int rcExit = ReadPackageCount(&cPackages);
+    int rcExit = CheckHost(pSettings);
+    if (rcExit == QARN_EXIT_SUCCESS)
+        rcExit = ReadPackageCount(&cPackages);
     if (rcExit != QARN_EXIT_SUCCESS)
     {
         DiscardExtractionDir();
@@ -200,17 +205,6 @@ static int ExtractAndInstall(QarnStubSettings *pSettings)
     return rcExit;
 }
 
-/* The end of every run past the lock: console, lock and the reboot result. */
-static int EndRun(QarnStubSettings *pSettings, int rcExit)
-{
-    if (g_cQarnVerbosity)
-        FreeConsole();
-    ReleaseInstanceLock(pSettings);
-    if (rcExit == QARN_EXIT_REBOOT_REQUIRED && pSettings->fIgnoreReboot)
-        rcExit = QARN_EXIT_SUCCESS;
-    return rcExit;
-}
-
 /* Console, log file and settings echo. */
 static int PrepareRunOutput(QarnStubSettings *pSettings)
 {
@@ -222,23 +216,36 @@ static int PrepareRunOutput(QarnStubSettings *pSettings)
     return rcExit;
 }
 
-/* The host check, then extraction, installation and clean-up. */
-static int CheckHostAndInstall(QarnStubSettings *pSettings)
+/* The run under the single-instance lock. Failures up to the run's output end it at once;
+   from the host check on, every run goes through the clean-up and frees its console. */
+static int RunLocked(QarnStubSettings *pSettings)
 {
-    int rcExit = CheckHost(pSettings);
+    int rcExit = TakeInstanceLock(pSettings);
     if (rcExit != QARN_EXIT_SUCCESS)
-    {
-        DiscardExtractionDir();
         return rcExit;
+    rcExit = ChooseExtractionDir(pSettings);
+    if (rcExit == QARN_EXIT_SUCCESS)
+    {
+        rcExit = PrepareRunOutput(pSettings);
+        if (rcExit == QARN_EXIT_SUCCESS)
+        {
+            rcExit = ExtractAndInstall(pSettings);
+            if (g_cQarnVerbosity)
+                FreeConsole();
+        }
+        else
+            DiscardExtractionDir();
     }
-    return ExtractAndInstall(pSettings);
+    ReleaseInstanceLock(pSettings);
+    if (rcExit == QARN_EXIT_REBOOT_REQUIRED && pSettings->fIgnoreReboot)
+        rcExit = QARN_EXIT_SUCCESS;
+    return rcExit;
 }
 
 extern "C" int main(int cArgs, char **papszArgs, char **papszEnv)
 {
     (void)papszEnv;
     static QarnStubSettings s_Settings; /* 12 KiB of text buffers: not on the stack */
-    QarnStubSettings *pSettings = &s_Settings;
 
     /* Library loading of the whole process is restricted to the system directory. */
     int rc = RTR3Init(cArgs, &papszArgs, RTR3INIT_FLAG_DLL_SYSTEM32_ONLY);
@@ -250,29 +257,9 @@ extern "C" int main(int cArgs, char **papszArgs, char **papszEnv)
        here on and is written once the options have named its file. */
     RTGetOptSetErrorOutput(RTMsgOutErrorV);
     BeginRunLog(&g_QarnVersion);
-    int rcExit = ParseCommandLine(cArgs, papszArgs, pSettings, &g_QarnVersion);
-    OpenRunLog(pSettings->szRunLogFile);
-    if (rcExit != QARN_CMDLINE_CONTINUE)
-        return EndRunLog(rcExit);
-
-    rcExit = TakeInstanceLock(pSettings);
-    if (rcExit != QARN_EXIT_SUCCESS)
-        return EndRunLog(rcExit);
-
-    /* Failures up to the run's output end it at once; from the host check on, every run
-       goes through the clean-up and the end. */
-    rcExit = ChooseExtractionDir(pSettings);
-    if (rcExit != QARN_EXIT_SUCCESS)
-    {
-        ReleaseInstanceLock(pSettings);
-        return EndRunLog(rcExit);
-    }
-    rcExit = PrepareRunOutput(pSettings);
-    if (rcExit != QARN_EXIT_SUCCESS)
-    {
-        DiscardExtractionDir();
-        ReleaseInstanceLock(pSettings);
-        return EndRunLog(rcExit);
-    }
-    return EndRunLog(EndRun(pSettings, CheckHostAndInstall(pSettings)));
+    int rcExit = ParseCommandLine(cArgs, papszArgs, &s_Settings, &g_QarnVersion);
+    OpenRunLog(s_Settings.szRunLogFile);
+    if (rcExit == QARN_CMDLINE_CONTINUE)
+        rcExit = RunLocked(&s_Settings);
+    return EndRunLog(rcExit);
 }

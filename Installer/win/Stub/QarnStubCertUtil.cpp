@@ -27,30 +27,27 @@ bool AddCertificateToStore(uint32_t fStoreLocation, const char *pszStoreName, co
         return false;
     }
 
-    RTUTF16 *pwszStoreName = nullptr;
-    if (RT_FAILURE(RTStrToUtf16(pszStoreName, &pwszStoreName)))
-    {
-        RTMsgOutError("Unable to open certificates store: %d", lastErrorSigned());
-        CertFreeCertificateContext(pCert);
-        return false;
-    }
     /* Without the open-existing flag the system creates a store the machine does not have yet. */
-    HCERTSTORE hStore = CertOpenStore(CERT_STORE_PROV_SYSTEM_W /* provider 10 */, g_fCertEncoding, 0,
-                                      fStoreLocation & ~(uint32_t)CERT_STORE_OPEN_EXISTING_FLAG, pwszStoreName);
-    RTStrRelease(pwszStoreName);
-    if (!hStore)
+    HCERTSTORE hStore = nullptr;
+    RTUTF16 *pwszStoreName = nullptr;
+    if (RT_SUCCESS(RTStrToUtf16(pszStoreName, &pwszStoreName)))
     {
-        RTMsgOutError("Unable to open certificates store: %d", lastErrorSigned());
-        CertFreeCertificateContext(pCert);
-        return false;
+        hStore = CertOpenStore(CERT_STORE_PROV_SYSTEM_W /* provider 10 */, g_fCertEncoding, 0,
+                               fStoreLocation & ~(uint32_t)CERT_STORE_OPEN_EXISTING_FLAG, pwszStoreName);
+        RTStrRelease(pwszStoreName);
     }
 
-    /* A copy already in the store is replaced, so a repeated installation succeeds. */
-    bool fAdded = CertAddCertificateContextToStore(hStore, pCert, CERT_STORE_ADD_REPLACE_EXISTING, nullptr) != FALSE;
-    if (!fAdded)
-        RTMsgOutError("Unable to install certificate: %d", lastErrorSigned());
-
-    CertCloseStore(hStore, CERT_CLOSE_STORE_CHECK_FLAG);
+    bool fAdded = false;
+    if (!hStore)
+        RTMsgOutError("Unable to open certificates store: %d", lastErrorSigned());
+    else
+    {
+        /* A copy already in the store is replaced, so a repeated installation succeeds. */
+        fAdded = CertAddCertificateContextToStore(hStore, pCert, CERT_STORE_ADD_REPLACE_EXISTING, nullptr) != FALSE;
+        if (!fAdded)
+            RTMsgOutError("Unable to install certificate: %d", lastErrorSigned());
+        CertCloseStore(hStore, CERT_CLOSE_STORE_CHECK_FLAG);
+    }
     CertFreeCertificateContext(pCert);
     return fAdded;
 }

@@ -9,7 +9,8 @@
 
 #include <windows.h>
 
-CleanupRecord g_CleanupHead = {&g_CleanupHead, &g_CleanupHead, UINT32_MAX, false, false, {NIL_RTFILE}, nullptr, false, 0, {0}};
+/* Zero-filled storage, made an empty list by InitCleanupList before a run first uses it. */
+CleanupRecord g_CleanupHead;
 
 /* Pause after each pass before the next: short first, then long enough for an installer
    service or virus scanner to let go of a file. */
@@ -33,10 +34,9 @@ CleanupRecord *AddCleanupRecord(const char *pszPath, bool fIsFile)
     }
     pRec->fIsFile = fIsFile;
     pRec->iPackage = UINT32_MAX;
+    static_assert(NIL_RTDIR == nullptr, "a zero-filled record holds no directory handle");
     if (fIsFile)
         pRec->u.hFile = NIL_RTFILE;
-    else
-        pRec->u.hDir = NIL_RTDIR;
     __builtin_memcpy(pRec->szPath, pszPath, cchPath + 1);
 
     pRec->pPrev = &g_CleanupHead;

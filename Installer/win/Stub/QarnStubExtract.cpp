@@ -45,19 +45,25 @@ static void testHookAfterFirstReopen(void)
 }
 #endif
 
+/* The program is single-threaded, so the verification's records and its read buffer are
+   static: the 64 KiB block needs no stack probing, and the records' 64-bit fields no
+   realigned frame. */
+static RTFSOBJDESC g_ObjInfoWritten;
+static RTFSOBJDESC g_ObjInfoVerified;
+static uint8_t g_abVerifyBlock[QARN_VERIFY_BLOCK];
+
 /* Compares the file behind hFile, from its start, with the resource bytes. */
 static int verifyContent(RTFILE hFile, const uint8_t *pbData, uint32_t cbData, unsigned iPackage,
                          const char *pszTarget)
 {
-    uint8_t abBlock[QARN_VERIFY_BLOCK];
     for (uint32_t off = 0; off < cbData;)
     {
         uint32_t cb = cbData - off < QARN_VERIFY_BLOCK ? cbData - off : QARN_VERIFY_BLOCK;
-        int rc = RTFileRead(hFile, abBlock, cb, NULL);
+        int rc = RTFileRead(hFile, g_abVerifyBlock, cb, NULL);
         if (RT_FAILURE(rc))
             return PrintErrorRc(rc, "#%u: RTFileRead failed on '%s' at offset %#RX32: %Rrc", iPackage, pszTarget,
                                 off, rc);
-        if (__builtin_memcmp(abBlock, pbData + off, cb) != 0)
+        if (__builtin_memcmp(g_abVerifyBlock, pbData + off, cb) != 0)
             return PrintErrorRc(RTERR_MISMATCH, "#%u: File '%s' has change (mismatch in %#zx byte block at %#RX32)",
                                 iPackage, pszTarget, (size_t)cb, off);
         off += cb;
@@ -69,14 +75,6 @@ int ExtractFile(const char *pszResourceName, const char *pszTarget, void *hDir, 
 {
     /* Every open after the first goes by name relative to the held directory, never through a link. */
     const char *pszName = RTPathFindFilename(pszTarget);
-    int rc;
-    if (hFile == NIL_RTFILE)
-    {
-        rc = CreateFileAt(hDir, pszName, true /*fReplace*/, &hFile);
-        if (RT_FAILURE(rc))
-            return PrintErrorRc(rc, "#%u: Failed to create/replace '%s' for writing: %Rrc", iPackage, pszTarget, rc);
-    }
-
     CleanupRecord *pRec = AddCleanupRecord(pszTarget, true /*fIsFile*/);
     if (!pRec)
     {
@@ -91,7 +89,7 @@ int ExtractFile(const char *pszResourceName, const char *pszTarget, void *hDir, 
 
     const void *pvData = NULL;
     uint32_t cbData = 0;
-    rc = FindResourceData(pszResourceName, &pvData, &cbData);
+    int rc = FindResourceData(pszResourceName, &pvData, &cbData);
     if (RT_FAILURE(rc))
         return PrintErrorRc(rc, "#%u: Failed to locate resource '%s': %Rrc", iPackage, pszResourceName, rc);
 
@@ -99,11 +97,12 @@ int ExtractFile(const char *pszResourceName, const char *pszTarget, void *hDir, 
     if (RT_FAILURE(rc))
         return PrintErrorRc(rc, "#%u: RTFileWrite('%s',, %#x,) failed: %Rrc", iPackage, pszTarget, cbData, rc);
 
-    RTFSOBJDESC ObjInfoWritten;
-    rc = RTFileQueryInfo(hFile, &ObjInfoWritten, RTFSOBJEXTRA_UNIX);
+    /* Both information queries below fail with this message. */
+    const char *pszFailure = "#%u: RTFileQueryInfo failed on '%s': %Rrc";
+    rc = RTFileQueryInfo(hFile, &g_ObjInfoWritten, RTFSOBJEXTRA_UNIX);
     if (RT_FAILURE(rc))
-        return PrintErrorRc(rc, "#%u: RTFileQueryInfo failed on '%s': %Rrc", iPackage, pszTarget, rc);
-    pRec->idFile = ObjInfoWritten.u.Unix.INodeId;
+        return PrintErrorRc(rc, pszFailure, iPackage, pszTarget, rc);
+    pRec->idFile = g_ObjInfoWritten.u.Unix.INodeId;
 
     RTFILE hFile2 = NIL_RTFILE;
     rc = OpenFileAt(hDir, pszName, false /*fDenyWrite*/, &hFile2);
@@ -132,17 +131,16 @@ int ExtractFile(const char *pszResourceName, const char *pszTarget, void *hDir, 
     if (RT_FAILURE(rc))
         PrintError("#%u: Failed to close 2nd handle to '%s': %Rrc", iPackage, pszTarget, rc);
 
-    RTFSOBJDESC ObjInfoVerified;
-    rc = RTFileQueryInfo(hFile3, &ObjInfoVerified, RTFSOBJEXTRA_UNIX);
+    rc = RTFileQueryInfo(hFile3, &g_ObjInfoVerified, RTFSOBJEXTRA_UNIX);
     if (RT_FAILURE(rc))
-        return PrintErrorRc(rc, "#%u: RTFileQueryInfo failed on '%s': %Rrc", iPackage, pszTarget, rc);
+        return PrintErrorRc(rc, pszFailure, iPackage, pszTarget, rc);
 
-    if ((uint64_t)ObjInfoVerified.cbObject != cbData)
+    if ((uint64_t)g_ObjInfoVerified.cbObject != cbData)
         return PrintErrorRc(RTERR_MISMATCH, "#%u: File size of '%s' changed: %'RU64, expected %'RU32", iPackage,
-                            pszTarget, (uint64_t)ObjInfoVerified.cbObject, cbData);
-    if (ObjInfoVerified.u.Unix.INodeId != ObjInfoWritten.u.Unix.INodeId)
+                            pszTarget, (uint64_t)g_ObjInfoVerified.cbObject, cbData);
+    if (g_ObjInfoVerified.u.Unix.INodeId != g_ObjInfoWritten.u.Unix.INodeId)
         return PrintErrorRc(RTERR_MISMATCH, "#%u: File ID of '%s' changed: %#RX64, expected %#RX64", iPackage,
-                            pszTarget, ObjInfoVerified.u.Unix.INodeId, ObjInfoWritten.u.Unix.INodeId);
+                            pszTarget, g_ObjInfoVerified.u.Unix.INodeId, g_ObjInfoWritten.u.Unix.INodeId);
 
     return verifyContent(hFile3, (const uint8_t *)pvData, cbData, iPackage, pszTarget);
 }
@@ -157,21 +155,61 @@ static int createUnique(void *hDir, char *pszTarget, RTFILE *phFile)
         return rc;
     RTFILE hCheck = NIL_RTFILE;
     rc = OpenFileAt(hDir, RTPathFindFilename(pszTarget), false /*fDenyWrite*/, &hCheck);
-    RTFSOBJDESC Created, Held;
     if (RT_SUCCESS(rc))
-        rc = RTFileQueryInfo(*phFile, &Created, RTFSOBJEXTRA_UNIX);
+        rc = RTFileQueryInfo(*phFile, &g_ObjInfoWritten, RTFSOBJEXTRA_UNIX);
     if (RT_SUCCESS(rc))
-        rc = RTFileQueryInfo(hCheck, &Held, RTFSOBJEXTRA_UNIX);
-    if (RT_SUCCESS(rc) && Created.u.Unix.INodeId != Held.u.Unix.INodeId)
+        rc = RTFileQueryInfo(hCheck, &g_ObjInfoVerified, RTFSOBJEXTRA_UNIX);
+    if (RT_SUCCESS(rc) && g_ObjInfoWritten.u.Unix.INodeId != g_ObjInfoVerified.u.Unix.INodeId)
         rc = RTERR_MISMATCH;
-    if (hCheck != NIL_RTFILE)
-        RTFileClose(hCheck);
+    RTFileClose(hCheck); /* NIL is harmless */
     if (RT_FAILURE(rc))
     {
         RTFileClose(*phFile);
         *phFile = NIL_RTFILE;
     }
     return rc;
+}
+
+/* The summary of a package that could not be extracted; the details went to standard error. */
+static int showExtractionFailure(unsigned iPackage, const PackageHeader *pHdr, int rc)
+{
+    return ShowError("Error extracting package #%u (%s): %Rrc", iPackage, pHdr->szFileName, rc);
+}
+
+/* Names and creates the file of one package: under its own name (extract-only runs and
+   packages for every host), else under a unique one. 0, or 1 after a reported failure. */
+static int createPackageFile(const PackageHeader *pHdr, unsigned iPackage, const char *pszPath, void *hDir,
+                             bool fExtractOnly, char *pszTarget, RTFILE *phFile)
+{
+    bool const fOwnName = fExtractOnly || pHdr->uArch == (uint32_t)PackageArch::Any;
+    const char *pszSuffix = RTPathFindSuffix(pHdr->szFileName);
+    int rc = RTPathJoinToBuffer(pszTarget, RTPATH_MAX, pszPath, fOwnName ? pHdr->szFileName : g_szQarnRandomNameTemplate);
+    if (RT_SUCCESS(rc) && !fOwnName && pszSuffix)
+        rc = RTStrAppendBuf(pszTarget, RTPATH_MAX, pszSuffix);
+    if (RT_FAILURE(rc))
+        return ShowError("Internal error: Build extraction file name failed: %Rrc", rc);
+
+    if (!fOwnName)
+    {
+        rc = createUnique(hDir, pszTarget, phFile);
+        if (RT_FAILURE(rc))
+            return ShowError("Failed to create unique filename for '%s' in '%s': %Rrc", pHdr->szFileName, pszPath, rc);
+        return 0;
+    }
+
+    /* An installing run never replaces a file it did not create: the package's own name is
+       made as a new file, and whatever holds the name already (a link too) stays. An
+       extract-only run replaces a plain file of that name. */
+    rc = CreateFileAt(hDir, pHdr->szFileName, fExtractOnly /*fReplace*/, phFile);
+    if (rc == RTERR_ALREADY_EXISTS)
+        return ShowError("The extraction directory already holds '%s'. The installer does not replace "
+                         "a file it did not create; nothing was written to it.", pszTarget);
+    if (RT_FAILURE(rc))
+    {
+        PrintError("#%u: Failed to create/replace '%s' for writing: %Rrc", iPackage, pszTarget, rc);
+        return showExtractionFailure(iPackage, pHdr, rc);
+    }
+    return 0;
 }
 
 int ExtractPackages(unsigned cPackages, const char *pszPath, void *hDir, bool fExtractOnly)
@@ -181,51 +219,16 @@ int ExtractPackages(unsigned cPackages, const char *pszPath, void *hDir, bool fE
         const PackageHeader *pHdr = FindPackageHeader(i);
         if (!pHdr)
             return 1;
-        bool const fAnyArch = pHdr->uArch == (uint32_t)PackageArch::Any;
         if (!fExtractOnly && !PackageSuitsHost(pHdr))
             continue;
 
-        char szTarget[RTPATH_MAX];
+        static char s_szTarget[RTPATH_MAX]; /* single-threaded: no page of stack to probe */
         RTFILE hFile = NIL_RTFILE;
-        int rc;
-        if (fExtractOnly || fAnyArch)
-        {
-            rc = RTPathJoinToBuffer(szTarget, sizeof(szTarget), pszPath, pHdr->szFileName);
-            /* An installing run never replaces a file it did not create: the package's own
-               name is made as a new file, and whatever holds the name already (a link too) stays. */
-            if (RT_SUCCESS(rc) && !fExtractOnly)
-            {
-                rc = CreateFileAt(hDir, pHdr->szFileName, false /*fReplace*/, &hFile);
-                if (rc == RTERR_ALREADY_EXISTS)
-                    return ShowError("The extraction directory already holds '%s'. The installer does not replace "
-                                     "a file it did not create; nothing was written to it.", szTarget);
-                if (RT_FAILURE(rc))
-                {
-                    PrintError("#%u: Failed to create/replace '%s' for writing: %Rrc", i, szTarget, rc);
-                    return ShowError("Error extracting package #%u (%s): %Rrc", i, pHdr->szFileName, rc);
-                }
-            }
-        }
-        else
-        {
-            rc = RTPathJoinToBuffer(szTarget, sizeof(szTarget), pszPath, g_szQarnRandomNameTemplate);
-            const char *pszSuffix = RTPathFindSuffix(pHdr->szFileName);
-            if (RT_SUCCESS(rc) && pszSuffix)
-                rc = RTStrAppendBuf(szTarget, sizeof(szTarget), pszSuffix);
-            if (RT_SUCCESS(rc))
-            {
-                rc = createUnique(hDir, szTarget, &hFile);
-                if (RT_FAILURE(rc))
-                    return ShowError("Failed to create unique filename for '%s' in '%s': %Rrc", pHdr->szFileName,
-                                     pszPath, rc);
-            }
-        }
+        if (createPackageFile(pHdr, i, pszPath, hDir, fExtractOnly, s_szTarget, &hFile) != 0)
+            return 1;
+        int rc = ExtractFile(pHdr->szResourceName, s_szTarget, hDir, hFile, i);
         if (RT_FAILURE(rc))
-            return ShowError("Internal error: Build extraction file name failed: %Rrc", rc);
-
-        rc = ExtractFile(pHdr->szResourceName, szTarget, hDir, hFile, i);
-        if (RT_FAILURE(rc))
-            return ShowError("Error extracting package #%u (%s): %Rrc", i, pHdr->szFileName, rc);
+            return showExtractionFailure(i, pHdr, rc);
     }
     return 0;
 }

@@ -10,6 +10,9 @@
 #include <rt/err.h>
 #include <rt/path.h>
 
+const char g_szQarnRandomNameTemplate[24 + 1] = "XXXXXXXXXXXXXXXXXXXXXXXX";
+static_assert(sizeof("XXXXXXXXXXXXXXXXXXXXXXXX") == sizeof(g_szQarnRandomNameTemplate), "24 random characters");
+
 /* The held directory: opened where it was made or adopted, closed after the clean-up. */
 static void *g_hNtExtractionDir = nullptr;
 static char g_szFinalPath[RTPATH_MAX];
@@ -52,13 +55,13 @@ static void releaseDirectory(void)
    something else. An empty value would make the extraction path relative or empty. */
 static int queryAbsoluteTempDir(char *pszPath, size_t cbPath)
 {
-    char szTemp[RTPATH_MAX];
-    int rc = RTPathQueryTempDir(szTemp, sizeof(szTemp));
-    if (RT_SUCCESS(rc) && !szTemp[0])
+    static char s_szTemp[RTPATH_MAX]; /* single-threaded: no page of stack to probe */
+    int rc = RTPathQueryTempDir(s_szTemp, sizeof(s_szTemp));
+    if (RT_SUCCESS(rc) && !s_szTemp[0])
         return ShowError("Failed to find temporary directory: the variable that names it "
                          "(ZEPL_TMPDIR, TMP, TEMP or USERPROFILE) is empty");
     if (RT_SUCCESS(rc))
-        rc = RTPathMakeAbsolute(szTemp, pszPath, cbPath);
+        rc = RTPathMakeAbsolute(s_szTemp, pszPath, cbPath);
     if (RT_FAILURE(rc))
         return ShowError("Failed to find temporary directory: %Rrc", rc);
     return QARN_EXIT_SUCCESS;
@@ -97,24 +100,23 @@ int EnterExtractionDir(QarnStubSettings *pSettings)
     CleanupRecord **ppDirRecord = &pSettings->pDirRecord;
     if (!g_hNtExtractionDir)
     {
-        if (!RTDirExists(pszPath))
+        bool const fExisted = RTDirExists(pszPath);
+        if (!fExisted)
         {
             if (*ppDirRecord)
                 return ShowError("RTDirExists failed on '%s' which we just created!", pszPath);
             int rc = RTDirMake(pszPath, 0700, 0);
             if (RT_FAILURE(rc))
                 return ShowError("Failed to create extraction path '%s': %Rrc", pszPath, rc);
-            *ppDirRecord = AddCleanupRecord(pszPath, false /*fIsFile*/);
-            if (!*ppDirRecord)
-                return PrintErrorExit("Failed to add cleanup record for dir '%s'", pszPath);
         }
-        else if (!*ppDirRecord)
+        if (!*ppDirRecord)
         {
-            /* It existed before the run: closed at the end, never removed. */
+            /* One that existed before the run is closed at the end, never removed. */
             *ppDirRecord = AddCleanupRecord(pszPath, false /*fIsFile*/);
             if (!*ppDirRecord)
-                return PrintErrorExit("Failed to add cleanup record for existing dir '%s'", pszPath);
-            (*ppDirRecord)->fDontDelete = true;
+                return PrintErrorExit(fExisted ? "Failed to add cleanup record for existing dir '%s'"
+                                               : "Failed to add cleanup record for dir '%s'", pszPath);
+            (*ppDirRecord)->fDontDelete = fExisted;
         }
         int rcExit = holdDirectory(pszPath, *ppDirRecord);
         if (rcExit != QARN_EXIT_SUCCESS)
@@ -128,24 +130,22 @@ int EnterExtractionDir(QarnStubSettings *pSettings)
     return QARN_EXIT_SUCCESS;
 }
 
+void KeepExtractionDir(void)
+{
+    DropCleanupRecords();
+    releaseDirectory();
+}
+
 void LeaveAndRemoveExtractionDir(const QarnStubSettings *pSettings)
 {
     RTPathChangeCurrentDir("..");
     bool const fRemoveDir = !pSettings->fLogging && pSettings->pDirRecord && !pSettings->pDirRecord->fDontDelete;
     CleanUp(fRemoveDir ? g_hNtExtractionDir : nullptr);
-    DropCleanupRecords();
-    releaseDirectory();
+    KeepExtractionDir(); /* what the clean-up could not remove stays */
 }
 
 void DiscardExtractionDir(void)
 {
     CleanUp(nullptr);
-    DropCleanupRecords();
-    releaseDirectory();
-}
-
-void KeepExtractionDir(void)
-{
-    DropCleanupRecords();
-    releaseDirectory();
+    KeepExtractionDir();
 }

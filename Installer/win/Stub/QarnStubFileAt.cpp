@@ -41,26 +41,37 @@ struct FileAttributeTag
     ULONG uReparseTag;
 };
 
+/* The program is single-threaded: the UTF-16 form of the one name being opened lives in
+   static storage. Every name here comes from a path buffer of RTPATH_MAX bytes, and UTF-16
+   never needs more units than UTF-8 has bytes. */
+RTUTF16 g_wszName[RTPATH_MAX];
+
+/* pszName (UTF-8, may be empty) as a counted UTF-16 name for the NT interfaces. */
+int toNtName(const char *pszName, UNICODE_STRING *pName)
+{
+    RTUTF16 *pwsz = g_wszName;
+    size_t cwc = 0;
+    int rc = RTStrToUtf16Ex(pszName, RTSTR_MAX, &pwsz, RT_ELEMENTS(g_wszName), &cwc);
+    pName->Buffer = cwc ? (PWSTR)g_wszName : nullptr;
+    pName->Length = (USHORT)(cwc * sizeof(RTUTF16));
+    pName->MaximumLength = pName->Length;
+    return rc;
+}
+
 /* NtCreateFile of pszName (UTF-8, may be empty) relative to hDir. */
 int createAt(HANDLE hDir, const char *pszName, ACCESS_MASK fAccess, ULONG fShare, ULONG uDisposition,
              ULONG fOptions, HANDLE *phFile)
 {
     *phFile = INVALID_HANDLE_VALUE;
-    RTUTF16 *pwszName = nullptr;
-    int rc = RTStrToUtf16(pszName, &pwszName);
+    UNICODE_STRING Name;
+    int rc = toNtName(pszName, &Name);
     if (RT_FAILURE(rc))
         return rc;
-    UNICODE_STRING Name;
-    size_t const cbName = RTUtf16Length(pwszName) * sizeof(RTUTF16);
-    Name.Buffer = cbName ? (PWSTR)pwszName : nullptr;
-    Name.Length = (USHORT)cbName;
-    Name.MaximumLength = (USHORT)cbName;
     OBJECT_ATTRIBUTES ObjAttr;
     InitializeObjectAttributes(&ObjAttr, &Name, OBJ_CASE_INSENSITIVE, hDir, nullptr);
     IO_STATUS_BLOCK Ios = {};
     NTSTATUS rcNt = NtCreateFile(phFile, fAccess, &ObjAttr, &Ios, nullptr, FILE_ATTRIBUTE_NORMAL, fShare,
                                  uDisposition, fOptions, nullptr, 0);
-    RTStrRelease(pwszName);
     if (!NT_SUCCESS(rcNt))
     {
         *phFile = INVALID_HANDLE_VALUE;
@@ -73,13 +84,9 @@ int createAt(HANDLE hDir, const char *pszName, ACCESS_MASK fAccess, ULONG fShare
    link to a directory as a reparse point here, though not on a handle opened through it). */
 bool listedAsReparsePoint(HANDLE hDir, const char *pszName)
 {
-    RTUTF16 *pwszName = nullptr;
-    if (RT_FAILURE(RTStrToUtf16(pszName, &pwszName)))
-        return false;
     UNICODE_STRING Mask;
-    Mask.Buffer = (PWSTR)pwszName;
-    Mask.Length = (USHORT)(RTUtf16Length(pwszName) * sizeof(RTUTF16));
-    Mask.MaximumLength = Mask.Length;
+    if (RT_FAILURE(toNtName(pszName, &Mask)))
+        return false;
     static union
     {
         FILE_DIRECTORY_INFORMATION Info;
@@ -88,7 +95,6 @@ bool listedAsReparsePoint(HANDLE hDir, const char *pszName)
     IO_STATUS_BLOCK Ios = {};
     NTSTATUS rcNt = NtQueryDirectoryFile(hDir, nullptr, nullptr, nullptr, &Ios, &s_Buf, sizeof(s_Buf),
                                          kFileDirectoryInformation, TRUE, &Mask, TRUE);
-    RTStrRelease(pwszName);
     return NT_SUCCESS(rcNt) && (s_Buf.Info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
@@ -111,7 +117,8 @@ int queryFinalPath(HANDLE h, char *pszPath, size_t cbPath)
         return RTERR_BUFFER_OVERFLOW;
     const WCHAR *pwsz = s_wszFinal;
     bool fUnc = false;
-    if (pwsz[0] == '\\' && pwsz[1] == '\\' && pwsz[2] == '?' && pwsz[3] == '\\')
+    static const WCHAR s_wszLongPrefix[4] = {'\\', '\\', '?', '\\'};
+    if (__builtin_memcmp(pwsz, s_wszLongPrefix, sizeof(s_wszLongPrefix)) == 0)
     {
         pwsz += 4;
         if ((pwsz[0] == 'U' || pwsz[0] == 'u') && (pwsz[1] == 'N' || pwsz[1] == 'n') && (pwsz[2] == 'C' || pwsz[2] == 'c')
@@ -133,35 +140,36 @@ int queryFinalPath(HANDLE h, char *pszPath, size_t cbPath)
 int OpenDirNoLinks(const char *pszPath, void **phDir, char *pszFinal, size_t cbFinal)
 {
     *phDir = nullptr;
-    char szParent[RTPATH_MAX];
-    int rc = RTStrCopyBuf(szParent, sizeof(szParent), pszPath);
+    /* The program is single-threaded: the pieces of the path live in static storage. */
+    static char s_szParent[RTPATH_MAX];
+    static char s_szName[RTPATH_MAX];
+    static char s_szParentFinal[RTPATH_MAX];
+    int rc = RTStrCopyBuf(s_szParent, sizeof(s_szParent), pszPath);
     if (RT_FAILURE(rc))
         return rc;
     /* The last component, without trailing separators. */
-    size_t cch = __builtin_strlen(szParent);
-    while (cch > 1 && (szParent[cch - 1] == '\\' || szParent[cch - 1] == '/'))
-        szParent[--cch] = '\0';
-    char *pszName = RTPathFindFilename(szParent);
-    char szName[RTPATH_MAX];
+    size_t cch = __builtin_strlen(s_szParent);
+    while (cch > 1 && (s_szParent[cch - 1] == '\\' || s_szParent[cch - 1] == '/'))
+        s_szParent[--cch] = '\0';
+    char *pszName = RTPathFindFilename(s_szParent);
     HANDLE hParent = INVALID_HANDLE_VALUE;
-    if (pszName && *pszName && pszName != szParent)
+    if (pszName && *pszName && pszName != s_szParent)
     {
-        RTStrCopyBuf(szName, sizeof(szName), pszName);
-        *pszName = '\0'; /* szParent keeps its trailing separator, so that "C:\" stays a root */
-        if (RT_FAILURE(RTNtOpenByPath(szParent, kDirAccess, kShareAll, FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT,
+        RTStrCopyBuf(s_szName, sizeof(s_szName), pszName);
+        *pszName = '\0'; /* the parent keeps its trailing separator, so that "C:\" stays a root */
+        if (RT_FAILURE(RTNtOpenByPath(s_szParent, kDirAccess, kShareAll, FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT,
                                       OBJ_CASE_INSENSITIVE, &hParent, nullptr)))
             hParent = INVALID_HANDLE_VALUE;
     }
 
-    char szParentFinal[RTPATH_MAX];
     bool fParentFinal = false;
     bool fListedAsLink = false;
     HANDLE hDir = INVALID_HANDLE_VALUE;
     if (hParent != INVALID_HANDLE_VALUE)
     {
-        fParentFinal = RT_SUCCESS(queryFinalPath(hParent, szParentFinal, sizeof(szParentFinal)));
-        rc = createAt(hParent, szName, kDirAccess, kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE | kNoFollow, &hDir);
-        fListedAsLink = RT_SUCCESS(rc) && listedAsReparsePoint(hParent, szName);
+        fParentFinal = RT_SUCCESS(queryFinalPath(hParent, s_szParentFinal, sizeof(s_szParentFinal)));
+        rc = createAt(hParent, s_szName, kDirAccess, kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE | kNoFollow, &hDir);
+        fListedAsLink = RT_SUCCESS(rc) && listedAsReparsePoint(hParent, s_szName);
         NtClose(hParent);
     }
     else
@@ -178,7 +186,7 @@ int OpenDirNoLinks(const char *pszPath, void **phDir, char *pszFinal, size_t cbF
         rc = RTERR_IS_A_SYMLINK;
     else if (fParentFinal && RT_SUCCESS(queryFinalPath(hDir, pszFinal, cbFinal)))
     {
-        if (!IsFinalPathOfChild(pszFinal, szParentFinal, szName))
+        if (!IsFinalPathOfChild(pszFinal, s_szParentFinal, s_szName))
             rc = RTERR_IS_A_SYMLINK;
     }
     else

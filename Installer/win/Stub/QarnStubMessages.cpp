@@ -21,7 +21,7 @@ static const WCHAR g_wszTitle[] = L"Quarnell Installer";
    not valid UTF-8 still reaches the user through the ANSI box. */
 static void showBox(const char *pszText, UINT fIcon)
 {
-    LogMessageBox(fIcon == MB_ICONERROR ? "error" : "info", pszText);
+    LogMessageBox(fIcon == MB_ICONERROR, pszText);
     RTUTF16 *pwszText = nullptr;
     int rc = RTStrToUtf16(pszText, &pwszText);
     if (RT_SUCCESS(rc))
@@ -33,28 +33,33 @@ static void showBox(const char *pszText, UINT fIcon)
         MessageBoxA(GetDesktopWindow(), pszText, g_szTitle, fIcon);
 }
 
-static int showErrorV(const char *pszFormat, va_list va)
+/* The one way a user message goes: formatted, then an error or information box, or in a
+   silent run an error line on standard error or a plain line on standard output. An error
+   that formats to nothing (or cannot be formatted) shows nothing; an empty information does. */
+static void showV(UINT fIcon, const char *pszFormat, va_list va)
 {
     char *pszText = nullptr;
     RTFmtAllocV(&pszText, pszFormat, va, __FILE__);
     if (!pszText)
-        return QARN_EXIT_FAILURE;
-    if (*pszText)
+        return;
+    bool const fError = fIcon == MB_ICONERROR;
+    if (*pszText || !fError)
     {
-        if (g_fQarnSilent)
+        if (!g_fQarnSilent)
+            showBox(pszText, fIcon);
+        else if (fError)
             RTMsgOutError("%s", pszText);
         else
-            showBox(pszText, MB_ICONERROR);
+            RTPrintfOut("%s\n", pszText);
     }
     RTStrRelease(pszText);
-    return QARN_EXIT_FAILURE;
 }
 
 int ShowError(const char *pszFormat, ...)
 {
     va_list va;
     va_start(va, pszFormat);
-    showErrorV(pszFormat, va);
+    showV(MB_ICONERROR, pszFormat, va);
     va_end(va);
     return QARN_EXIT_FAILURE;
 }
@@ -63,16 +68,8 @@ void ShowInfo(const char *pszFormat, ...)
 {
     va_list va;
     va_start(va, pszFormat);
-    char *pszText = nullptr;
-    RTFmtAllocV(&pszText, pszFormat, va, __FILE__);
+    showV(MB_ICONINFORMATION, pszFormat, va);
     va_end(va);
-    if (!pszText)
-        return;
-    if (g_fQarnSilent)
-        RTPrintfOut("%s\n", pszText);
-    else
-        showBox(pszText, MB_ICONINFORMATION);
-    RTStrRelease(pszText);
 }
 
 int ShowSyntaxError(const char *pszFormat, ...)

@@ -97,6 +97,16 @@ static int resultToExitCode(UINT uResult, const char *pszPackage)
     }
 }
 
+/* A new UTF-16 copy of pszText for a Windows Installer call, or null after the message. */
+static RTUTF16 *toUtf16(const char *pszText)
+{
+    RTUTF16 *pwszText = nullptr;
+    int rc = RTStrToUtf16(pszText, &pwszText);
+    if (RT_FAILURE(rc))
+        ShowError("RTStrToUtf16 failed on '%s': %Rrc", pszText, rc);
+    return pwszText;
+}
+
 int InstallMsi(const char *pszPackage, const char *pszMsiParams, const char *pszLogFile)
 {
     /* The previous level comes back; 0 means the call failed. */
@@ -105,10 +115,9 @@ int InstallMsi(const char *pszPackage, const char *pszMsiParams, const char *psz
 
     if (pszLogFile)
     {
-        RTUTF16 *pwszLogFile = nullptr;
-        int rc = RTStrToUtf16(pszLogFile, &pwszLogFile);
-        if (RT_FAILURE(rc))
-            return ShowError("RTStrToUtf16 failed on '%s': %Rrc", pszLogFile, rc);
+        RTUTF16 *pwszLogFile = toUtf16(pszLogFile);
+        if (!pwszLogFile)
+            return QARN_EXIT_FAILURE;
         UINT uLog = MsiEnableLogW(g_fLogMode, (LPCWSTR)pwszLogFile, g_fLogAttributes);
         RTStrRelease(pwszLogFile);
         if (uLog != ERROR_SUCCESS)
@@ -121,17 +130,15 @@ int InstallMsi(const char *pszPackage, const char *pszMsiParams, const char *psz
     static_assert(sizeof(CommonControls) == 8, "INITCOMMONCONTROLSEX");
     InitCommonControlsEx(&CommonControls);
 
-    RTUTF16 *pwszPackage = nullptr;
-    int rc = RTStrToUtf16(pszPackage, &pwszPackage);
-    if (RT_FAILURE(rc))
-        return ShowError("RTStrToUtf16 failed on '%s': %Rrc", pszPackage, rc);
+    RTUTF16 *pwszPackage = toUtf16(pszPackage);
+    if (!pwszPackage)
+        return QARN_EXIT_FAILURE;
     /* Empty parameters go as an empty command line, never as none. */
-    RTUTF16 *pwszMsiParams = nullptr;
-    rc = RTStrToUtf16(pszMsiParams ? pszMsiParams : "", &pwszMsiParams);
-    if (RT_FAILURE(rc))
+    RTUTF16 *pwszMsiParams = toUtf16(pszMsiParams ? pszMsiParams : "");
+    if (!pwszMsiParams)
     {
         RTStrRelease(pwszPackage);
-        return ShowError("RTStrToUtf16 failed on '%s': %Rrc", pszMsiParams, rc);
+        return QARN_EXIT_FAILURE;
     }
 
     UINT uResult = MsiInstallProductW((LPCWSTR)pwszPackage, (LPCWSTR)pwszMsiParams);

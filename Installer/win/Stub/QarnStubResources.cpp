@@ -18,8 +18,10 @@ static PFNISWOW64PROCESS g_pfnIsWow64Process;
 
 /* Finds, sizes and locks an RT_RCDATA resource by UTF-8 name. The language is neutral so that
    the system's fallback finds the resource whatever language it is stored under. */
-static int findRcData(const char *pszName, const void **ppvData, uint32_t *pcb)
+int FindResourceData(const char *pszName, const void **ppvData, uint32_t *pcb)
 {
+    if (!pszName)
+        return RTERR_INVALID_PARAMETER;
     RTUTF16 *pwszName = NULL;
     int rc = RTStrToUtf16(pszName, &pwszName);
     if (RT_FAILURE(rc))
@@ -43,13 +45,6 @@ static int findRcData(const char *pszName, const void **ppvData, uint32_t *pcb)
     return RTINF_SUCCESS;
 }
 
-int FindResourceData(const char *pszName, const void **ppvData, uint32_t *pcb)
-{
-    if (!pszName)
-        return RTERR_INVALID_PARAMETER;
-    return findRcData(pszName, ppvData, pcb);
-}
-
 static bool isTerminated(const char *pch, size_t cch)
 {
     for (size_t i = 0; i < cch; i++)
@@ -64,7 +59,7 @@ const PackageHeader *FindPackageHeader(unsigned iPackage)
     RTFmtToBuf(szName, sizeof(szName), "HDR_%02d", iPackage);
     const void *pv = NULL;
     uint32_t cb = 0;
-    int rc = findRcData(szName, &pv, &cb);
+    int rc = FindResourceData(szName, &pv, &cb);
     if (RT_FAILURE(rc))
     {
         ShowError("Internal error: Could not find package header #%u: %Rrc", iPackage, rc);
@@ -77,23 +72,14 @@ const PackageHeader *FindPackageHeader(unsigned iPackage)
     {
         /* A short header is accepted, but read in place it would run past the resource, and an
            unterminated name past the header: such a header is used through a zero-padded,
-           terminated copy instead, made once and kept for the whole run like the resources. */
-        static PackageHeader *s_apPaddedHeaders[256];
-        PackageHeader **ppCopy = &s_apPaddedHeaders[iPackage & 0xFF];
-        if (!*ppCopy)
-        {
-            PackageHeader *pCopy = (PackageHeader *)RTMemAllocZ(sizeof(*pCopy));
-            if (!pCopy)
-            {
-                ShowError("Internal error: Could not find package header #%u: %Rrc", iPackage, RTERR_NO_MEMORY);
-                return NULL;
-            }
-            __builtin_memcpy(pCopy, pv, cb < sizeof(*pCopy) ? cb : sizeof(*pCopy));
-            pCopy->szResourceName[sizeof(pCopy->szResourceName) - 1] = '\0';
-            pCopy->szFileName[sizeof(pCopy->szFileName) - 1] = '\0';
-            *ppCopy = pCopy;
-        }
-        return *ppCopy;
+           terminated copy instead, kept for the whole run like the resources (there are at most
+           256 headers, and the static copies cost the file nothing). */
+        static PackageHeader s_aPaddedHeaders[256];
+        PackageHeader *pCopy = &s_aPaddedHeaders[iPackage & 0xFF];
+        __builtin_memcpy(pCopy, pv, cb < sizeof(*pCopy) ? cb : sizeof(*pCopy));
+        pCopy->szResourceName[sizeof(pCopy->szResourceName) - 1] = '\0';
+        pCopy->szFileName[sizeof(pCopy->szFileName) - 1] = '\0';
+        return pCopy;
     }
     return pHdr;
 }

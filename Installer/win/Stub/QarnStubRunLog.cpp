@@ -154,17 +154,14 @@ int openLogFile(const char *pszPath, HANDLE *phFile)
 
 void addStartLine(const QarnVersionInfo *pVersion)
 {
+    char szStart[128]; /* the longest version numbers and host fit */
+    size_t cchStart = RTFmtToBuf(szStart, sizeof(szStart), "Quarnell Installer %u.%u.%ur%u, host: %s Windows, command line: ",
+                                 pVersion->uMajor, pVersion->uMinor, pVersion->uBuild, pVersion->uRevision,
+                                 IsHost64Bit() ? "64-bit" : "32-bit");
+    RunLogLinesAdd(&g_RunLog.Lines, szStart, cchStart);
     char *pszCmdLine = nullptr;
     int rc = RTUtf16ToUtf8Ex((const RTUTF16 *)GetCommandLineW(), RTSTR_MAX, &pszCmdLine, 0, nullptr);
-    char *pszLine = nullptr;
-    RTFmtAlloc(&pszLine, "Quarnell Installer %u.%u.%ur%u, host: %s Windows, command line: %s", pVersion->uMajor,
-               pVersion->uMinor, pVersion->uBuild, pVersion->uRevision, IsHost64Bit() ? "64-bit" : "32-bit",
-               RT_SUCCESS(rc) ? pszCmdLine : "(not valid UTF-16)");
-    if (pszLine)
-        RunLogLinesAddLine(&g_RunLog.Lines, pszLine);
-    else
-        g_RunLog.fHeldLost = true;
-    RTStrRelease(pszLine);
+    RunLogLinesAddLine(&g_RunLog.Lines, RT_SUCCESS(rc) ? pszCmdLine : "(not valid UTF-16)");
     RTStrRelease(pszCmdLine);
 }
 
@@ -209,10 +206,14 @@ void OpenRunLog(const char *pszLogFile)
         RunLogLinesAddLine(&g_RunLog.Lines, "(lines lost: out of memory)");
 }
 
-void LogMessageBox(const char *pszKind, const char *pszText)
+void LogMessageBox(bool fError, const char *pszText)
 {
     if (g_RunLog.enmState == RunLogState::Off)
         return;
+    static const char s_szErrorPrefix[] = "box: error: ";
+    static const char s_szInfoPrefix[] = "box: info: ";
+    const char *pszPrefix = fError ? s_szErrorPrefix : s_szInfoPrefix;
+    size_t const cchPrefix = fError ? sizeof(s_szErrorPrefix) - 1 : sizeof(s_szInfoPrefix) - 1;
     /* Every line of the box as its own log line, like the lines of a silent run. */
     const char *pszLine = pszText;
     do
@@ -221,9 +222,7 @@ void LogMessageBox(const char *pszKind, const char *pszText)
         while (*pszEnd && *pszEnd != '\n')
             pszEnd++;
         RunLogLinesFinish(&g_RunLog.Lines);
-        RunLogLinesAdd(&g_RunLog.Lines, "box: ", 5);
-        RunLogLinesAdd(&g_RunLog.Lines, pszKind, __builtin_strlen(pszKind));
-        RunLogLinesAdd(&g_RunLog.Lines, ": ", 2);
+        RunLogLinesAdd(&g_RunLog.Lines, pszPrefix, cchPrefix);
         RunLogLinesAdd(&g_RunLog.Lines, pszLine, (size_t)(pszEnd - pszLine));
         RunLogLinesAdd(&g_RunLog.Lines, "\n", 1);
         pszLine = *pszEnd ? pszEnd + 1 : pszEnd;
