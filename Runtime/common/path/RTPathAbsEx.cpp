@@ -19,43 +19,35 @@ size_t rtPathProtectedSlots(const RTPATHPIECES *pPieces)
     return 1;
 }
 
-/* Nearest non-empty slot before iBefore and at or after iFirst, or SIZE_MAX. */
-size_t rtPathPrevNonEmpty(const RTPATHPIECES *pPieces, size_t iFirst, size_t iBefore)
+/* Last non-empty slot at or after iFirst and before iEnd, or null. */
+RTPATHPIECE *rtPathLastNonEmpty(RTPATHPIECES *pPieces, size_t iFirst, size_t iEnd)
 {
-    for (size_t i = iBefore; i-- > iFirst;)
+    for (size_t i = iEnd; i-- > iFirst;)
         if (pPieces->aComps[i].cch)
-            return i;
-    return SIZE_MAX;
+            return &pPieces->aComps[i];
+    return NULL;
 }
 
-bool rtPathHasNonEmptyFrom(const RTPATHPIECES *pPieces, size_t iFirst)
+/* Walks the slots from iFirst on: "." vanishes; ".." vanishes with the nearest non-empty slot
+   before it (from iFirst on) or, when there is none, with the last slot after the protected
+   prefix of pClimbInto (the base a relative path is joined to; null when it is kept whole). */
+void rtPathResolveDots(const char *pszPath, RTPATHPIECES *pPieces, size_t iFirst, RTPATHPIECES *pClimbInto)
 {
     for (size_t i = iFirst; i < pPieces->cComps; i++)
-        if (pPieces->aComps[i].cch)
-            return true;
-    return false;
-}
-
-void rtPathUpperDriveLetter(char *psz)
-{
-    if (psz[0] >= 'a' && psz[0] <= 'z' && psz[1] == ':')
-        psz[0] = (char)(psz[0] - 0x20);
-}
-
-/* Absolute paths only lose their "." components. */
-int rtPathAbsAbsolute(const char *pszPath, RTPATHPIECES *pPieces, uint32_t fFlags, char *pszAbsPath, size_t *pcbAbsPath)
-{
-    const uint32_t fStyle = fFlags & RTPATHSTYLE_MASK;
-    for (size_t i = 1; i < pPieces->cComps; i++)
-        if (rtPathPieceIsDot(pszPath, pPieces->aComps[i]))
-            pPieces->aComps[i].cch = 0;
-    if ((fFlags & RTPATHMKABS_ADD_SLASH) && pPieces->cComps > 1)
-        pPieces->fProps |= RTPATHPC_ENDS_IN_SEP;
-    int rc = RTPathBuildFromParsed(pszPath, pPieces, fStyle, pszAbsPath, *pcbAbsPath);
-    *pcbAbsPath = pPieces->cchPath + (rc == RTERR_BUFFER_OVERFLOW ? 1 : 0);
-    if (RT_SUCCESS(rc) && (pPieces->fProps & RTPATHPC_DRIVE))
-        rtPathUpperDriveLetter(pszAbsPath);
-    return rc;
+    {
+        RTPATHPIECE &Piece = pPieces->aComps[i];
+        if (rtPathPieceIsDot(pszPath, Piece))
+            Piece.cch = 0;
+        else if (rtPathPieceIsDotDot(pszPath, Piece))
+        {
+            Piece.cch = 0;
+            RTPATHPIECE *pPrev = rtPathLastNonEmpty(pPieces, iFirst, i);
+            if (!pPrev && pClimbInto)
+                pPrev = rtPathLastNonEmpty(pClimbInto, rtPathProtectedSlots(pClimbInto), pClimbInto->cComps);
+            if (pPrev)
+                pPrev->cch = 0;
+        }
+    }
 }
 
 /* Writes the drive or share that a rooted-relative path ('\x') goes under into the output.
@@ -75,49 +67,35 @@ int rtPathAbsRootPrefix(const char *pszBase, size_t cchRest, char *pszAbsPath, s
         int rc = RTPathParseComponents(pszBase, &Base.Hdr, sizeof(Base), RTPATHSTYLE_DOS);
         if (RT_FAILURE(rc) && rc != RTERR_BUFFER_OVERFLOW)
             return rc;
-        char   szPrefix[2];
-        const char *pchPrefix = NULL;
-        size_t cchRoot = 0, cchShare = 0, offShare = 0;
-        if (Base.Hdr.fProps & RTPATHPC_DRIVE)
+        const uint32_t fProps = Base.Hdr.fProps;
+        /* Any other base says nothing about the drive: the current one is taken below. */
+        if (fProps & (RTPATHPC_DRIVE | RTPATHPC_UNC))
         {
-            szPrefix[0] = rtPathUpperAscii(pszBase[0]);
-            szPrefix[1] = ':';
-            pchPrefix = szPrefix;
-            cchRoot = 2;
-        }
-        else if (Base.Hdr.fProps & RTPATHPC_UNC)
-        {
-            pchPrefix = pszBase;
-            cchRoot = Base.Hdr.aComps[0].cch;
-            if (Base.Hdr.cComps < 2 || (Base.Hdr.fProps & RTPATHPC_DEVICE_PREFIX))
-            {
-                if (Base.Hdr.fProps & RTPATHPC_ROOT_SEP)
-                    cchRoot--;
-            }
-            else
+            /* 'X:'; '\\server\share'; or the server root alone without its separator. */
+            size_t cchRoot = Base.Hdr.aComps[0].cch, offShare = 0, cchShare = 0;
+            if (fProps & RTPATHPC_DRIVE)
+                cchRoot = 2;
+            else if (Base.Hdr.cComps >= 2 && !(fProps & RTPATHPC_DEVICE_PREFIX))
             {
                 offShare = Base.Hdr.aComps[1].off;
                 cchShare = Base.Hdr.aComps[1].cch;
             }
-        }
-        if (pchPrefix)
-        {
+            else if (fProps & RTPATHPC_ROOT_SEP)
+                cchRoot--;
             const size_t cchPrefix = cchRoot + cchShare;
             if (cchPrefix >= cbAbsPath)
             {
                 *pcbAbsPath = cchPrefix + cchRest + 1;
                 return RTERR_BUFFER_OVERFLOW;
             }
-            memmove(pszAbsPath, pchPrefix, cchRoot);
+            memmove(pszAbsPath, pszBase, cchRoot);
             memmove(pszAbsPath + cchRoot, pszBase + offShare, cchShare);
-            for (size_t i = 0; i < cchPrefix; i++)
-                if (pszAbsPath[i] == '/')
-                    pszAbsPath[i] = '\\';
             pszAbsPath[cchPrefix] = '\0';
+            RTPathToBackslashes(pszAbsPath);
+            rtPathUpperDriveLetter(pszAbsPath);
             *pcchPrefix = cchPrefix;
             return 0;
         }
-        /* Any other base says nothing about the drive: fall back to the current one. */
     }
 
     int rc = RTPathGetCurrentDrive(pszAbsPath, cbAbsPath);
@@ -144,30 +122,22 @@ int rtPathAbsRootPrefix(const char *pszBase, size_t cchRest, char *pszAbsPath, s
     return 0;
 }
 
-/* Rooted but relative paths ('\x', and rooted paths with ".."). */
+/* Paths with a root that ends in a separator, or an absolute one ('C:\x', '\\server\x',
+   '\x', and such paths with ".."): resolved in place; a bare root separator gets the drive
+   or share of the base or of the current directory in front. */
 int rtPathAbsRooted(const char *pszBase, const char *pszPath, RTPATHPIECES *pPieces, uint32_t fFlags,
                     char *pszAbsPath, size_t *pcbAbsPath)
 {
     const uint32_t fStyle = fFlags & RTPATHSTYLE_MASK;
-    const size_t   cProtected = rtPathProtectedSlots(pPieces);
-    for (size_t i = cProtected; i < pPieces->cComps; i++)
-    {
-        RTPATHPIECE &Piece = pPieces->aComps[i];
-        if (rtPathPieceIsDot(pszPath, Piece))
-            Piece.cch = 0;
-        else if (rtPathPieceIsDotDot(pszPath, Piece))
-        {
-            Piece.cch = 0;
-            size_t iPrev = rtPathPrevNonEmpty(pPieces, cProtected, i);
-            if (iPrev != SIZE_MAX)
-                pPieces->aComps[iPrev].cch = 0;
-        }
-    }
-    if ((fFlags & RTPATHMKABS_ADD_SLASH) && rtPathHasNonEmptyFrom(pPieces, 1))
+    const uint32_t fProps = pPieces->fProps;
+    const bool     fAbsolute = (fProps & RTPATHPC_ABSOLUTE) != 0;
+    /* An absolute path has no "..": only its "." components go. */
+    rtPathResolveDots(pszPath, pPieces, fAbsolute ? 1 : rtPathProtectedSlots(pPieces), NULL);
+    if ((fFlags & RTPATHMKABS_ADD_SLASH) && rtPathLastNonEmpty(pPieces, 1, pPieces->cComps))
         pPieces->fProps |= RTPATHPC_ENDS_IN_SEP;
 
     size_t cchPrefix = 0;
-    if (fStyle == RTPATHSTYLE_DOS && !(pPieces->fProps & (RTPATHPC_DRIVE | RTPATHPC_UNC)))
+    if (fStyle == RTPATHSTYLE_DOS && !(fProps & (RTPATHPC_DRIVE | RTPATHPC_UNC)))
     {
         int rc = rtPathAbsRootPrefix(pszBase, rtPathPiecesRebuiltLength(pPieces), pszAbsPath, pcbAbsPath,
                                      &cchPrefix);
@@ -177,6 +147,9 @@ int rtPathAbsRooted(const char *pszBase, const char *pszPath, RTPATHPIECES *pPie
 
     int rc = RTPathBuildFromParsed(pszPath, pPieces, fStyle, pszAbsPath + cchPrefix, *pcbAbsPath - cchPrefix);
     *pcbAbsPath = cchPrefix + pPieces->cchPath + (rc == RTERR_BUFFER_OVERFLOW ? 1 : 0);
+    /* A drive letter written in a path with ".." keeps its case. */
+    if (RT_SUCCESS(rc) && fAbsolute && (fProps & RTPATHPC_DRIVE))
+        rtPathUpperDriveLetter(pszAbsPath);
     return rc;
 }
 
@@ -204,23 +177,23 @@ int rtPathJoinQueryCwd(const char *pszPath, bool fOnDrive, char *pszAbsPath, siz
     const size_t cbAbsPath = *pcbAbsPath;
     char  *pszCwd = pszAbsPath;
     size_t cbCwd = cbAbsPath;
-    int rc = fOnDrive ? RTPathQueryCurrentDirOnDrive(pszPath[0], pszCwd, cbCwd) : RTPathQueryCurrentDir(pszCwd, cbCwd);
-    if (rc == RTERR_BUFFER_OVERFLOW)
+    int rc;
+    for (;;)
     {
+        rc = fOnDrive ? RTPathQueryCurrentDirOnDrive(pszPath[0], pszCwd, cbCwd) : RTPathQueryCurrentDir(pszCwd, cbCwd);
+        if (rc != RTERR_BUFFER_OVERFLOW)
+            break;
+        if (pBase->pszCwdTmp)
+            return RTERR_FILENAME_TOO_LONG;
         cbCwd = cbAbsPath * 4 > kcbTmpDir ? cbAbsPath * 4 : kcbTmpDir;
-        pBase->pszCwdTmp = (char *)RTMemAlloc(cbCwd);
-        if (!pBase->pszCwdTmp)
+        pszCwd = pBase->pszCwdTmp = (char *)RTMemAlloc(cbCwd);
+        if (!pszCwd)
         {
             *pcbAbsPath = rtPathStrLen(pszPath) + cbCwd + 2;
             return RTERR_BUFFER_OVERFLOW;
         }
-        pszCwd = pBase->pszCwdTmp;
-        rc = fOnDrive ? RTPathQueryCurrentDirOnDrive(pszPath[0], pszCwd, cbCwd) : RTPathQueryCurrentDir(pszCwd, cbCwd);
-        if (rc == RTERR_BUFFER_OVERFLOW)
-            rc = RTERR_FILENAME_TOO_LONG;
     }
-    if (RT_SUCCESS(rc))
-        pBase->psz = pszCwd;
+    pBase->psz = pszCwd;
     return rc;
 }
 
@@ -231,20 +204,18 @@ int rtPathJoinChooseBase(const char *pszBase, const char *pszPath, const RTPATHP
                          char *pszAbsPath, size_t *pcbAbsPath, RTPATHJOINBASE *pBase)
 {
     const uint32_t fStyle = fFlags & RTPATHSTYLE_MASK;
-    const bool     fPathDrive = fStyle == RTPATHSTYLE_DOS && (pPieces->fProps & RTPATHPC_DRIVE);
+    /* Only DOS style has drives; a path with one here has no separator after it. */
+    const bool     fPathDrive = (pPieces->fProps & RTPATHPC_DRIVE) != 0;
     pBase->psz = NULL;
     pBase->Parsed.pPieces = NULL;
     pBase->pszCwdTmp = NULL;
-    pBase->fIsCwd = !pszBase;
-    if (!pBase->fIsCwd && fPathDrive
-        && !(rtPathUpperAscii(pszBase[0]) == rtPathUpperAscii(pszPath[0]) && pszBase[0] != '\0' && pszBase[1] == ':'))
-        pBase->fIsCwd = true;
+    pBase->fIsCwd = !pszBase
+                 || (fPathDrive && !(rtPathUpperAscii(pszBase[0]) == rtPathUpperAscii(pszPath[0]) && pszBase[1] == ':'));
 
     int rc;
     if (pBase->fIsCwd)
     {
-        rc = rtPathJoinQueryCwd(pszPath, fPathDrive && !(pPieces->fProps & RTPATHPC_ROOT_SEP), pszAbsPath,
-                                pcbAbsPath, pBase);
+        rc = rtPathJoinQueryCwd(pszPath, fPathDrive, pszAbsPath, pcbAbsPath, pBase);
         if (RT_FAILURE(rc))
             return rc;
     }
@@ -273,45 +244,13 @@ int rtPathJoinChooseBase(const char *pszBase, const char *pszPath, const RTPATHP
     return rtPathParseAlloc(&pBase->Parsed, pBase->psz, fStyle);
 }
 
-/* Walks the relative components: "." vanishes, ".." removes the previous component of the
-   path, else (unless the base is kept whole) the last one of the base. */
-void rtPathJoinWalkRelative(const char *pszPath, RTPATHPIECES *pPieces, RTPATHPIECES *pB, bool fKeepB)
-{
-    const size_t cProtectedB = rtPathProtectedSlots(pB);
-    size_t iFirstR = 0;
-    if (pPieces->fProps & RTPATHPC_DRIVE)
-    {
-        pPieces->aComps[0].cch = 0;
-        iFirstR = 1;
-    }
-    for (size_t i = iFirstR; i < pPieces->cComps; i++)
-    {
-        RTPATHPIECE &Piece = pPieces->aComps[i];
-        if (rtPathPieceIsDot(pszPath, Piece))
-            Piece.cch = 0;
-        else if (rtPathPieceIsDotDot(pszPath, Piece))
-        {
-            Piece.cch = 0;
-            size_t iPrev = rtPathPrevNonEmpty(pPieces, iFirstR, i);
-            if (iPrev != SIZE_MAX)
-                pPieces->aComps[iPrev].cch = 0;
-            else if (!fKeepB)
-            {
-                iPrev = rtPathPrevNonEmpty(pB, cProtectedB, pB->cComps);
-                if (iPrev != SIZE_MAX)
-                    pB->aComps[iPrev].cch = 0;
-            }
-        }
-    }
-}
-
 /* Writes the walked base and then what is left of the relative path. */
 int rtPathJoinWrite(const char *pszB, RTPATHPIECES *pB, const char *pszPath, RTPATHPIECES *pPieces,
                     uint32_t fFlags, char *pszAbsPath, size_t *pcbAbsPath)
 {
     const uint32_t fStyle = fFlags & RTPATHSTYLE_MASK;
     const size_t   cbAbsPath = *pcbAbsPath;
-    const bool     fRContributes = rtPathHasNonEmptyFrom(pPieces, 0);
+    const bool     fRContributes = rtPathLastNonEmpty(pPieces, 0, pPieces->cComps) != NULL;
 
     /* A bare root without separator ('C:', '\\server') cannot take a relative part. */
     const bool fBHasRoot = (pB->fProps & RTPATHPC_HAS_ROOT_MASK) != 0;
@@ -342,7 +281,9 @@ int rtPathJoinWrite(const char *pszB, RTPATHPIECES *pB, const char *pszPath, RTP
     return rc;
 }
 
-/* Relative paths ('x', '..\x', 'C:x'): joined to the base or the current directory. */
+/* Relative paths ('x', '..\x', 'C:x'): joined to the base or the current directory. "." and
+   ".." of the path are resolved first; ".." climbs into the base once the path has nothing
+   left to remove. */
 int rtPathAbsJoin(const char *pszBase, const char *pszPath, RTPATHPIECES *pPieces, uint32_t fFlags,
                   char *pszAbsPath, size_t *pcbAbsPath)
 {
@@ -352,7 +293,10 @@ int rtPathAbsJoin(const char *pszBase, const char *pszPath, RTPATHPIECES *pPiece
     {
         RTPATHPIECES *pB = Base.Parsed.pPieces;
         bool const fKeepB = (fFlags & (Base.fIsCwd ? RTPATHMKABS_KEEP_CWD : RTPATHMKABS_KEEP_BASE)) != 0;
-        rtPathJoinWalkRelative(pszPath, pPieces, pB, fKeepB);
+        /* The drive of 'C:x' is the base's. */
+        if (pPieces->fProps & RTPATHPC_DRIVE)
+            pPieces->aComps[0].cch = 0;
+        rtPathResolveDots(pszPath, pPieces, 0, fKeepB ? NULL : pB);
         rc = rtPathJoinWrite(Base.psz, pB, pszPath, pPieces, fFlags, pszAbsPath, pcbAbsPath);
     }
     rtPathJoinBaseFree(&Base);
@@ -377,10 +321,7 @@ int RTPathAbsEx(const char *pszBase, const char *pszPath, uint32_t fFlags, char 
     int rc = rtPathParseAlloc(&Path, pszPath, fFlags & RTPATHSTYLE_MASK);
     if (RT_SUCCESS(rc))
     {
-        const uint32_t fProps = Path.pPieces->fProps;
-        if (fProps & RTPATHPC_ABSOLUTE)
-            rc = rtPathAbsAbsolute(pszPath, Path.pPieces, fFlags, pszAbsPath, pcbAbsPath);
-        else if (fProps & RTPATHPC_ROOT_SEP)
+        if (Path.pPieces->fProps & (RTPATHPC_ABSOLUTE | RTPATHPC_ROOT_SEP))
             rc = rtPathAbsRooted(pszBase, pszPath, Path.pPieces, fFlags, pszAbsPath, pcbAbsPath);
         else
             rc = rtPathAbsJoin(pszBase, pszPath, Path.pPieces, fFlags, pszAbsPath, pcbAbsPath);

@@ -16,10 +16,22 @@ inline bool rtPathIsAsciiLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (c
 
 inline char rtPathUpperAscii(char ch) { return ch >= 'a' && ch <= 'z' ? (char)(ch - 0x20) : ch; }
 
+/* 'c:...' becomes 'C:...'. */
+inline void rtPathUpperDriveLetter(char *psz)
+{
+    if (psz[0] >= 'a' && psz[0] <= 'z' && psz[1] == ':')
+        psz[0] = (char)(psz[0] - 0x20);
+}
+
 inline size_t rtPathStrLen(const char *psz)
 {
     return __builtin_strlen(psz);
 }
+
+/* Offset of the next separator or the terminator from off on, and of the next character
+   that is not a separator; '/' and chSep2 ('\\' in DOS style, '/' in Unix style) separate. */
+size_t rtPathSkipName(const char *psz, size_t off, char chSep2);
+size_t rtPathSkipSeps(const char *psz, size_t off, char chSep2);
 
 /* Host style resolves to DOS style on this platform's path rules. */
 inline uint32_t rtPathResolveStyle(uint32_t fStyle)
