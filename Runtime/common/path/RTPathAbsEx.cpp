@@ -67,34 +67,30 @@ int rtPathAbsRootPrefix(const char *pszBase, size_t cchRest, char *pszAbsPath, s
         int rc = RTPathParseComponents(pszBase, &Base.Hdr, sizeof(Base), RTPATHSTYLE_DOS);
         if (RT_FAILURE(rc) && rc != RTERR_BUFFER_OVERFLOW)
             return rc;
-        const uint32_t fProps = Base.Hdr.fProps;
         /* Any other base says nothing about the drive: the current one is taken below. */
+        const uint32_t fProps = Base.Hdr.fProps;
         if (fProps & (RTPATHPC_DRIVE | RTPATHPC_UNC))
         {
-            /* 'X:'; '\\server\share'; or the server root alone without its separator. */
-            size_t cchRoot = Base.Hdr.aComps[0].cch, offShare = 0, cchShare = 0;
+            /* 'X:'; '\\server\share' (the root and the next slot rebuild without a separator
+               between them); or the server root alone without its separator. */
+            uint16_t cSlots = 1;
             if (fProps & RTPATHPC_DRIVE)
-                cchRoot = 2;
+                Base.Hdr.aComps[0].cch = 2;
             else if (Base.Hdr.cComps >= 2 && !(fProps & RTPATHPC_DEVICE_PREFIX))
-            {
-                offShare = Base.Hdr.aComps[1].off;
-                cchShare = Base.Hdr.aComps[1].cch;
-            }
+                cSlots = 2;
             else if (fProps & RTPATHPC_ROOT_SEP)
-                cchRoot--;
-            const size_t cchPrefix = cchRoot + cchShare;
-            if (cchPrefix >= cbAbsPath)
+                Base.Hdr.aComps[0].cch--;
+            Base.Hdr.cComps = cSlots;
+            Base.Hdr.fProps = (uint16_t)(fProps & ~RTPATHPC_ENDS_IN_SEP);
+            rc = RTPathBuildFromParsed(pszBase, &Base.Hdr, RTPATHSTYLE_DOS, pszAbsPath, cbAbsPath);
+            if (rc == RTERR_BUFFER_OVERFLOW)
+                *pcbAbsPath = Base.Hdr.cchPath + cchRest + 1;
+            else
             {
-                *pcbAbsPath = cchPrefix + cchRest + 1;
-                return RTERR_BUFFER_OVERFLOW;
+                rtPathUpperDriveLetter(pszAbsPath);
+                *pcchPrefix = Base.Hdr.cchPath;
             }
-            memmove(pszAbsPath, pszBase, cchRoot);
-            memmove(pszAbsPath + cchRoot, pszBase + offShare, cchShare);
-            pszAbsPath[cchPrefix] = '\0';
-            RTPathToBackslashes(pszAbsPath);
-            rtPathUpperDriveLetter(pszAbsPath);
-            *pcchPrefix = cchPrefix;
-            return 0;
+            return rc;
         }
     }
 
@@ -257,13 +253,11 @@ int rtPathJoinWrite(const char *pszB, RTPATHPIECES *pB, const char *pszPath, RTP
     if (fBHasRoot && pB->cComps == 1 && !(pB->fProps & RTPATHPC_ROOT_SEP))
         return RTERR_BASE_NOT_JOINABLE;
 
-    if (pB->cComps > (fBHasRoot ? 1U : 0U))
-    {
-        if (fRContributes || (pPieces->fProps & RTPATHPC_ENDS_IN_SEP) || (fFlags & RTPATHMKABS_ADD_SLASH))
-            pB->fProps |= RTPATHPC_ENDS_IN_SEP;
-        else
-            pB->fProps &= ~RTPATHPC_ENDS_IN_SEP;
-    }
+    /* The base's separator at its end (which only a component of it can carry) is the one
+       between it and the path, or the path's own or the requested trailing one. */
+    pB->fProps &= ~RTPATHPC_ENDS_IN_SEP;
+    if (fRContributes || (pPieces->fProps & RTPATHPC_ENDS_IN_SEP) || (fFlags & RTPATHMKABS_ADD_SLASH))
+        pB->fProps |= RTPATHPC_ENDS_IN_SEP;
     if (fRContributes && (fFlags & RTPATHMKABS_ADD_SLASH))
         pPieces->fProps |= RTPATHPC_ENDS_IN_SEP;
 

@@ -18,47 +18,6 @@ size_t rtPathSkipSeps(const char *psz, size_t off, char chSep2)
     return off;
 }
 
-namespace {
-
-/* Length of the root at the start of pszPath and its property bits (DOS style). Out of line:
-   inlined, each of its returns is copied into the caller's paths. */
-__attribute__((noinline)) size_t rtPathParseDosRoot(const char *pszPath, uint32_t *pfProps)
-{
-    if (rtPathIsDosSep(pszPath[0]) && rtPathIsDosSep(pszPath[1]))
-    {
-        size_t off = rtPathSkipName(pszPath, 2, '\\');
-        uint32_t fProps = RTPATHPC_ABSOLUTE | RTPATHPC_UNC;
-        if (off == 3 && (pszPath[2] == '.' || pszPath[2] == '?'))
-            fProps |= RTPATHPC_DEVICE_PREFIX;
-        if (pszPath[off])
-        {
-            off++;
-            fProps |= RTPATHPC_ROOT_SEP;
-        }
-        *pfProps = fProps;
-        return off;
-    }
-    if (rtPathIsDosSep(pszPath[0]))
-    {
-        *pfProps = RTPATHPC_RELATIVE | RTPATHPC_ROOT_SEP;
-        return 1;
-    }
-    if (rtPathIsAsciiLetter(pszPath[0]) && pszPath[1] == ':')
-    {
-        if (rtPathIsDosSep(pszPath[2]))
-        {
-            *pfProps = RTPATHPC_ABSOLUTE | RTPATHPC_ROOT_SEP | RTPATHPC_DRIVE;
-            return 3;
-        }
-        *pfProps = RTPATHPC_RELATIVE | RTPATHPC_DRIVE;
-        return 2;
-    }
-    *pfProps = RTPATHPC_RELATIVE;
-    return 0;
-}
-
-} /* namespace */
-
 int RTPathParseComponents(const char *pszPath, RTPATHPIECES *pPieces, size_t cbPieces, uint32_t fFlags)
 {
     if (!RT_VALID_PTR(pszPath) || !RT_VALID_PTR(pPieces))
@@ -73,14 +32,30 @@ int RTPathParseComponents(const char *pszPath, RTPATHPIECES *pPieces, size_t cbP
     /* '/' separates in both styles; the other separator is '\' in DOS style only. */
     const char chSep2 = rtPathResolveStyle(fFlags) == RTPATHSTYLE_UNIX ? '/' : '\\';
 
-    uint32_t fProps = RTPATHPC_RELATIVE;
-    size_t   off = 0;
-    if (chSep2 == '\\')
-        off = rtPathParseDosRoot(pszPath, &fProps);
-    else if (pszPath[0] == '/')
+    /* The root: in DOS style a UNC root ('\\server', with '\\.' and '\\?' as device
+       prefixes) or a drive ('X:'), then in either style one separator. A separator after a
+       drive or in Unix style makes the path absolute; '\x' alone stays relative. */
+    const bool fDos = chSep2 == '\\';
+    uint32_t   fProps = RTPATHPC_RELATIVE;
+    size_t     off = 0;
+    if (fDos && rtPathIsDosSep(pszPath[0]) && rtPathIsDosSep(pszPath[1]))
     {
-        fProps = RTPATHPC_ABSOLUTE | RTPATHPC_ROOT_SEP;
-        off = 1;
+        off = rtPathSkipName(pszPath, 2, '\\');
+        fProps = RTPATHPC_ABSOLUTE | RTPATHPC_UNC;
+        if (off == 3 && (pszPath[2] == '.' || pszPath[2] == '?'))
+            fProps |= RTPATHPC_DEVICE_PREFIX;
+    }
+    else if (fDos && rtPathIsAsciiLetter(pszPath[0]) && pszPath[1] == ':')
+    {
+        off = 2;
+        fProps |= RTPATHPC_DRIVE;
+    }
+    if (pszPath[off] == '/' || pszPath[off] == chSep2)
+    {
+        off++;
+        fProps |= RTPATHPC_ROOT_SEP;
+        if (!fDos || (fProps & RTPATHPC_DRIVE))
+            fProps ^= RTPATHPC_RELATIVE | RTPATHPC_ABSOLUTE;
     }
 
     size_t cComps = 0;

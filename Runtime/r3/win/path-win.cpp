@@ -10,47 +10,54 @@ namespace {
 
 constexpr DWORD kcwcDirBuf = RTPATH_MAX;
 
-/* GetFullPathNameW of pwszIn, or GetCurrentDirectoryW when pwszIn is null. */
-DWORD rtPathQueryPlatformW(LPCWSTR pwszIn, DWORD cwcBuf, WCHAR *pwszBuf)
-{
-    return pwszIn ? GetFullPathNameW(pwszIn, cwcBuf, pwszBuf, NULL) : GetCurrentDirectoryW(cwcBuf, pwszBuf);
-}
-
-/* Runs the platform query into the 4100-unit buffer, or into a heap buffer of the size the
-   platform reports when the text is longer (it may change between the calls, so a few
-   tries). *ppwszHeap is the heap buffer or null; the caller frees it, also on failure. */
+/* GetFullPathNameW of pwszIn (GetCurrentDirectoryW when null) into the 4100-unit buffer, or
+   into a heap buffer of the size the platform reports when the text is longer (it may change
+   between the calls, so a few tries). *ppwszHeap is the heap buffer or null; the caller frees
+   it, also on failure. */
 int rtPathQueryW(LPCWSTR pwszIn, WCHAR *pwszBuf, WCHAR **ppwszOut, WCHAR **ppwszHeap)
 {
     *ppwszHeap = NULL;
     WCHAR *pwsz = pwszBuf;
     DWORD  cwcBuf = kcwcDirBuf;
-    DWORD  cwc = rtPathQueryPlatformW(pwszIn, cwcBuf, pwsz);
-    for (unsigned cTries = 0; cwc >= cwcBuf && cTries < 4; cTries++)
+    for (unsigned cHeapTries = 0;; cHeapTries++)
     {
+        const DWORD cwc = pwszIn ? GetFullPathNameW(pwszIn, cwcBuf, pwsz, NULL) : GetCurrentDirectoryW(cwcBuf, pwsz);
+        if (cwc == 0)
+            return RTErrConvertFromWin32(GetLastError());
+        if (cwc < cwcBuf)
+        {
+            *ppwszOut = pwsz;
+            return 0;
+        }
+        if (cHeapTries == 4)
+            return RTERR_FILENAME_TOO_LONG;
         RTMemFree(*ppwszHeap);
         cwcBuf = cwc + 1;
         pwsz = *ppwszHeap = (WCHAR *)RTMemAlloc(cwcBuf * sizeof(WCHAR));
         if (!pwsz)
             return RTERR_NO_TMP_MEMORY;
-        cwc = rtPathQueryPlatformW(pwszIn, cwcBuf, pwsz);
     }
-    if (cwc == 0)
-        return RTErrConvertFromWin32(GetLastError());
-    if (cwc >= cwcBuf)
-        return RTERR_FILENAME_TOO_LONG;
-    *ppwszOut = pwsz;
-    return 0;
 }
 
-/* The normalised full path of pwszIn as UTF-8 into the caller's buffer. */
+/* The normalised full path of pwszIn as UTF-8 into the caller's buffer; with pwszIn null,
+   of the current directory, which is read first. */
 int rtPathQueryFullInto(LPCWSTR pwszIn, char *pszPath, size_t cbPath)
 {
-    WCHAR  wszFull[kcwcDirBuf];
-    WCHAR *pwszFull, *pwszHeap;
-    int rc = rtPathQueryW(pwszIn, wszFull, &pwszFull, &pwszHeap);
+    WCHAR  wszCwd[kcwcDirBuf];
+    WCHAR *pwszCwdHeap = NULL;
+    int rc = 0;
+    if (!pwszIn)
+        rc = rtPathQueryW(NULL, wszCwd, (WCHAR **)&pwszIn, &pwszCwdHeap);
     if (RT_SUCCESS(rc))
-        rc = RTUtf16ToUtf8Ex((const RTUTF16 *)pwszFull, RTSTR_MAX, &pszPath, cbPath, NULL);
-    RTMemFree(pwszHeap);
+    {
+        WCHAR  wszFull[kcwcDirBuf];
+        WCHAR *pwszFull, *pwszHeap;
+        rc = rtPathQueryW(pwszIn, wszFull, &pwszFull, &pwszHeap);
+        if (RT_SUCCESS(rc))
+            rc = RTUtf16ToUtf8Ex((const RTUTF16 *)pwszFull, RTSTR_MAX, &pszPath, cbPath, NULL);
+        RTMemFree(pwszHeap);
+    }
+    RTMemFree(pwszCwdHeap);
     return rc;
 }
 
@@ -59,14 +66,8 @@ int rtPathQueryFullInto(LPCWSTR pwszIn, char *pszPath, size_t cbPath)
 int RTPathQueryCurrentDir(char *pszPath, size_t cbPath)
 {
     int rc = rtPathCheckQueryCurrentDirArgs(pszPath, cbPath);
-    if (RT_FAILURE(rc))
-        return rc;
-    WCHAR  wszCwd[kcwcDirBuf];
-    WCHAR *pwszCwd, *pwszHeap;
-    rc = rtPathQueryW(NULL, wszCwd, &pwszCwd, &pwszHeap);
     if (RT_SUCCESS(rc))
-        rc = rtPathQueryFullInto(pwszCwd, pszPath, cbPath);
-    RTMemFree(pwszHeap);
+        rc = rtPathQueryFullInto(NULL, pszPath, cbPath);
     if (RT_SUCCESS(rc))
         rtPathUpperDriveLetter(pszPath);
     return rc;
