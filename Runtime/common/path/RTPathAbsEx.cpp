@@ -11,8 +11,9 @@ namespace {
    cannot hold. */
 constexpr size_t kcbTmpDir = 65536;
 
-/* Slots a UNC root protects from "..": the share name cannot be climbed over. */
-size_t rtPathProtectedSlots(const RTPATHPIECES *pPieces)
+/* Slots a UNC root protects from "..": the share name cannot be climbed over. This and the
+   two writers below stay out of line: their inlined copies make the image larger. */
+__attribute__((noinline)) size_t rtPathProtectedSlots(const RTPATHPIECES *pPieces)
 {
     if ((pPieces->fProps & (RTPATHPC_UNC | RTPATHPC_DEVICE_PREFIX)) == RTPATHPC_UNC && pPieces->cComps >= 2)
         return 2;
@@ -121,7 +122,7 @@ int rtPathAbsRootPrefix(const char *pszBase, size_t cchRest, char *pszAbsPath, s
 /* Paths with a root that ends in a separator, or an absolute one ('C:\x', '\\server\x',
    '\x', and such paths with ".."): resolved in place; a bare root separator gets the drive
    or share of the base or of the current directory in front. */
-int rtPathAbsRooted(const char *pszBase, const char *pszPath, RTPATHPIECES *pPieces, uint32_t fFlags,
+__attribute__((noinline)) int rtPathAbsRooted(const char *pszBase, const char *pszPath, RTPATHPIECES *pPieces, uint32_t fFlags,
                     char *pszAbsPath, size_t *pcbAbsPath)
 {
     const uint32_t fStyle = fFlags & RTPATHSTYLE_MASK;
@@ -241,7 +242,7 @@ int rtPathJoinChooseBase(const char *pszBase, const char *pszPath, const RTPATHP
 }
 
 /* Writes the walked base and then what is left of the relative path. */
-int rtPathJoinWrite(const char *pszB, RTPATHPIECES *pB, const char *pszPath, RTPATHPIECES *pPieces,
+__attribute__((noinline)) int rtPathJoinWrite(const char *pszB, RTPATHPIECES *pB, const char *pszPath, RTPATHPIECES *pPieces,
                     uint32_t fFlags, char *pszAbsPath, size_t *pcbAbsPath)
 {
     const uint32_t fStyle = fFlags & RTPATHSTYLE_MASK;

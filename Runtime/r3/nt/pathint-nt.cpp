@@ -19,6 +19,18 @@ using rtnt::kStatusObjectTypeMismatch;
 
 inline bool rtNtIsSep(char ch) { return ch == '\\' || ch == '/'; }
 
+/* '\\server...': two separators and a character that is neither a separator nor the end. */
+inline bool rtNtIsUncLike(const char *psz)
+{
+    return rtNtIsSep(psz[0]) && rtNtIsSep(psz[1]) && psz[2] && !rtNtIsSep(psz[2]);
+}
+
+/* '\\?\' (chKind '?') or '\\.\' (chKind '.'). */
+inline bool rtNtIsDevicePrefix(const char *psz, char chKind)
+{
+    return rtNtIsSep(psz[0]) && rtNtIsSep(psz[1]) && psz[2] == chKind && rtNtIsSep(psz[3]);
+}
+
 /* Room left in front of the absolute path for the longest prefix minus what it replaces. */
 constexpr size_t kcchPrefixRoom = 16;
 
@@ -80,14 +92,13 @@ uint32_t rtNtPebOsVersion(void)
 
 bool RTPathIsNtPassthru(const char *pszPath)
 {
-    if (!rtNtIsSep(pszPath[0]) || !rtNtIsSep(pszPath[1]))
-        return false;
-    /* Compared character by character: a shorter text ends at its terminator. */
-    static const char s_szMiddle[] = ":zeplnt:";
-    for (size_t i = 0; i < sizeof(s_szMiddle) - 1; i++)
-        if (pszPath[2 + i] != s_szMiddle[i])
+    /* Compared character by character: a shorter text ends at its terminator. Each '\\' of
+       the prefix stands for either separator. */
+    static const char s_szPrefix[] = RTPATH_NT_PASSTHRU_PREFIX;
+    for (size_t i = 0; i < sizeof(s_szPrefix) - 1; i++)
+        if (s_szPrefix[i] == '\\' ? !rtNtIsSep(pszPath[i]) : pszPath[i] != s_szPrefix[i])
             return false;
-    return rtNtIsSep(pszPath[10]);
+    return true;
 }
 
 int RTNtNameFromRaw(UNICODE_STRING *pNtName, HANDLE *phRootDir, const char *pszPath)
@@ -114,11 +125,10 @@ int RTNtNameFromPath(UNICODE_STRING *pNtName, HANDLE *phRootDir, const char *psz
     if (!RT_VALID_PTR(pszPath))
         return RTERR_INVALID_POINTER;
 
-    const bool fUncLike = rtNtIsSep(pszPath[0]) && rtNtIsSep(pszPath[1]) && pszPath[2] && !rtNtIsSep(pszPath[2]);
-    if (fUncLike && RTPathIsNtPassthru(pszPath))
+    if (RTPathIsNtPassthru(pszPath))
         return RTNtNameFromRaw(pNtName, phRootDir, pszPath + RTPATH_NT_PASSTHRU_PREFIX_LEN - 1);
     /* '\\?\...' is handed over as it is, with the Win32 prefix turned into the NT one. */
-    const bool fLongPath = fUncLike && pszPath[2] == '?' && rtNtIsSep(pszPath[3]);
+    const bool fLongPath = rtNtIsDevicePrefix(pszPath, '?');
 
     /* Make it absolute behind room for the prefix. The prefix is chosen from the absolute
        form, so a relative path under a UNC current directory gets the UNC prefix too. */
@@ -158,9 +168,9 @@ int RTNtNameFromPath(UNICODE_STRING *pNtName, HANDLE *phRootDir, const char *psz
         const bool  fNt4 = rtNtPebOsMajorVersion() >= 4;
         size_t      cchPrefix = fNt4 ? 4 : 12;
         size_t      cchReplaced = 0;
-        if (fLongPath || (rtNtIsSep(pszAbs[0]) && rtNtIsSep(pszAbs[1]) && pszAbs[2] == '.' && rtNtIsSep(pszAbs[3])))
+        if (fLongPath || rtNtIsDevicePrefix(pszAbs, '.'))
             cchReplaced = 4;
-        else if (rtNtIsSep(pszAbs[0]) && rtNtIsSep(pszAbs[1]) && pszAbs[2] && !rtNtIsSep(pszAbs[2]))
+        else if (rtNtIsUncLike(pszAbs))
         {
             cchPrefix += 4;
             cchReplaced = 2;
