@@ -2,6 +2,7 @@
 #ifndef RT_PATH_INTERNAL_H
 #define RT_PATH_INTERNAL_H
 
+#include <rt/err.h>
 #include <rt/path.h>
 
 /* Separators of a style: DOS (and host) take both, Unix only '/'. */
@@ -76,9 +77,27 @@ inline bool rtPathPieceIsDotDot(const char *pszSrc, const RTPATHPIECE &Piece)
 }
 
 /* The argument checks of the current-directory functions, made before the platform (or its
-   native stand-in) is asked: 0 to go on, else the status to return. */
-int rtPathCheckQueryCurrentDirArgs(const char *pszPath, size_t cbPath);
-int rtPathCheckQueryCurrentDirOnDriveArgs(char chDrive, const char *pszPath, size_t cbPath);
-int rtPathCheckChangeCurrentDirArgs(const char *pszPath);
+   native stand-in) is asked: 0 to go on, else the status to return. Shared by the platform
+   unit and the native stand-in so that the native tests run the product's own checks. */
+inline int rtPathCheckQueryCurrentDirArgs(const char *pszPath, size_t cbPath)
+{
+    if (!RT_VALID_PTR(pszPath))
+        return RTERR_INVALID_POINTER;
+    return cbPath ? 0 : RTERR_BUFFER_OVERFLOW;
+}
+
+inline int rtPathCheckQueryCurrentDirOnDriveArgs(char chDrive, const char *pszPath, size_t cbPath)
+{
+    if (RT_VALID_PTR(pszPath) && !rtPathIsAsciiLetter(chDrive))
+        return RTERR_INVALID_PARAMETER;
+    return rtPathCheckQueryCurrentDirArgs(pszPath, cbPath);
+}
+
+inline int rtPathCheckChangeCurrentDirArgs(const char *pszPath)
+{
+    if (!RT_VALID_PTR(pszPath))
+        return RTERR_INVALID_POINTER;
+    return *pszPath ? 0 : RTERR_INVALID_PARAMETER;
+}
 
 #endif
