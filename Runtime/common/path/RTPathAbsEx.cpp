@@ -11,6 +11,41 @@ namespace {
    cannot hold. */
 constexpr size_t kcbTmpDir = 65536;
 
+/* Parsed record on the stack for 253 slots, or on the heap when the path has more. */
+struct RTPATHPARSED
+{
+    RTPATHPIECES *pPieces;   /* points at Fixed or at a heap record */
+    union
+    {
+        RTPATHPIECES Hdr;
+        uint8_t      ab[RTPATHPIECES_SIZE(253)];
+    } Fixed;
+};
+
+/* Parses with the stack record, retrying with a heap record sized for the true count
+   (RTERR_NO_TMP_MEMORY when that fails). Release with rtPathParsedFree. */
+int rtPathParseAlloc(RTPATHPARSED *pParsed, const char *pszPath, uint32_t fStyle)
+{
+    pParsed->pPieces = &pParsed->Fixed.Hdr;
+    int rc = RTPathParseComponents(pszPath, pParsed->pPieces, sizeof(pParsed->Fixed), fStyle);
+    if (rc != RTERR_BUFFER_OVERFLOW)
+        return rc;
+
+    const size_t cb = RTPATHPIECES_SIZE((size_t)pParsed->Fixed.Hdr.cComps + 2);
+    RTPATHPIECES *pHeap = (RTPATHPIECES *)RTMemAlloc(cb);
+    if (!pHeap)
+        return RTERR_NO_TMP_MEMORY;
+    pParsed->pPieces = pHeap;
+    return RTPathParseComponents(pszPath, pHeap, cb, fStyle);
+}
+
+void rtPathParsedFree(RTPATHPARSED *pParsed)
+{
+    if (pParsed->pPieces && pParsed->pPieces != &pParsed->Fixed.Hdr)
+        RTMemFree(pParsed->pPieces);
+    pParsed->pPieces = NULL;
+}
+
 /* Slots a UNC root protects from "..": the share name cannot be climbed over. This and the
    two writers below stay out of line: their inlined copies make the image larger. */
 __attribute__((noinline)) size_t rtPathProtectedSlots(const RTPATHPIECES *pPieces)
@@ -37,16 +72,19 @@ void rtPathResolveDots(const char *pszPath, RTPATHPIECES *pPieces, size_t iFirst
     for (size_t i = iFirst; i < pPieces->cComps; i++)
     {
         RTPATHPIECE &Piece = pPieces->aComps[i];
-        if (rtPathPieceIsDot(pszPath, Piece))
-            Piece.cch = 0;
-        else if (rtPathPieceIsDotDot(pszPath, Piece))
+        const size_t cch = Piece.cch;
+        /* "." or ".." */
+        if ((cch == 1 || cch == 2) && pszPath[Piece.off] == '.' && pszPath[Piece.off + cch - 1] == '.')
         {
             Piece.cch = 0;
-            RTPATHPIECE *pPrev = rtPathLastNonEmpty(pPieces, iFirst, i);
-            if (!pPrev && pClimbInto)
-                pPrev = rtPathLastNonEmpty(pClimbInto, rtPathProtectedSlots(pClimbInto), pClimbInto->cComps);
-            if (pPrev)
-                pPrev->cch = 0;
+            if (cch == 2)
+            {
+                RTPATHPIECE *pPrev = rtPathLastNonEmpty(pPieces, iFirst, i);
+                if (!pPrev && pClimbInto)
+                    pPrev = rtPathLastNonEmpty(pClimbInto, rtPathProtectedSlots(pClimbInto), pClimbInto->cComps);
+                if (pPrev)
+                    pPrev->cch = 0;
+            }
         }
     }
 }

@@ -5,12 +5,7 @@
 #include <rt/err.h>
 #include <rt/path.h>
 
-/* Separators of a style: DOS (and host) take both, Unix only '/'. */
-inline bool rtPathIsSep(char ch, uint32_t fStyle)
-{
-    return ch == '/' || (ch == '\\' && fStyle != RTPATHSTYLE_UNIX);
-}
-
+/* Separators of DOS (and host) style; Unix style takes only '/'. */
 inline bool rtPathIsDosSep(char ch) { return ch == '/' || ch == '\\'; }
 
 inline bool rtPathIsAsciiLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
@@ -48,32 +43,6 @@ inline size_t rtPathPiecesSlotsFor(size_t cbPieces)
 {
     size_t cSlots = (cbPieces - RTPATHPIECES_HEADER_SIZE) / sizeof(RTPATHPIECE);
     return cSlots > RTPATHPIECES_MAX_COMPS ? RTPATHPIECES_MAX_COMPS : cSlots;
-}
-
-/* Parsed record on the stack for 253 slots, or on the heap when the path has more. */
-struct RTPATHPARSED
-{
-    RTPATHPIECES *pPieces;   /* points at Fixed or at a heap record */
-    union
-    {
-        RTPATHPIECES Hdr;
-        uint8_t      ab[RTPATHPIECES_SIZE(253)];
-    } Fixed;
-};
-
-/* Parses with the stack record, retrying with a heap record sized for the true count
-   (RTERR_NO_TMP_MEMORY when that fails). Release with rtPathParsedFree. */
-int rtPathParseAlloc(RTPATHPARSED *pParsed, const char *pszPath, uint32_t fStyle);
-void rtPathParsedFree(RTPATHPARSED *pParsed);
-
-/* True when slot iComp of the record is exactly "." / "..". */
-inline bool rtPathPieceIsDot(const char *pszSrc, const RTPATHPIECE &Piece)
-{
-    return Piece.cch == 1 && pszSrc[Piece.off] == '.';
-}
-inline bool rtPathPieceIsDotDot(const char *pszSrc, const RTPATHPIECE &Piece)
-{
-    return Piece.cch == 2 && pszSrc[Piece.off] == '.' && pszSrc[Piece.off + 1] == '.';
 }
 
 /* The argument checks of the current-directory functions, made before the platform (or its
