@@ -3,7 +3,7 @@
 #include "../common/path/path-internal.h"
 
 #include <rt/err.h>
-#include <rt/mem.h>
+#include <rt/string.h>
 #include <string.h>
 
 namespace {
@@ -35,7 +35,7 @@ int RTPathGetCurrentDrive(char *pszPath, size_t cbPath)
     if (rc == RTERR_BUFFER_OVERFLOW)
     {
         const size_t cbTmp = 65536;
-        pszTmp = (char *)RTMemAlloc(cbTmp);
+        pszTmp = RTStrAllocText(cbTmp);
         if (!pszTmp)
             return RTERR_NO_TMP_MEMORY;
         pszCwd = pszTmp;
@@ -55,6 +55,6 @@ int RTPathGetCurrentDrive(char *pszPath, size_t cbPath)
             pszPath[cchDrive] = '\0';
         }
     }
-    RTMemFree(pszTmp);
+    RTStrRelease(pszTmp);
     return rc;
 }

@@ -3,6 +3,7 @@
 
 #include <rt/err.h>
 #include <rt/mem.h>
+#include <rt/string.h>
 #include <string.h>
 
 namespace {
@@ -136,7 +137,7 @@ int rtPathAbsRootPrefix(const char *pszBase, size_t cchRest, char *pszAbsPath, s
     int rc = RTPathGetCurrentDrive(pszAbsPath, cbAbsPath);
     if (rc == RTERR_BUFFER_OVERFLOW)
     {
-        char *pszTmp = (char *)RTMemAlloc(kcbTmpDir);
+        char *pszTmp = RTStrAllocText(kcbTmpDir);
         if (!pszTmp)
             return RTERR_NO_TMP_MEMORY;
         rc = RTPathGetCurrentDrive(pszTmp, kcbTmpDir);
@@ -148,7 +149,7 @@ int rtPathAbsRootPrefix(const char *pszBase, size_t cchRest, char *pszAbsPath, s
             const size_t cbLarge = cchRest + 0x30001;
             *pcbAbsPath = cbTwice > cbLarge ? cbTwice : cbLarge;
         }
-        RTMemFree(pszTmp);
+        RTStrRelease(pszTmp);
         return RTERR_BUFFER_OVERFLOW;
     }
     if (RT_FAILURE(rc))
@@ -200,7 +201,7 @@ struct RTPATHJOINBASE
 void rtPathJoinBaseFree(RTPATHJOINBASE *pBase)
 {
     rtPathParsedFree(&pBase->Parsed);
-    RTMemFree(pBase->pszCwdTmp);
+    RTStrRelease(pBase->pszCwdTmp);
     pBase->pszCwdTmp = NULL;
 }
 
@@ -221,7 +222,7 @@ int rtPathJoinQueryCwd(const char *pszPath, bool fOnDrive, char *pszAbsPath, siz
         if (pBase->pszCwdTmp)
             return RTERR_FILENAME_TOO_LONG;
         cbCwd = cbAbsPath * 4 > kcbTmpDir ? cbAbsPath * 4 : kcbTmpDir;
-        pszCwd = pBase->pszCwdTmp = (char *)RTMemAlloc(cbCwd);
+        pszCwd = pBase->pszCwdTmp = RTStrAllocText(cbCwd);
         if (!pszCwd)
         {
             *pcbAbsPath = rtPathStrLen(pszPath) + cbCwd + 2;

@@ -3,7 +3,6 @@
 #include <rt/nt-path.h>
 
 #include <rt/err.h>
-#include <rt/mem.h>
 #include <rt/path.h>
 #include <rt/utf16.h>
 
@@ -153,8 +152,8 @@ int RTNtNameFromPath(UNICODE_STRING *pNtName, HANDLE *phRootDir, const char *psz
             cbNext = cbBuf + 256;
         if (cHeapTries == 7 && cbNext < 131072)
             cbNext = 131072;
-        RTMemFree(pszHeap);
-        pszHeap = (char *)RTMemAlloc(cbNext);
+        RTStrRelease(pszHeap);
+        pszHeap = RTStrAllocText(cbNext);
         if (!pszHeap)
             return RTERR_NO_TMP_MEMORY;
         pszBuf = pszHeap;
@@ -179,7 +178,7 @@ int RTNtNameFromPath(UNICODE_STRING *pNtName, HANDLE *phRootDir, const char *psz
         memcpy(pszName, fNt4 ? "\\??\\UNC\\" : "\\DosDevices\\UNC\\", cchPrefix);
         rc = RTNtNameFromRaw(pNtName, phRootDir, pszName);
     }
-    RTMemFree(pszHeap);
+    RTStrRelease(pszHeap);
     return rc;
 }
 

@@ -2,7 +2,6 @@
 #include "../../common/path/path-internal.h"
 
 #include <rt/err.h>
-#include <rt/mem.h>
 #include <rt/nt-path.h>
 #include <rt/utf16.h>
 
@@ -31,9 +30,9 @@ int rtPathQueryW(LPCWSTR pwszIn, WCHAR *pwszBuf, WCHAR **ppwszOut, WCHAR **ppwsz
         }
         if (cHeapTries == 4)
             return RTERR_FILENAME_TOO_LONG;
-        RTMemFree(*ppwszHeap);
+        RTStrRelease(*ppwszHeap);
         cwcBuf = cwc + 1;
-        pwsz = *ppwszHeap = (WCHAR *)RTMemAlloc(cwcBuf * sizeof(WCHAR));
+        pwsz = *ppwszHeap = (WCHAR *)RTUtf16AllocText(cwcBuf * sizeof(WCHAR));
         if (!pwsz)
             return RTERR_NO_TMP_MEMORY;
     }
@@ -55,9 +54,9 @@ int rtPathQueryFullInto(LPCWSTR pwszIn, char *pszPath, size_t cbPath)
         rc = rtPathQueryW(pwszIn, wszFull, &pwszFull, &pwszHeap);
         if (RT_SUCCESS(rc))
             rc = RTUtf16ToUtf8Ex((const RTUTF16 *)pwszFull, RTSTR_MAX, &pszPath, cbPath, NULL);
-        RTMemFree(pwszHeap);
+        RTStrRelease(pwszHeap);
     }
-    RTMemFree(pwszCwdHeap);
+    RTStrRelease(pwszCwdHeap);
     return rc;
 }
 
