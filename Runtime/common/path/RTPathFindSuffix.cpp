@@ -42,21 +42,22 @@ char *RTPathToBackslashes(char *pszPath)
 
 size_t RTPathAddTrailingSeparator(char *pszPath, size_t cbPath)
 {
-    const size_t cchPath = rtPathStrLen(pszPath);
+    size_t cchPath = rtPathStrLen(pszPath);
     if (!cchPath)
     {
+        /* An empty path becomes ".\". */
         if (cbPath < 3)
             return 0;
-        pszPath[0] = '.';
-        pszPath[1] = '\\';
-        pszPath[2] = '\0';
-        return 2;
+        pszPath[cchPath++] = '.';
     }
-    const char chLast = pszPath[cchPath - 1];
-    if (chLast == '/' || chLast == '\\' || chLast == ':')
-        return cchPath;
-    if (cbPath < cchPath + 2)
-        return 0;
+    else
+    {
+        const char chLast = pszPath[cchPath - 1];
+        if (chLast == '/' || chLast == '\\' || chLast == ':')
+            return cchPath;
+        if (cbPath < cchPath + 2)
+            return 0;
+    }
     pszPath[cchPath] = '\\';
     pszPath[cchPath + 1] = '\0';
     return cchPath + 1;

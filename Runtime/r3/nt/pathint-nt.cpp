@@ -129,8 +129,9 @@ int RTNtNameFromPath(UNICODE_STRING *pNtName, HANDLE *phRootDir, const char *psz
     /* '\\?\...' is handed over as it is, with the Win32 prefix turned into the NT one. */
     const bool fLongPath = rtNtIsDevicePrefix(pszPath, '?');
 
-    /* Make it absolute behind room for the prefix. The prefix is chosen from the absolute
-       form, so a relative path under a UNC current directory gets the UNC prefix too. */
+    /* Make it absolute (a '\\?\' path: copy it) behind room for the prefix. The prefix is
+       chosen from the absolute form, so a relative path under a UNC current directory gets
+       the UNC prefix too. */
     char   szFixed[RTPATH_MAX];
     char  *pszBuf = szFixed;
     char  *pszHeap = NULL;
