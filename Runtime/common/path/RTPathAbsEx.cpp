@@ -8,6 +8,9 @@
 
 namespace {
 
+/* The helpers marked noinline stay out of line because their inlined copies make the image
+   larger than the calls. */
+
 /* Size of the temporary buffer for a current directory or drive that the caller's buffer
    cannot hold. */
 constexpr size_t kcbTmpDir = 65536;
@@ -47,8 +50,7 @@ void rtPathParsedFree(RTPATHPARSED *pParsed)
     pParsed->pPieces = NULL;
 }
 
-/* Slots a UNC root protects from "..": the share name cannot be climbed over. This and the
-   two writers below stay out of line: their inlined copies make the image larger. */
+/* Slots a UNC root protects from "..": the share name cannot be climbed over. */
 __attribute__((noinline)) size_t rtPathProtectedSlots(const RTPATHPIECES *pPieces)
 {
     if ((pPieces->fProps & (RTPATHPC_UNC | RTPATHPC_DEVICE_PREFIX)) == RTPATHPC_UNC && pPieces->cComps >= 2)
@@ -57,7 +59,7 @@ __attribute__((noinline)) size_t rtPathProtectedSlots(const RTPATHPIECES *pPiece
 }
 
 /* Last non-empty slot at or after iFirst and before iEnd, or null. */
-RTPATHPIECE *rtPathLastNonEmpty(RTPATHPIECES *pPieces, size_t iFirst, size_t iEnd)
+__attribute__((noinline)) RTPATHPIECE *rtPathLastNonEmpty(RTPATHPIECES *pPieces, size_t iFirst, size_t iEnd)
 {
     for (size_t i = iEnd; i-- > iFirst;)
         if (pPieces->aComps[i].cch)
@@ -161,8 +163,8 @@ int rtPathAbsRootPrefix(const char *pszBase, size_t cchRest, char *pszAbsPath, s
 /* Paths with a root that ends in a separator, or an absolute one ('C:\x', '\\server\x',
    '\x', and such paths with ".."): resolved in place; a bare root separator gets the drive
    or share of the base or of the current directory in front. */
-__attribute__((noinline)) int rtPathAbsRooted(const char *pszBase, const char *pszPath, RTPATHPIECES *pPieces, uint32_t fFlags,
-                    char *pszAbsPath, size_t *pcbAbsPath)
+__attribute__((noinline)) int rtPathAbsRooted(const char *pszBase, const char *pszPath, RTPATHPIECES *pPieces,
+                                               uint32_t fFlags, char *pszAbsPath, size_t *pcbAbsPath)
 {
     const uint32_t fStyle = fFlags & RTPATHSTYLE_MASK;
     const uint32_t fProps = pPieces->fProps;
@@ -236,8 +238,9 @@ int rtPathJoinQueryCwd(const char *pszPath, bool fOnDrive, char *pszAbsPath, siz
 /* Chooses and parses the base: the caller's, made absolute first unless it already is a clean
    absolute path; or the current directory when there is none or it is on another drive than
    'C:x'. On failure the caller still frees the record. */
-int rtPathJoinChooseBase(const char *pszBase, const char *pszPath, const RTPATHPIECES *pPieces, uint32_t fFlags,
-                         char *pszAbsPath, size_t *pcbAbsPath, RTPATHJOINBASE *pBase)
+__attribute__((noinline)) int rtPathJoinChooseBase(const char *pszBase, const char *pszPath, const RTPATHPIECES *pPieces,
+                                                    uint32_t fFlags, char *pszAbsPath, size_t *pcbAbsPath,
+                                                    RTPATHJOINBASE *pBase)
 {
     const uint32_t fStyle = fFlags & RTPATHSTYLE_MASK;
     /* Only DOS style has drives; a path with one here has no separator after it. */
@@ -246,7 +249,8 @@ int rtPathJoinChooseBase(const char *pszBase, const char *pszPath, const RTPATHP
     pBase->Parsed.pPieces = NULL;
     pBase->pszCwdTmp = NULL;
     pBase->fIsCwd = !pszBase
-                 || (fPathDrive && !(rtPathUpperAscii(pszBase[0]) == rtPathUpperAscii(pszPath[0]) && pszBase[1] == ':'));
+                 || (fPathDrive
+                     && !(rtPathUpperAscii(pszBase[0]) == rtPathUpperAscii(pszPath[0]) && pszBase[1] == ':'));
 
     int rc;
     if (pBase->fIsCwd)
@@ -281,8 +285,9 @@ int rtPathJoinChooseBase(const char *pszBase, const char *pszPath, const RTPATHP
 }
 
 /* Writes the walked base and then what is left of the relative path. */
-__attribute__((noinline)) int rtPathJoinWrite(const char *pszB, RTPATHPIECES *pB, const char *pszPath, RTPATHPIECES *pPieces,
-                    uint32_t fFlags, char *pszAbsPath, size_t *pcbAbsPath)
+__attribute__((noinline)) int rtPathJoinWrite(const char *pszB, RTPATHPIECES *pB, const char *pszPath,
+                                               RTPATHPIECES *pPieces, uint32_t fFlags, char *pszAbsPath,
+                                               size_t *pcbAbsPath)
 {
     const uint32_t fStyle = fFlags & RTPATHSTYLE_MASK;
     const size_t   cbAbsPath = *pcbAbsPath;

@@ -237,7 +237,8 @@ int RTNtOpenRelative(HANDLE hRootDir, UNICODE_STRING *pNtName, ACCESS_MASK fDesi
                             fCreateOptions, NULL, 0);
         /* A drive root such as '\??\C:' needs its separator: one more try with it. */
         const size_t cwc = Name.Length / sizeof(WCHAR);
-        if (rcNt != kStatusInvalidParameter || pwszCopy || Name.Length >= 0xFFFC || !cwc || Name.Buffer[cwc - 1] == '\\')
+        if (rcNt != kStatusInvalidParameter || pwszCopy || Name.Length >= 0xFFFC || !cwc
+            || Name.Buffer[cwc - 1] == '\\')
             break;
         pwszCopy = RTUtf16AllocText((cwc + 2) * sizeof(RTUTF16));
         if (!pwszCopy)
