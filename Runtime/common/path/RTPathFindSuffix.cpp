@@ -17,17 +17,15 @@ const char *RTPathFindFilename(const char *pszPath)
 
 const char *RTPathFindSuffix(const char *pszPath)
 {
+    /* The last '.' of the file name; '.profile' and 'a.' have no suffix. */
+    const char *pszName = RTPathFindFilename(pszPath);
+    if (!pszName)
+        return NULL;
     const char *pszDot = NULL;
-    const char *psz = pszPath;
-    for (; *psz; psz++)
-    {
+    for (const char *psz = pszName; *psz; psz++)
         if (*psz == '.')
             pszDot = psz;
-        else if (*psz == '/' || *psz == '\\' || *psz == ':')
-            pszDot = NULL;
-    }
-    /* '.profile' and 'a.' have no suffix. */
-    if (!pszDot || pszDot == pszPath || pszDot + 1 == psz)
+    if (!pszDot || pszDot == pszPath || !pszDot[1])
         return NULL;
     return pszDot;
 }
