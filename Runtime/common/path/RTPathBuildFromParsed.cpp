@@ -6,22 +6,20 @@
 
 size_t rtPathPiecesRebuiltLength(const RTPATHPIECES *pPieces)
 {
-    size_t iComp = 0, cch = 0;
-    if (pPieces->fProps & RTPATHPC_HAS_ROOT_MASK)
-    {
-        cch = pPieces->aComps[0].cch;
-        iComp = 1;
-    }
-    size_t cNonEmpty = 0;
-    for (; iComp < pPieces->cComps; iComp++)
+    const size_t iFirstComp = pPieces->fProps & RTPATHPC_HAS_ROOT_MASK ? 1 : 0;
+    size_t cch = 0, cSeps = 0;
+    for (size_t iComp = 0; iComp < pPieces->cComps; iComp++)
         if (pPieces->aComps[iComp].cch)
         {
-            cch += pPieces->aComps[iComp].cch + (cNonEmpty ? 1 : 0);
-            cNonEmpty++;
+            cch += pPieces->aComps[iComp].cch;
+            if (iComp >= iFirstComp)
+                cSeps++;
         }
-    if ((pPieces->fProps & RTPATHPC_ENDS_IN_SEP) && cNonEmpty)
-        cch++;
-    return cch;
+    /* One separator after each component but the last, which has one when the path ends in
+       a separator. */
+    if (cSeps && !(pPieces->fProps & RTPATHPC_ENDS_IN_SEP))
+        cSeps--;
+    return cch + cSeps;
 }
 
 int RTPathBuildFromParsed(const char *pszSrcPath, RTPATHPIECES *pPieces, uint32_t fFlags, char *pszDstPath, size_t cbDstPath)
