@@ -1,35 +1,24 @@
 /* The drive ('X:') or share ('\\server\share') of the current directory, cut out of the
    current directory's text. */
-#include <rt/path.h>
+#include "../common/path/path-internal.h"
 
 #include <rt/err.h>
-#include <rt/mem.h>
+#include <rt/string.h>
 #include <string.h>
 
 namespace {
 
-inline bool rtPathIsSepChar(char ch) { return ch == '/' || ch == '\\'; }
-
-/* Length of the drive or share at the start of pszCwd, or 0 when it has neither. */
+/* Length of the drive or share at the start of pszCwd, or 0 when it has neither. Without a
+   share name the server's name alone is the share. */
 size_t rtPathCurrentDriveLength(const char *pszCwd)
 {
     if (pszCwd[0] && pszCwd[1] == ':')
         return 2;
-    if (rtPathIsSepChar(pszCwd[0]) && rtPathIsSepChar(pszCwd[1]) && pszCwd[2] && !rtPathIsSepChar(pszCwd[2]))
+    if (rtPathIsDosSep(pszCwd[0]) && rtPathIsDosSep(pszCwd[1]) && pszCwd[2] && !rtPathIsDosSep(pszCwd[2]))
     {
-        size_t off = 3;
-        while (pszCwd[off] && !rtPathIsSepChar(pszCwd[off]))
-            off++;
-        const size_t offServerEnd = off;
-        if (!pszCwd[off])
-            return off;
-        while (rtPathIsSepChar(pszCwd[off]))
-            off++;
-        if (!pszCwd[off])
-            return offServerEnd;
-        while (pszCwd[off] && !rtPathIsSepChar(pszCwd[off]))
-            off++;
-        return off;
+        const size_t offServerEnd = rtPathSkipName(pszCwd, 3, '\\');
+        const size_t offShare = rtPathSkipSeps(pszCwd, offServerEnd, '\\');
+        return pszCwd[offShare] ? rtPathSkipName(pszCwd, offShare, '\\') : offServerEnd;
     }
     return 0;
 }
@@ -46,7 +35,7 @@ int RTPathGetCurrentDrive(char *pszPath, size_t cbPath)
     if (rc == RTERR_BUFFER_OVERFLOW)
     {
         const size_t cbTmp = 65536;
-        pszTmp = (char *)RTMemAlloc(cbTmp);
+        pszTmp = RTStrAllocText(cbTmp);
         if (!pszTmp)
             return RTERR_NO_TMP_MEMORY;
         pszCwd = pszTmp;
@@ -54,22 +43,18 @@ int RTPathGetCurrentDrive(char *pszPath, size_t cbPath)
     }
     if (RT_SUCCESS(rc))
     {
-        const size_t cchDrive = pszCwd[0] ? rtPathCurrentDriveLength(pszCwd) : 0;
+        /* Cut in place, or copied out of the temporary buffer when it fits. */
+        const size_t cchDrive = rtPathCurrentDriveLength(pszCwd);
         if (!cchDrive)
             rc = RTERR_INTERNAL_ERROR_4;
-        else if (pszTmp)
-        {
-            if (cchDrive >= cbPath)
-                rc = RTERR_BUFFER_OVERFLOW;
-            else
-            {
-                memcpy(pszPath, pszTmp, cchDrive);
-                pszPath[cchDrive] = '\0';
-            }
-        }
+        else if (cchDrive >= cbPath)
+            rc = RTERR_BUFFER_OVERFLOW;
         else
+        {
+            memmove(pszPath, pszCwd, cchDrive);
             pszPath[cchDrive] = '\0';
+        }
     }
-    RTMemFree(pszTmp);
+    RTStrRelease(pszTmp);
     return rc;
 }

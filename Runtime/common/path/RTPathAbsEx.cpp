@@ -3,59 +3,93 @@
 
 #include <rt/err.h>
 #include <rt/mem.h>
+#include <rt/string.h>
 #include <string.h>
 
 namespace {
+
+/* The helpers marked noinline stay out of line because their inlined copies make the image
+   larger than the calls. */
 
 /* Size of the temporary buffer for a current directory or drive that the caller's buffer
    cannot hold. */
 constexpr size_t kcbTmpDir = 65536;
 
+/* Parsed record on the stack for 253 slots, or on the heap when the path has more. */
+struct RTPATHPARSED
+{
+    RTPATHPIECES *pPieces;   /* points at Fixed or at a heap record */
+    union
+    {
+        RTPATHPIECES Hdr;
+        uint8_t      ab[RTPATHPIECES_SIZE(253)];
+    } Fixed;
+};
+
+/* Parses with the stack record, retrying with a heap record sized for the true count
+   (RTERR_NO_TMP_MEMORY when that fails). Release with rtPathParsedFree. */
+int rtPathParseAlloc(RTPATHPARSED *pParsed, const char *pszPath, uint32_t fStyle)
+{
+    pParsed->pPieces = &pParsed->Fixed.Hdr;
+    int rc = RTPathParseComponents(pszPath, pParsed->pPieces, sizeof(pParsed->Fixed), fStyle);
+    if (rc != RTERR_BUFFER_OVERFLOW)
+        return rc;
+
+    const size_t cb = RTPATHPIECES_SIZE((size_t)pParsed->Fixed.Hdr.cComps + 2);
+    RTPATHPIECES *pHeap = (RTPATHPIECES *)RTMemAlloc(cb);
+    if (!pHeap)
+        return RTERR_NO_TMP_MEMORY;
+    pParsed->pPieces = pHeap;
+    return RTPathParseComponents(pszPath, pHeap, cb, fStyle);
+}
+
+void rtPathParsedFree(RTPATHPARSED *pParsed)
+{
+    if (pParsed->pPieces && pParsed->pPieces != &pParsed->Fixed.Hdr)
+        RTMemFree(pParsed->pPieces);
+    pParsed->pPieces = NULL;
+}
+
 /* Slots a UNC root protects from "..": the share name cannot be climbed over. */
-size_t rtPathProtectedSlots(const RTPATHPIECES *pPieces)
+__attribute__((noinline)) size_t rtPathProtectedSlots(const RTPATHPIECES *pPieces)
 {
     if ((pPieces->fProps & (RTPATHPC_UNC | RTPATHPC_DEVICE_PREFIX)) == RTPATHPC_UNC && pPieces->cComps >= 2)
         return 2;
     return 1;
 }
 
-/* Nearest non-empty slot before iBefore and at or after iFirst, or SIZE_MAX. */
-size_t rtPathPrevNonEmpty(const RTPATHPIECES *pPieces, size_t iFirst, size_t iBefore)
+/* Last non-empty slot at or after iFirst and before iEnd, or null. */
+__attribute__((noinline)) RTPATHPIECE *rtPathLastNonEmpty(RTPATHPIECES *pPieces, size_t iFirst, size_t iEnd)
 {
-    for (size_t i = iBefore; i-- > iFirst;)
+    for (size_t i = iEnd; i-- > iFirst;)
         if (pPieces->aComps[i].cch)
-            return i;
-    return SIZE_MAX;
+            return &pPieces->aComps[i];
+    return NULL;
 }
 
-bool rtPathHasNonEmptyFrom(const RTPATHPIECES *pPieces, size_t iFirst)
+/* Walks the slots from iFirst on: "." vanishes; ".." vanishes with the nearest non-empty slot
+   before it (from iFirst on) or, when there is none, with the last slot after the protected
+   prefix of pClimbInto (the base a relative path is joined to; null when it is kept whole). */
+void rtPathResolveDots(const char *pszPath, RTPATHPIECES *pPieces, size_t iFirst, RTPATHPIECES *pClimbInto)
 {
     for (size_t i = iFirst; i < pPieces->cComps; i++)
-        if (pPieces->aComps[i].cch)
-            return true;
-    return false;
-}
-
-void rtPathUpperDriveLetter(char *psz)
-{
-    if (psz[0] >= 'a' && psz[0] <= 'z' && psz[1] == ':')
-        psz[0] = (char)(psz[0] - 0x20);
-}
-
-/* Absolute paths only lose their "." components. */
-int rtPathAbsAbsolute(const char *pszPath, RTPATHPIECES *pPieces, uint32_t fFlags, char *pszAbsPath, size_t *pcbAbsPath)
-{
-    const uint32_t fStyle = fFlags & RTPATHSTYLE_MASK;
-    for (size_t i = 1; i < pPieces->cComps; i++)
-        if (rtPathPieceIsDot(pszPath, pPieces->aComps[i]))
-            pPieces->aComps[i].cch = 0;
-    if ((fFlags & RTPATHMKABS_ADD_SLASH) && pPieces->cComps > 1)
-        pPieces->fProps |= RTPATHPC_ENDS_IN_SEP;
-    int rc = RTPathBuildFromParsed(pszPath, pPieces, fStyle, pszAbsPath, *pcbAbsPath);
-    *pcbAbsPath = pPieces->cchPath + (rc == RTERR_BUFFER_OVERFLOW ? 1 : 0);
-    if (RT_SUCCESS(rc) && (pPieces->fProps & RTPATHPC_DRIVE))
-        rtPathUpperDriveLetter(pszAbsPath);
-    return rc;
+    {
+        RTPATHPIECE &Piece = pPieces->aComps[i];
+        const size_t cch = Piece.cch;
+        /* "." or ".." */
+        if ((cch == 1 || cch == 2) && pszPath[Piece.off] == '.' && pszPath[Piece.off + cch - 1] == '.')
+        {
+            Piece.cch = 0;
+            if (cch == 2)
+            {
+                RTPATHPIECE *pPrev = rtPathLastNonEmpty(pPieces, iFirst, i);
+                if (!pPrev && pClimbInto)
+                    pPrev = rtPathLastNonEmpty(pClimbInto, rtPathProtectedSlots(pClimbInto), pClimbInto->cComps);
+                if (pPrev)
+                    pPrev->cch = 0;
+            }
+        }
+    }
 }
 
 /* Writes the drive or share that a rooted-relative path ('\x') goes under into the output.
@@ -75,55 +109,37 @@ int rtPathAbsRootPrefix(const char *pszBase, size_t cchRest, char *pszAbsPath, s
         int rc = RTPathParseComponents(pszBase, &Base.Hdr, sizeof(Base), RTPATHSTYLE_DOS);
         if (RT_FAILURE(rc) && rc != RTERR_BUFFER_OVERFLOW)
             return rc;
-        char   szPrefix[2];
-        const char *pchPrefix = NULL;
-        size_t cchRoot = 0, cchShare = 0, offShare = 0;
-        if (Base.Hdr.fProps & RTPATHPC_DRIVE)
+        /* Any other base says nothing about the drive: the current one is taken below. */
+        const uint32_t fProps = Base.Hdr.fProps;
+        if (fProps & (RTPATHPC_DRIVE | RTPATHPC_UNC))
         {
-            szPrefix[0] = rtPathUpperAscii(pszBase[0]);
-            szPrefix[1] = ':';
-            pchPrefix = szPrefix;
-            cchRoot = 2;
-        }
-        else if (Base.Hdr.fProps & RTPATHPC_UNC)
-        {
-            pchPrefix = pszBase;
-            cchRoot = Base.Hdr.aComps[0].cch;
-            if (Base.Hdr.cComps < 2 || (Base.Hdr.fProps & RTPATHPC_DEVICE_PREFIX))
-            {
-                if (Base.Hdr.fProps & RTPATHPC_ROOT_SEP)
-                    cchRoot--;
-            }
+            /* 'X:'; '\\server\share' (the root and the next slot rebuild without a separator
+               between them); or the server root alone without its separator. */
+            uint16_t cSlots = 1;
+            if (fProps & RTPATHPC_DRIVE)
+                Base.Hdr.aComps[0].cch = 2;
+            else if (Base.Hdr.cComps >= 2 && !(fProps & RTPATHPC_DEVICE_PREFIX))
+                cSlots = 2;
+            else if (fProps & RTPATHPC_ROOT_SEP)
+                Base.Hdr.aComps[0].cch--;
+            Base.Hdr.cComps = cSlots;
+            Base.Hdr.fProps = (uint16_t)(fProps & ~RTPATHPC_ENDS_IN_SEP);
+            rc = RTPathBuildFromParsed(pszBase, &Base.Hdr, RTPATHSTYLE_DOS, pszAbsPath, cbAbsPath);
+            if (rc == RTERR_BUFFER_OVERFLOW)
+                *pcbAbsPath = Base.Hdr.cchPath + cchRest + 1;
             else
             {
-                offShare = Base.Hdr.aComps[1].off;
-                cchShare = Base.Hdr.aComps[1].cch;
+                rtPathUpperDriveLetter(pszAbsPath);
+                *pcchPrefix = Base.Hdr.cchPath;
             }
+            return rc;
         }
-        if (pchPrefix)
-        {
-            const size_t cchPrefix = cchRoot + cchShare;
-            if (cchPrefix >= cbAbsPath)
-            {
-                *pcbAbsPath = cchPrefix + cchRest + 1;
-                return RTERR_BUFFER_OVERFLOW;
-            }
-            memmove(pszAbsPath, pchPrefix, cchRoot);
-            memmove(pszAbsPath + cchRoot, pszBase + offShare, cchShare);
-            for (size_t i = 0; i < cchPrefix; i++)
-                if (pszAbsPath[i] == '/')
-                    pszAbsPath[i] = '\\';
-            pszAbsPath[cchPrefix] = '\0';
-            *pcchPrefix = cchPrefix;
-            return 0;
-        }
-        /* Any other base says nothing about the drive: fall back to the current one. */
     }
 
     int rc = RTPathGetCurrentDrive(pszAbsPath, cbAbsPath);
     if (rc == RTERR_BUFFER_OVERFLOW)
     {
-        char *pszTmp = (char *)RTMemAlloc(kcbTmpDir);
+        char *pszTmp = RTStrAllocText(kcbTmpDir);
         if (!pszTmp)
             return RTERR_NO_TMP_MEMORY;
         rc = RTPathGetCurrentDrive(pszTmp, kcbTmpDir);
@@ -135,7 +151,7 @@ int rtPathAbsRootPrefix(const char *pszBase, size_t cchRest, char *pszAbsPath, s
             const size_t cbLarge = cchRest + 0x30001;
             *pcbAbsPath = cbTwice > cbLarge ? cbTwice : cbLarge;
         }
-        RTMemFree(pszTmp);
+        RTStrRelease(pszTmp);
         return RTERR_BUFFER_OVERFLOW;
     }
     if (RT_FAILURE(rc))
@@ -144,30 +160,22 @@ int rtPathAbsRootPrefix(const char *pszBase, size_t cchRest, char *pszAbsPath, s
     return 0;
 }
 
-/* Rooted but relative paths ('\x', and rooted paths with ".."). */
-int rtPathAbsRooted(const char *pszBase, const char *pszPath, RTPATHPIECES *pPieces, uint32_t fFlags,
-                    char *pszAbsPath, size_t *pcbAbsPath)
+/* Paths with a root that ends in a separator, or an absolute one ('C:\x', '\\server\x',
+   '\x', and such paths with ".."): resolved in place; a bare root separator gets the drive
+   or share of the base or of the current directory in front. */
+__attribute__((noinline)) int rtPathAbsRooted(const char *pszBase, const char *pszPath, RTPATHPIECES *pPieces,
+                                               uint32_t fFlags, char *pszAbsPath, size_t *pcbAbsPath)
 {
     const uint32_t fStyle = fFlags & RTPATHSTYLE_MASK;
-    const size_t   cProtected = rtPathProtectedSlots(pPieces);
-    for (size_t i = cProtected; i < pPieces->cComps; i++)
-    {
-        RTPATHPIECE &Piece = pPieces->aComps[i];
-        if (rtPathPieceIsDot(pszPath, Piece))
-            Piece.cch = 0;
-        else if (rtPathPieceIsDotDot(pszPath, Piece))
-        {
-            Piece.cch = 0;
-            size_t iPrev = rtPathPrevNonEmpty(pPieces, cProtected, i);
-            if (iPrev != SIZE_MAX)
-                pPieces->aComps[iPrev].cch = 0;
-        }
-    }
-    if ((fFlags & RTPATHMKABS_ADD_SLASH) && rtPathHasNonEmptyFrom(pPieces, 1))
+    const uint32_t fProps = pPieces->fProps;
+    const bool     fAbsolute = (fProps & RTPATHPC_ABSOLUTE) != 0;
+    /* An absolute path has no "..": only its "." components go. */
+    rtPathResolveDots(pszPath, pPieces, fAbsolute ? 1 : rtPathProtectedSlots(pPieces), NULL);
+    if ((fFlags & RTPATHMKABS_ADD_SLASH) && rtPathLastNonEmpty(pPieces, 1, pPieces->cComps))
         pPieces->fProps |= RTPATHPC_ENDS_IN_SEP;
 
     size_t cchPrefix = 0;
-    if (fStyle == RTPATHSTYLE_DOS && !(pPieces->fProps & (RTPATHPC_DRIVE | RTPATHPC_UNC)))
+    if (fStyle == RTPATHSTYLE_DOS && !(fProps & (RTPATHPC_DRIVE | RTPATHPC_UNC)))
     {
         int rc = rtPathAbsRootPrefix(pszBase, rtPathPiecesRebuiltLength(pPieces), pszAbsPath, pcbAbsPath,
                                      &cchPrefix);
@@ -177,6 +185,9 @@ int rtPathAbsRooted(const char *pszBase, const char *pszPath, RTPATHPIECES *pPie
 
     int rc = RTPathBuildFromParsed(pszPath, pPieces, fStyle, pszAbsPath + cchPrefix, *pcbAbsPath - cchPrefix);
     *pcbAbsPath = cchPrefix + pPieces->cchPath + (rc == RTERR_BUFFER_OVERFLOW ? 1 : 0);
+    /* A drive letter written in a path with ".." keeps its case. */
+    if (RT_SUCCESS(rc) && fAbsolute && (fProps & RTPATHPC_DRIVE))
+        rtPathUpperDriveLetter(pszAbsPath);
     return rc;
 }
 
@@ -192,7 +203,7 @@ struct RTPATHJOINBASE
 void rtPathJoinBaseFree(RTPATHJOINBASE *pBase)
 {
     rtPathParsedFree(&pBase->Parsed);
-    RTMemFree(pBase->pszCwdTmp);
+    RTStrRelease(pBase->pszCwdTmp);
     pBase->pszCwdTmp = NULL;
 }
 
@@ -204,47 +215,47 @@ int rtPathJoinQueryCwd(const char *pszPath, bool fOnDrive, char *pszAbsPath, siz
     const size_t cbAbsPath = *pcbAbsPath;
     char  *pszCwd = pszAbsPath;
     size_t cbCwd = cbAbsPath;
-    int rc = fOnDrive ? RTPathQueryCurrentDirOnDrive(pszPath[0], pszCwd, cbCwd) : RTPathQueryCurrentDir(pszCwd, cbCwd);
-    if (rc == RTERR_BUFFER_OVERFLOW)
+    int rc;
+    for (;;)
     {
+        rc = fOnDrive ? RTPathQueryCurrentDirOnDrive(pszPath[0], pszCwd, cbCwd) : RTPathQueryCurrentDir(pszCwd, cbCwd);
+        if (rc != RTERR_BUFFER_OVERFLOW)
+            break;
+        if (pBase->pszCwdTmp)
+            return RTERR_FILENAME_TOO_LONG;
         cbCwd = cbAbsPath * 4 > kcbTmpDir ? cbAbsPath * 4 : kcbTmpDir;
-        pBase->pszCwdTmp = (char *)RTMemAlloc(cbCwd);
-        if (!pBase->pszCwdTmp)
+        pszCwd = pBase->pszCwdTmp = RTStrAllocText(cbCwd);
+        if (!pszCwd)
         {
             *pcbAbsPath = rtPathStrLen(pszPath) + cbCwd + 2;
             return RTERR_BUFFER_OVERFLOW;
         }
-        pszCwd = pBase->pszCwdTmp;
-        rc = fOnDrive ? RTPathQueryCurrentDirOnDrive(pszPath[0], pszCwd, cbCwd) : RTPathQueryCurrentDir(pszCwd, cbCwd);
-        if (rc == RTERR_BUFFER_OVERFLOW)
-            rc = RTERR_FILENAME_TOO_LONG;
     }
-    if (RT_SUCCESS(rc))
-        pBase->psz = pszCwd;
+    pBase->psz = pszCwd;
     return rc;
 }
 
 /* Chooses and parses the base: the caller's, made absolute first unless it already is a clean
    absolute path; or the current directory when there is none or it is on another drive than
    'C:x'. On failure the caller still frees the record. */
-int rtPathJoinChooseBase(const char *pszBase, const char *pszPath, const RTPATHPIECES *pPieces, uint32_t fFlags,
-                         char *pszAbsPath, size_t *pcbAbsPath, RTPATHJOINBASE *pBase)
+__attribute__((noinline)) int rtPathJoinChooseBase(const char *pszBase, const char *pszPath, const RTPATHPIECES *pPieces,
+                                                    uint32_t fFlags, char *pszAbsPath, size_t *pcbAbsPath,
+                                                    RTPATHJOINBASE *pBase)
 {
     const uint32_t fStyle = fFlags & RTPATHSTYLE_MASK;
-    const bool     fPathDrive = fStyle == RTPATHSTYLE_DOS && (pPieces->fProps & RTPATHPC_DRIVE);
+    /* Only DOS style has drives; a path with one here has no separator after it. */
+    const bool     fPathDrive = (pPieces->fProps & RTPATHPC_DRIVE) != 0;
     pBase->psz = NULL;
     pBase->Parsed.pPieces = NULL;
     pBase->pszCwdTmp = NULL;
-    pBase->fIsCwd = !pszBase;
-    if (!pBase->fIsCwd && fPathDrive
-        && !(rtPathUpperAscii(pszBase[0]) == rtPathUpperAscii(pszPath[0]) && pszBase[0] != '\0' && pszBase[1] == ':'))
-        pBase->fIsCwd = true;
+    pBase->fIsCwd = !pszBase
+                 || (fPathDrive
+                     && !(rtPathUpperAscii(pszBase[0]) == rtPathUpperAscii(pszPath[0]) && pszBase[1] == ':'));
 
     int rc;
     if (pBase->fIsCwd)
     {
-        rc = rtPathJoinQueryCwd(pszPath, fPathDrive && !(pPieces->fProps & RTPATHPC_ROOT_SEP), pszAbsPath,
-                                pcbAbsPath, pBase);
+        rc = rtPathJoinQueryCwd(pszPath, fPathDrive, pszAbsPath, pcbAbsPath, pBase);
         if (RT_FAILURE(rc))
             return rc;
     }
@@ -273,58 +284,25 @@ int rtPathJoinChooseBase(const char *pszBase, const char *pszPath, const RTPATHP
     return rtPathParseAlloc(&pBase->Parsed, pBase->psz, fStyle);
 }
 
-/* Walks the relative components: "." vanishes, ".." removes the previous component of the
-   path, else (unless the base is kept whole) the last one of the base. */
-void rtPathJoinWalkRelative(const char *pszPath, RTPATHPIECES *pPieces, RTPATHPIECES *pB, bool fKeepB)
-{
-    const size_t cProtectedB = rtPathProtectedSlots(pB);
-    size_t iFirstR = 0;
-    if (pPieces->fProps & RTPATHPC_DRIVE)
-    {
-        pPieces->aComps[0].cch = 0;
-        iFirstR = 1;
-    }
-    for (size_t i = iFirstR; i < pPieces->cComps; i++)
-    {
-        RTPATHPIECE &Piece = pPieces->aComps[i];
-        if (rtPathPieceIsDot(pszPath, Piece))
-            Piece.cch = 0;
-        else if (rtPathPieceIsDotDot(pszPath, Piece))
-        {
-            Piece.cch = 0;
-            size_t iPrev = rtPathPrevNonEmpty(pPieces, iFirstR, i);
-            if (iPrev != SIZE_MAX)
-                pPieces->aComps[iPrev].cch = 0;
-            else if (!fKeepB)
-            {
-                iPrev = rtPathPrevNonEmpty(pB, cProtectedB, pB->cComps);
-                if (iPrev != SIZE_MAX)
-                    pB->aComps[iPrev].cch = 0;
-            }
-        }
-    }
-}
-
 /* Writes the walked base and then what is left of the relative path. */
-int rtPathJoinWrite(const char *pszB, RTPATHPIECES *pB, const char *pszPath, RTPATHPIECES *pPieces,
-                    uint32_t fFlags, char *pszAbsPath, size_t *pcbAbsPath)
+__attribute__((noinline)) int rtPathJoinWrite(const char *pszB, RTPATHPIECES *pB, const char *pszPath,
+                                               RTPATHPIECES *pPieces, uint32_t fFlags, char *pszAbsPath,
+                                               size_t *pcbAbsPath)
 {
     const uint32_t fStyle = fFlags & RTPATHSTYLE_MASK;
     const size_t   cbAbsPath = *pcbAbsPath;
-    const bool     fRContributes = rtPathHasNonEmptyFrom(pPieces, 0);
+    const bool     fRContributes = rtPathLastNonEmpty(pPieces, 0, pPieces->cComps) != NULL;
 
     /* A bare root without separator ('C:', '\\server') cannot take a relative part. */
     const bool fBHasRoot = (pB->fProps & RTPATHPC_HAS_ROOT_MASK) != 0;
     if (fBHasRoot && pB->cComps == 1 && !(pB->fProps & RTPATHPC_ROOT_SEP))
         return RTERR_BASE_NOT_JOINABLE;
 
-    if (pB->cComps > (fBHasRoot ? 1U : 0U))
-    {
-        if (fRContributes || (pPieces->fProps & RTPATHPC_ENDS_IN_SEP) || (fFlags & RTPATHMKABS_ADD_SLASH))
-            pB->fProps |= RTPATHPC_ENDS_IN_SEP;
-        else
-            pB->fProps &= ~RTPATHPC_ENDS_IN_SEP;
-    }
+    /* The base's separator at its end (which only a component of it can carry) is the one
+       between it and the path, or the path's own or the requested trailing one. */
+    pB->fProps &= ~RTPATHPC_ENDS_IN_SEP;
+    if (fRContributes || (pPieces->fProps & RTPATHPC_ENDS_IN_SEP) || (fFlags & RTPATHMKABS_ADD_SLASH))
+        pB->fProps |= RTPATHPC_ENDS_IN_SEP;
     if (fRContributes && (fFlags & RTPATHMKABS_ADD_SLASH))
         pPieces->fProps |= RTPATHPC_ENDS_IN_SEP;
 
@@ -342,7 +320,9 @@ int rtPathJoinWrite(const char *pszB, RTPATHPIECES *pB, const char *pszPath, RTP
     return rc;
 }
 
-/* Relative paths ('x', '..\x', 'C:x'): joined to the base or the current directory. */
+/* Relative paths ('x', '..\x', 'C:x'): joined to the base or the current directory. "." and
+   ".." of the path are resolved first; ".." climbs into the base once the path has nothing
+   left to remove. */
 int rtPathAbsJoin(const char *pszBase, const char *pszPath, RTPATHPIECES *pPieces, uint32_t fFlags,
                   char *pszAbsPath, size_t *pcbAbsPath)
 {
@@ -352,7 +332,10 @@ int rtPathAbsJoin(const char *pszBase, const char *pszPath, RTPATHPIECES *pPiece
     {
         RTPATHPIECES *pB = Base.Parsed.pPieces;
         bool const fKeepB = (fFlags & (Base.fIsCwd ? RTPATHMKABS_KEEP_CWD : RTPATHMKABS_KEEP_BASE)) != 0;
-        rtPathJoinWalkRelative(pszPath, pPieces, pB, fKeepB);
+        /* The drive of 'C:x' is the base's. */
+        if (pPieces->fProps & RTPATHPC_DRIVE)
+            pPieces->aComps[0].cch = 0;
+        rtPathResolveDots(pszPath, pPieces, 0, fKeepB ? NULL : pB);
         rc = rtPathJoinWrite(Base.psz, pB, pszPath, pPieces, fFlags, pszAbsPath, pcbAbsPath);
     }
     rtPathJoinBaseFree(&Base);
@@ -377,10 +360,7 @@ int RTPathAbsEx(const char *pszBase, const char *pszPath, uint32_t fFlags, char 
     int rc = rtPathParseAlloc(&Path, pszPath, fFlags & RTPATHSTYLE_MASK);
     if (RT_SUCCESS(rc))
     {
-        const uint32_t fProps = Path.pPieces->fProps;
-        if (fProps & RTPATHPC_ABSOLUTE)
-            rc = rtPathAbsAbsolute(pszPath, Path.pPieces, fFlags, pszAbsPath, pcbAbsPath);
-        else if (fProps & RTPATHPC_ROOT_SEP)
+        if (Path.pPieces->fProps & (RTPATHPC_ABSOLUTE | RTPATHPC_ROOT_SEP))
             rc = rtPathAbsRooted(pszBase, pszPath, Path.pPieces, fFlags, pszAbsPath, pcbAbsPath);
         else
             rc = rtPathAbsJoin(pszBase, pszPath, Path.pPieces, fFlags, pszAbsPath, pcbAbsPath);

@@ -6,22 +6,20 @@
 
 size_t rtPathPiecesRebuiltLength(const RTPATHPIECES *pPieces)
 {
-    size_t iComp = 0, cch = 0;
-    if (pPieces->fProps & RTPATHPC_HAS_ROOT_MASK)
-    {
-        cch = pPieces->aComps[0].cch;
-        iComp = 1;
-    }
-    size_t cNonEmpty = 0;
-    for (; iComp < pPieces->cComps; iComp++)
+    const size_t iFirstComp = pPieces->fProps & RTPATHPC_HAS_ROOT_MASK ? 1 : 0;
+    size_t cch = 0, cSeps = 0;
+    for (size_t iComp = 0; iComp < pPieces->cComps; iComp++)
         if (pPieces->aComps[iComp].cch)
         {
-            cch += pPieces->aComps[iComp].cch + (cNonEmpty ? 1 : 0);
-            cNonEmpty++;
+            cch += pPieces->aComps[iComp].cch;
+            if (iComp >= iFirstComp)
+                cSeps++;
         }
-    if ((pPieces->fProps & RTPATHPC_ENDS_IN_SEP) && cNonEmpty)
-        cch++;
-    return cch;
+    /* One separator after each component but the last, which has one when the path ends in
+       a separator. */
+    if (cSeps && !(pPieces->fProps & RTPATHPC_ENDS_IN_SEP))
+        cSeps--;
+    return cch + cSeps;
 }
 
 int RTPathBuildFromParsed(const char *pszSrcPath, RTPATHPIECES *pPieces, uint32_t fFlags, char *pszDstPath, size_t cbDstPath)
@@ -46,33 +44,29 @@ int RTPathBuildFromParsed(const char *pszSrcPath, RTPATHPIECES *pPieces, uint32_
     }
 
     /* Every piece lands at or before its place in the source, so copying front to back
-       with memmove works even when the destination is the source itself. */
-    const char chSep = fStyle == RTPATHSTYLE_UNIX ? '/' : '\\';
-    const char chOther = fStyle == RTPATHSTYLE_UNIX ? '\\' : '/';
-    size_t offDst = 0, iComp = 0;
-    if (pPieces->fProps & RTPATHPC_HAS_ROOT_MASK)
-    {
-        const RTPATHPIECE &Root = pPieces->aComps[0];
-        memmove(pszDstPath, pszSrcPath + Root.off, Root.cch);
-        for (size_t i = 0; i < Root.cch; i++)
-            if (pszDstPath[i] == chOther)
-                pszDstPath[i] = chSep;
-        offDst = Root.cch;
-        iComp = 1;
-    }
-    bool fFirst = true;
-    for (; iComp < pPieces->cComps; iComp++)
+       with memmove works even when the destination is the source itself. The root's
+       separators become the style's own; no separator follows the root. */
+    const char   chSep = fStyle == RTPATHSTYLE_UNIX ? '/' : '\\';
+    const size_t iFirstComp = pPieces->fProps & RTPATHPC_HAS_ROOT_MASK ? 1 : 0;
+    size_t offDst = 0;
+    bool   fAnyComp = false;
+    for (size_t iComp = 0; iComp < pPieces->cComps; iComp++)
     {
         const RTPATHPIECE &Piece = pPieces->aComps[iComp];
         if (!Piece.cch)
             continue;
-        if (!fFirst)
+        if (fAnyComp)
             pszDstPath[offDst++] = chSep;
-        memmove(pszDstPath + offDst, pszSrcPath + Piece.off, Piece.cch);
+        char *pchDst = (char *)memmove(pszDstPath + offDst, pszSrcPath + Piece.off, Piece.cch);
         offDst += Piece.cch;
-        fFirst = false;
+        if (iComp >= iFirstComp)
+            fAnyComp = true;
+        else
+            for (size_t i = 0; i < Piece.cch; i++)
+                if (rtPathIsDosSep(pchDst[i]))
+                    pchDst[i] = chSep;
     }
-    if ((pPieces->fProps & RTPATHPC_ENDS_IN_SEP) && !fFirst)
+    if ((pPieces->fProps & RTPATHPC_ENDS_IN_SEP) && fAnyComp)
         pszDstPath[offDst++] = chSep;
     pszDstPath[offDst] = '\0';
     return 0;

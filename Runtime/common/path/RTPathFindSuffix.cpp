@@ -17,17 +17,15 @@ const char *RTPathFindFilename(const char *pszPath)
 
 const char *RTPathFindSuffix(const char *pszPath)
 {
+    /* The last '.' of the file name; '.profile' and 'a.' have no suffix. */
+    const char *pszName = RTPathFindFilename(pszPath);
+    if (!pszName)
+        return NULL;
     const char *pszDot = NULL;
-    const char *psz = pszPath;
-    for (; *psz; psz++)
-    {
+    for (const char *psz = pszName; *psz; psz++)
         if (*psz == '.')
             pszDot = psz;
-        else if (*psz == '/' || *psz == '\\' || *psz == ':')
-            pszDot = NULL;
-    }
-    /* '.profile' and 'a.' have no suffix. */
-    if (!pszDot || pszDot == pszPath || pszDot + 1 == psz)
+    if (!pszDot || pszDot == pszPath || !pszDot[1])
         return NULL;
     return pszDot;
 }
@@ -42,21 +40,22 @@ char *RTPathToBackslashes(char *pszPath)
 
 size_t RTPathAddTrailingSeparator(char *pszPath, size_t cbPath)
 {
-    const size_t cchPath = rtPathStrLen(pszPath);
+    size_t cchPath = rtPathStrLen(pszPath);
     if (!cchPath)
     {
+        /* An empty path becomes ".\". */
         if (cbPath < 3)
             return 0;
-        pszPath[0] = '.';
-        pszPath[1] = '\\';
-        pszPath[2] = '\0';
-        return 2;
+        pszPath[cchPath++] = '.';
     }
-    const char chLast = pszPath[cchPath - 1];
-    if (chLast == '/' || chLast == '\\' || chLast == ':')
-        return cchPath;
-    if (cbPath < cchPath + 2)
-        return 0;
+    else
+    {
+        const char chLast = pszPath[cchPath - 1];
+        if (chLast == '/' || chLast == '\\' || chLast == ':')
+            return cchPath;
+        if (cbPath < cchPath + 2)
+            return 0;
+    }
     pszPath[cchPath] = '\\';
     pszPath[cchPath + 1] = '\0';
     return cchPath + 1;

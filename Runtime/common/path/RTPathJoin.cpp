@@ -7,31 +7,22 @@
 
 namespace {
 
-/* Length of the root that trimming trailing separators must not cut into (DOS style). */
-size_t rtPathAppendRootLength(const char *pszPath, size_t cchPath)
+/* The shortest length that trimming trailing separators may leave a DOS-style path: its root
+   ('X:\', 'X:', or for UNC paths through the share name and one separator, or through the
+   server name and its separators when no share name follows), and at least 1. */
+size_t rtPathAppendKeepLength(const char *pszPath)
 {
-    if (cchPath >= 2 && rtPathIsAsciiLetter(pszPath[0]) && pszPath[1] == ':')
-        return cchPath >= 3 && rtPathIsDosSep(pszPath[2]) ? 3 : 2;
-    if (cchPath >= 2 && rtPathIsDosSep(pszPath[0]) && rtPathIsDosSep(pszPath[1]))
+    if (rtPathIsAsciiLetter(pszPath[0]) && pszPath[1] == ':')
+        return rtPathIsDosSep(pszPath[2]) ? 3 : 2;
+    if (rtPathIsDosSep(pszPath[0]) && rtPathIsDosSep(pszPath[1]))
     {
-        /* Through the share name and one separator, or through the server and its
-           separators when no share name follows. */
-        size_t off = 2;
-        while (off < cchPath && !rtPathIsDosSep(pszPath[off]))
-            off++;
-        while (off < cchPath && rtPathIsDosSep(pszPath[off]))
-            off++;
-        if (off >= cchPath)
+        size_t off = rtPathSkipSeps(pszPath, rtPathSkipName(pszPath, 2, '\\'), '\\');
+        if (!pszPath[off])
             return off;
-        while (off < cchPath && !rtPathIsDosSep(pszPath[off]))
-            off++;
-        if (off < cchPath)
-            off++;
-        return off;
+        off = rtPathSkipName(pszPath, off, '\\');
+        return pszPath[off] ? off + 1 : off;
     }
-    if (cchPath >= 1 && rtPathIsDosSep(pszPath[0]))
-        return 1;
-    return 0;
+    return 1;
 }
 
 } /* namespace */
@@ -53,47 +44,45 @@ int RTPathAppendPartEx(char *pszPath, size_t cbPathDst, const char *pszAppend, s
     if (!cchAppend)
         return 0;
 
-    if (!cchPath)
-    {
-        if (cchAppend >= cbPathDst)
-            return RTERR_BUFFER_OVERFLOW;
-        memcpy(pszPath, pszAppend, cchAppend);
-        pszPath[cchAppend] = '\0';
-        return 0;
-    }
-
-    if ((fFlags & ~RTPATHSTYLE_MASK) || (fFlags & RTPATHSTYLE_MASK) == RTPATHSTYLE_MASK)
-        return RTERR_INVALID_FLAGS;
-    const uint32_t fStyle = rtPathResolveStyle(fFlags);
-    const char chSep = fStyle == RTPATHSTYLE_UNIX ? '/' : '\\';
-
-    /* Work out the new layout first; the path changes only when it all fits. */
-    size_t cchKeep = cchPath;   /* bytes of the path that stay */
+    size_t cchKeep = 0;         /* bytes of the path that stay */
     bool   fInsertSep = false;
-    if (rtPathIsSep(pszPath[cchPath - 1], fStyle))
+    char   chSep = '\\';
+    if (cchPath)
     {
-        while (cchAppend && rtPathIsSep(*pszAppend, fStyle))
-        {
-            pszAppend++;
-            cchAppend--;
-        }
-        size_t cchMin = fStyle == RTPATHSTYLE_UNIX ? 1 : rtPathAppendRootLength(pszPath, cchPath);
-        if (cchMin < 1)
-            cchMin = 1;
-        while (cchKeep > cchMin && rtPathIsSep(pszPath[cchKeep - 2], fStyle))
-            cchKeep--;
-    }
-    else if (rtPathIsSep(*pszAppend, fStyle))
-    {
-        while (cchAppend > 1 && rtPathIsSep(pszAppend[1], fStyle))
-        {
-            pszAppend++;
-            cchAppend--;
-        }
-    }
-    else if (!(fStyle != RTPATHSTYLE_UNIX && cchPath == 2 && rtPathIsAsciiLetter(pszPath[0]) && pszPath[1] == ':'))
-        fInsertSep = true;
+        if ((fFlags & ~RTPATHSTYLE_MASK) || (fFlags & RTPATHSTYLE_MASK) == RTPATHSTYLE_MASK)
+            return RTERR_INVALID_FLAGS;
+        /* The style's separator; '/' separates in both styles. */
+        if (rtPathResolveStyle(fFlags) == RTPATHSTYLE_UNIX)
+            chSep = '/';
+        auto fnIsSep = [chSep](char ch) { return ch == '/' || ch == chSep; };
 
+        /* Work out the new layout first; the path changes only when it all fits. */
+        cchKeep = cchPath;
+        if (fnIsSep(pszPath[cchPath - 1]))
+        {
+            while (cchAppend && fnIsSep(*pszAppend))
+            {
+                pszAppend++;
+                cchAppend--;
+            }
+            const size_t cchMin = chSep == '/' ? 1 : rtPathAppendKeepLength(pszPath);
+            while (cchKeep > cchMin && fnIsSep(pszPath[cchKeep - 2]))
+                cchKeep--;
+        }
+        else if (fnIsSep(*pszAppend))
+        {
+            while (cchAppend > 1 && fnIsSep(pszAppend[1]))
+            {
+                pszAppend++;
+                cchAppend--;
+            }
+        }
+        /* 'C:' and 'x' give 'C:x'. */
+        else if (!(chSep == '\\' && cchPath == 2 && rtPathIsAsciiLetter(pszPath[0]) && pszPath[1] == ':'))
+            fInsertSep = true;
+    }
+
+    /* An empty path takes the part as it is. */
     const size_t cchNew = cchKeep + (fInsertSep ? 1 : 0) + cchAppend;
     if (cchNew >= cbPathDst)
         return RTERR_BUFFER_OVERFLOW;

@@ -3,77 +3,20 @@
 
 #include <rt/err.h>
 
-namespace {
-
-/* Length of the root at the start of pszPath and its property bits (DOS style). */
-size_t rtPathParseDosRoot(const char *pszPath, uint32_t *pfProps)
+/* Both scans stop at the terminator; '/' and chSep2 separate. */
+size_t rtPathSkipName(const char *psz, size_t off, char chSep2)
 {
-    if (rtPathIsDosSep(pszPath[0]) && rtPathIsDosSep(pszPath[1]))
-    {
-        size_t off = 2;
-        while (pszPath[off] && !rtPathIsDosSep(pszPath[off]))
-            off++;
-        uint32_t fProps = RTPATHPC_ABSOLUTE | RTPATHPC_UNC;
-        if (off == 3 && (pszPath[2] == '.' || pszPath[2] == '?'))
-            fProps |= RTPATHPC_DEVICE_PREFIX;
-        if (pszPath[off])
-        {
-            off++;
-            fProps |= RTPATHPC_ROOT_SEP;
-        }
-        *pfProps = fProps;
-        return off;
-    }
-    if (rtPathIsDosSep(pszPath[0]))
-    {
-        *pfProps = RTPATHPC_RELATIVE | RTPATHPC_ROOT_SEP;
-        return 1;
-    }
-    if (rtPathIsAsciiLetter(pszPath[0]) && pszPath[1] == ':')
-    {
-        if (rtPathIsDosSep(pszPath[2]))
-        {
-            *pfProps = RTPATHPC_ABSOLUTE | RTPATHPC_ROOT_SEP | RTPATHPC_DRIVE;
-            return 3;
-        }
-        *pfProps = RTPATHPC_RELATIVE | RTPATHPC_DRIVE;
-        return 2;
-    }
-    *pfProps = RTPATHPC_RELATIVE;
-    return 0;
+    while (psz[off] && psz[off] != '/' && psz[off] != chSep2)
+        off++;
+    return off;
 }
 
-/* Length of the root at the start of pszPath and its property bits, in either style. */
-size_t rtPathParseRoot(const char *pszPath, uint32_t fStyle, uint32_t *pfProps)
+size_t rtPathSkipSeps(const char *psz, size_t off, char chSep2)
 {
-    if (fStyle != RTPATHSTYLE_UNIX)
-        return rtPathParseDosRoot(pszPath, pfProps);
-    if (pszPath[0] == '/')
-    {
-        *pfProps = RTPATHPC_ABSOLUTE | RTPATHPC_ROOT_SEP;
-        return 1;
-    }
-    *pfProps = RTPATHPC_RELATIVE;
-    return 0;
+    while (psz[off] == '/' || psz[off] == chSep2)
+        off++;
+    return off;
 }
-
-/* The suffix of the name at offName: from its last '.', which is not its first character,
-   and at least ".x". */
-bool rtPathFindNameSuffix(const char *pszPath, size_t offName, size_t cchName, size_t *poffSuffix, size_t *pcchSuffix)
-{
-    for (size_t i = cchName; i-- > 1;)
-        if (pszPath[offName + i] == '.')
-        {
-            if (cchName - i < 2)
-                return false;
-            *poffSuffix = offName + i;
-            *pcchSuffix = cchName - i;
-            return true;
-        }
-    return false;
-}
-
-} /* namespace */
 
 int RTPathParseComponents(const char *pszPath, RTPATHPIECES *pPieces, size_t cbPieces, uint32_t fFlags)
 {
@@ -85,80 +28,101 @@ int RTPathParseComponents(const char *pszPath, RTPATHPIECES *pPieces, size_t cbP
         return RTERR_INVALID_FLAGS;
     if (!*pszPath)
         return RTERR_EMPTY_PATH;
-    const uint32_t fStyle = rtPathResolveStyle(fFlags);
-    const size_t   cSlots = rtPathPiecesSlotsFor(cbPieces);
+    const size_t cSlots = rtPathPiecesSlotsFor(cbPieces);
+    /* '/' separates in both styles; the other separator is '\' in DOS style only. */
+    const char chSep2 = rtPathResolveStyle(fFlags) == RTPATHSTYLE_UNIX ? '/' : '\\';
 
-    uint32_t fProps;
-    size_t   off = rtPathParseRoot(pszPath, fStyle, &fProps);
+    /* The root: in DOS style a UNC root ('\\server', with '\\.' and '\\?' as device
+       prefixes) or a drive ('X:'), then in either style one separator. A separator after a
+       drive or in Unix style makes the path absolute; '\x' alone stays relative. */
+    const bool fDos = chSep2 == '\\';
+    uint32_t   fProps = RTPATHPC_RELATIVE;
+    size_t     off = 0;
+    if (fDos && rtPathIsDosSep(pszPath[0]) && rtPathIsDosSep(pszPath[1]))
+    {
+        off = rtPathSkipName(pszPath, 2, '\\');
+        fProps = RTPATHPC_ABSOLUTE | RTPATHPC_UNC;
+        if (off == 3 && (pszPath[2] == '.' || pszPath[2] == '?'))
+            fProps |= RTPATHPC_DEVICE_PREFIX;
+    }
+    else if (fDos && rtPathIsAsciiLetter(pszPath[0]) && pszPath[1] == ':')
+    {
+        off = 2;
+        fProps |= RTPATHPC_DRIVE;
+    }
+    if (pszPath[off] == '/' || pszPath[off] == chSep2)
+    {
+        off++;
+        fProps |= RTPATHPC_ROOT_SEP;
+        if (!fDos || (fProps & RTPATHPC_DRIVE))
+            fProps ^= RTPATHPC_RELATIVE | RTPATHPC_ABSOLUTE;
+    }
 
     size_t cComps = 0;
     size_t cchPath = off;
     if (off > 0)
     {
-        if (off > 0xFFFF)
-            return RTERR_FILENAME_TOO_LONG;
         if (cSlots > 0)
         {
             pPieces->aComps[0].off = 0;
             pPieces->aComps[0].cch = (uint16_t)off;
         }
         cComps = 1;
-        if (rtPathIsSep(pszPath[off], fStyle))
-        {
+        const size_t offRootEnd = off;
+        off = rtPathSkipSeps(pszPath, off, chSep2);
+        if (off > offRootEnd)
             fProps |= RTPATHPC_DOUBLED_SEPS;
-            while (rtPathIsSep(pszPath[off], fStyle))
-                off++;
-        }
     }
 
-    /* Components, each followed by a separator run or the end. */
-    size_t offLastComp = 0, cchLastComp = 0;
-    bool   fEndsInComp = false;
+    /* Components, each followed by a separator run or the end. Offsets beyond 65535 are
+       refused once the whole text is scanned, before the header is written. */
+    size_t offComp = 0, cchComp = 0;   /* the last component */
     while (pszPath[off])
     {
-        const size_t offComp = off;
-        while (pszPath[off] && !rtPathIsSep(pszPath[off], fStyle))
-            off++;
-        if (off > 0xFFFF)
-            return RTERR_FILENAME_TOO_LONG;
-        const size_t cchComp = off - offComp;
+        offComp = off;
+        off = rtPathSkipName(pszPath, off, chSep2);
+        cchComp = off - offComp;
         if (cComps < cSlots)
         {
             pPieces->aComps[cComps].off = (uint16_t)offComp;
             pPieces->aComps[cComps].cch = (uint16_t)cchComp;
         }
         cComps++;
-        if (cchComp == 1 && pszPath[offComp] == '.')
-            fProps |= RTPATHPC_HAS_DOT;
-        else if (cchComp == 2 && pszPath[offComp] == '.' && pszPath[offComp + 1] == '.')
-            fProps = (fProps & ~RTPATHPC_ABSOLUTE) | RTPATHPC_HAS_DOTDOT | RTPATHPC_RELATIVE;
         cchPath += cchComp;
-        offLastComp = offComp;
-        cchLastComp = cchComp;
+        if (pszPath[offComp] == '.' && cchComp == 1)
+            fProps |= RTPATHPC_HAS_DOT;
+        else if (pszPath[offComp] == '.' && cchComp == 2 && pszPath[offComp + 1] == '.')
+            fProps = (fProps & ~RTPATHPC_ABSOLUTE) | RTPATHPC_HAS_DOTDOT | RTPATHPC_RELATIVE;
 
-        if (!pszPath[off])
-        {
-            fEndsInComp = true;
-            break;
-        }
         const size_t offSeps = off;
-        while (rtPathIsSep(pszPath[off], fStyle))
-            off++;
+        off = rtPathSkipSeps(pszPath, off, chSep2);
         if (off - offSeps >= 2)
             fProps |= RTPATHPC_DOUBLED_SEPS;
-        cchPath++; /* one separator between components, or the trailing one */
-        if (!pszPath[off])
-            fProps |= RTPATHPC_ENDS_IN_SEP;
+        if (off > offSeps)
+            cchPath++; /* one separator between components, or the trailing one */
     }
     if (off > 0xFFFF)
         return RTERR_FILENAME_TOO_LONG;
 
+    /* The suffix is the last component's text from its last '.', which is not its first
+       character, and at least ".x". */
     size_t offSuffix = off, cchSuffix = 0;
-    if (fEndsInComp)
+    if (cchComp && pszPath[offComp + cchComp])
+        fProps |= RTPATHPC_ENDS_IN_SEP;
+    else if (cchComp)
     {
         fProps |= RTPATHPC_HAS_NAME;
-        if (rtPathFindNameSuffix(pszPath, offLastComp, cchLastComp, &offSuffix, &cchSuffix))
-            fProps |= RTPATHPC_HAS_SUFFIX;
+        for (size_t i = cchComp; i-- > 1;)
+            if (pszPath[offComp + i] == '.')
+            {
+                if (cchComp - i >= 2)
+                {
+                    fProps |= RTPATHPC_HAS_SUFFIX;
+                    offSuffix = offComp + i;
+                    cchSuffix = cchComp - i;
+                }
+                break;
+            }
     }
 
     pPieces->cComps = (uint16_t)cComps;

@@ -9,8 +9,9 @@ int RTPathQueryTempDir(char *pszPath, size_t cbPath)
 {
     if (!RT_VALID_PTR(pszPath))
         return RTERR_INVALID_POINTER;
-    static const char * const s_apszVars[] = { "ZEPL_TMPDIR", "TMP", "TEMP", "USERPROFILE" };
-    for (const char *pszVar : s_apszVars)
+    /* The variables in the order asked, one text each after the other (no pointer table). */
+    static const char s_szVars[] = "ZEPL_TMPDIR\0TMP\0TEMP\0USERPROFILE\0";
+    for (const char *pszVar = s_szVars; *pszVar; pszVar += strlen(pszVar) + 1)
     {
         /* With a length output a buffer of size 0 is a too-small buffer, not a bad argument. */
         size_t cchValue = 0;

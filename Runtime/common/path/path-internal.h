@@ -2,24 +2,32 @@
 #ifndef RT_PATH_INTERNAL_H
 #define RT_PATH_INTERNAL_H
 
+#include <rt/err.h>
 #include <rt/path.h>
 
-/* Separators of a style: DOS (and host) take both, Unix only '/'. */
-inline bool rtPathIsSep(char ch, uint32_t fStyle)
-{
-    return ch == '/' || (ch == '\\' && fStyle != RTPATHSTYLE_UNIX);
-}
-
+/* Separators of DOS (and host) style; Unix style takes only '/'. */
 inline bool rtPathIsDosSep(char ch) { return ch == '/' || ch == '\\'; }
 
 inline bool rtPathIsAsciiLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
 
 inline char rtPathUpperAscii(char ch) { return ch >= 'a' && ch <= 'z' ? (char)(ch - 0x20) : ch; }
 
+/* 'c:...' becomes 'C:...'. */
+inline void rtPathUpperDriveLetter(char *psz)
+{
+    if (psz[0] >= 'a' && psz[0] <= 'z' && psz[1] == ':')
+        psz[0] = (char)(psz[0] - 0x20);
+}
+
 inline size_t rtPathStrLen(const char *psz)
 {
     return __builtin_strlen(psz);
 }
+
+/* Offset of the next separator or the terminator from off on, and of the next character
+   that is not a separator; '/' and chSep2 ('\\' in DOS style, '/' in Unix style) separate. */
+size_t rtPathSkipName(const char *psz, size_t off, char chSep2);
+size_t rtPathSkipSeps(const char *psz, size_t off, char chSep2);
 
 /* Host style resolves to DOS style on this platform's path rules. */
 inline uint32_t rtPathResolveStyle(uint32_t fStyle)
@@ -37,36 +45,28 @@ inline size_t rtPathPiecesSlotsFor(size_t cbPieces)
     return cSlots > RTPATHPIECES_MAX_COMPS ? RTPATHPIECES_MAX_COMPS : cSlots;
 }
 
-/* Parsed record on the stack for 253 slots, or on the heap when the path has more. */
-struct RTPATHPARSED
-{
-    RTPATHPIECES *pPieces;   /* points at Fixed or at a heap record */
-    union
-    {
-        RTPATHPIECES Hdr;
-        uint8_t      ab[RTPATHPIECES_SIZE(253)];
-    } Fixed;
-};
-
-/* Parses with the stack record, retrying with a heap record sized for the true count
-   (RTERR_NO_TMP_MEMORY when that fails). Release with rtPathParsedFree. */
-int rtPathParseAlloc(RTPATHPARSED *pParsed, const char *pszPath, uint32_t fStyle);
-void rtPathParsedFree(RTPATHPARSED *pParsed);
-
-/* True when slot iComp of the record is exactly "." / "..". */
-inline bool rtPathPieceIsDot(const char *pszSrc, const RTPATHPIECE &Piece)
-{
-    return Piece.cch == 1 && pszSrc[Piece.off] == '.';
-}
-inline bool rtPathPieceIsDotDot(const char *pszSrc, const RTPATHPIECE &Piece)
-{
-    return Piece.cch == 2 && pszSrc[Piece.off] == '.' && pszSrc[Piece.off + 1] == '.';
-}
-
 /* The argument checks of the current-directory functions, made before the platform (or its
-   native stand-in) is asked: 0 to go on, else the status to return. */
-int rtPathCheckQueryCurrentDirArgs(const char *pszPath, size_t cbPath);
-int rtPathCheckQueryCurrentDirOnDriveArgs(char chDrive, const char *pszPath, size_t cbPath);
-int rtPathCheckChangeCurrentDirArgs(const char *pszPath);
+   native stand-in) is asked: 0 to go on, else the status to return. Shared by the platform
+   unit and the native stand-in so that the native tests run the product's own checks. */
+inline int rtPathCheckQueryCurrentDirArgs(const char *pszPath, size_t cbPath)
+{
+    if (!RT_VALID_PTR(pszPath))
+        return RTERR_INVALID_POINTER;
+    return cbPath ? 0 : RTERR_BUFFER_OVERFLOW;
+}
+
+inline int rtPathCheckQueryCurrentDirOnDriveArgs(char chDrive, const char *pszPath, size_t cbPath)
+{
+    if (RT_VALID_PTR(pszPath) && !rtPathIsAsciiLetter(chDrive))
+        return RTERR_INVALID_PARAMETER;
+    return rtPathCheckQueryCurrentDirArgs(pszPath, cbPath);
+}
+
+inline int rtPathCheckChangeCurrentDirArgs(const char *pszPath)
+{
+    if (!RT_VALID_PTR(pszPath))
+        return RTERR_INVALID_POINTER;
+    return *pszPath ? 0 : RTERR_INVALID_PARAMETER;
+}
 
 #endif

@@ -3,7 +3,6 @@
 #include <rt/nt-path.h>
 
 #include <rt/err.h>
-#include <rt/mem.h>
 #include <rt/path.h>
 #include <rt/utf16.h>
 
@@ -19,20 +18,16 @@ using rtnt::kStatusObjectTypeMismatch;
 
 inline bool rtNtIsSep(char ch) { return ch == '\\' || ch == '/'; }
 
-/* NT prefixes for DOS device names and UNC paths; NT 3.x only knows the long forms. */
-struct RTNTPREFIXES
+/* '\\server...': two separators and a character that is neither a separator nor the end. */
+inline bool rtNtIsUncLike(const char *psz)
 {
-    const char *pszDos;
-    size_t      cchDos;
-    const char *pszUnc;
-    size_t      cchUnc;
-};
+    return rtNtIsSep(psz[0]) && rtNtIsSep(psz[1]) && psz[2] && !rtNtIsSep(psz[2]);
+}
 
-RTNTPREFIXES rtNtPrefixes(void)
+/* '\\?\' (chKind '?') or '\\.\' (chKind '.'). */
+inline bool rtNtIsDevicePrefix(const char *psz, char chKind)
 {
-    if (rtNtPebOsMajorVersion() >= 4)
-        return { "\\??\\", 4, "\\??\\UNC\\", 8 };
-    return { "\\DosDevices\\", 12, "\\DosDevices\\UNC\\", 16 };
+    return rtNtIsSep(psz[0]) && rtNtIsSep(psz[1]) && psz[2] == chKind && rtNtIsSep(psz[3]);
 }
 
 /* Room left in front of the absolute path for the longest prefix minus what it replaces. */
@@ -62,63 +57,20 @@ int rtNtUtf16FromText(const char *pszText, RTUTF16 **ppwsz, size_t *pcwc)
     return 0;
 }
 
-/* '\\?\...' paths: handed over as they are, with the Win32 prefix turned into the NT one. */
-int rtNtNameFromLongPath(UNICODE_STRING *pNtName, const char *pszPath)
+/* The path made absolute into the buffer, or a '\\?\' path (fAsIs) copied unchanged; on
+   RTERR_BUFFER_OVERFLOW *pcb is the size needed, as RTPathAbsEx reports it. */
+int rtNtNameAbsOrCopy(const char *pszPath, bool fAsIs, char *pszBuf, size_t *pcb)
 {
-    RTUTF16 *pwsz;
-    size_t cwc = 0;
-    int rc = rtNtUtf16FromText(pszPath, &pwsz, &cwc);
-    if (RT_FAILURE(rc))
-        return rc;
-    if (rtNtPebOsMajorVersion() >= 4)
+    if (!fAsIs)
+        return RTPathAbsEx(NULL, pszPath, RTPATHSTYLE_DOS, pszBuf, pcb);
+    const size_t cb = strlen(pszPath) + 1;
+    if (cb > *pcb)
     {
-        pwsz[0] = '\\';
-        pwsz[1] = '?';
-        pwsz[2] = '?';
-        pwsz[3] = '\\';
+        *pcb = cb;
+        return RTERR_BUFFER_OVERFLOW;
     }
-    else
-    {
-        /* "\DosDevices\" takes 8 units more than "\\?\"; the name must still fit the limit. */
-        static const char s_szDosDevices[] = "\\DosDevices\\";
-        if (cwc + 8 > RTNT_MAX_NAME_UNITS || RT_FAILURE(RTUtf16Resize(&pwsz, (cwc + 8 + 1) * sizeof(RTUTF16))))
-        {
-            RTStrRelease(pwsz);
-            return RTERR_FILENAME_TOO_LONG;
-        }
-        memmove(pwsz + 12, pwsz + 4, (cwc - 4 + 1) * sizeof(RTUTF16));
-        for (size_t i = 0; i < 12; i++)
-            pwsz[i] = (RTUTF16)s_szDosDevices[i];
-        cwc += 8;
-    }
-    rtNtNameSet(pNtName, pwsz, cwc);
+    memcpy(pszBuf, pszPath, cb);
     return 0;
-}
-
-/* Prefix for an absolute path: '\\.\x' is a DOS device, '\\server\...' a UNC path, the rest a
-   drive path. *pcchReplaced is how much of the path's start the prefix replaces. */
-void rtNtPickPrefix(const char *pszAbs, const RTNTPREFIXES &Prefixes, const char **ppszPrefix, size_t *pcchPrefix,
-                    size_t *pcchReplaced)
-{
-    if (rtNtIsSep(pszAbs[0]) && rtNtIsSep(pszAbs[1]) && pszAbs[2] && !rtNtIsSep(pszAbs[2]))
-    {
-        if (pszAbs[2] == '.' && rtNtIsSep(pszAbs[3]))
-        {
-            *ppszPrefix = Prefixes.pszDos;
-            *pcchPrefix = Prefixes.cchDos;
-            *pcchReplaced = 4;
-        }
-        else
-        {
-            *ppszPrefix = Prefixes.pszUnc;
-            *pcchPrefix = Prefixes.cchUnc;
-            *pcchReplaced = 2;
-        }
-        return;
-    }
-    *ppszPrefix = Prefixes.pszDos;
-    *pcchPrefix = Prefixes.cchDos;
-    *pcchReplaced = 0;
 }
 
 } /* namespace */
@@ -139,14 +91,13 @@ uint32_t rtNtPebOsVersion(void)
 
 bool RTPathIsNtPassthru(const char *pszPath)
 {
-    if (!rtNtIsSep(pszPath[0]) || !rtNtIsSep(pszPath[1]))
-        return false;
-    /* Compared character by character: a shorter text ends at its terminator. */
-    static const char s_szMiddle[] = ":zeplnt:";
-    for (size_t i = 0; i < sizeof(s_szMiddle) - 1; i++)
-        if (pszPath[2 + i] != s_szMiddle[i])
+    /* Compared character by character: a shorter text ends at its terminator. Each '\\' of
+       the prefix stands for either separator. */
+    static const char s_szPrefix[] = RTPATH_NT_PASSTHRU_PREFIX;
+    for (size_t i = 0; i < sizeof(s_szPrefix) - 1; i++)
+        if (s_szPrefix[i] == '\\' ? !rtNtIsSep(pszPath[i]) : pszPath[i] != s_szPrefix[i])
             return false;
-    return rtNtIsSep(pszPath[10]);
+    return true;
 }
 
 int RTNtNameFromRaw(UNICODE_STRING *pNtName, HANDLE *phRootDir, const char *pszPath)
@@ -173,50 +124,62 @@ int RTNtNameFromPath(UNICODE_STRING *pNtName, HANDLE *phRootDir, const char *psz
     if (!RT_VALID_PTR(pszPath))
         return RTERR_INVALID_POINTER;
 
-    if (rtNtIsSep(pszPath[0]) && rtNtIsSep(pszPath[1]) && pszPath[2] && !rtNtIsSep(pszPath[2]))
-    {
-        if (RTPathIsNtPassthru(pszPath))
-            return RTNtNameFromRaw(pNtName, phRootDir, pszPath + RTPATH_NT_PASSTHRU_PREFIX_LEN - 1);
-        if (pszPath[2] == '?' && rtNtIsSep(pszPath[3]))
-            return rtNtNameFromLongPath(pNtName, pszPath);
-    }
+    if (RTPathIsNtPassthru(pszPath))
+        return RTNtNameFromRaw(pNtName, phRootDir, pszPath + RTPATH_NT_PASSTHRU_PREFIX_LEN - 1);
+    /* '\\?\...' is handed over as it is, with the Win32 prefix turned into the NT one. */
+    const bool fLongPath = rtNtIsDevicePrefix(pszPath, '?');
 
-    /* Make it absolute behind room for the prefix. The prefix is chosen from the absolute
-       form, so a relative path under a UNC current directory gets the UNC prefix too. */
+    /* Make it absolute (a '\\?\' path: copy it) behind room for the prefix. The prefix is
+       chosen from the absolute form, so a relative path under a UNC current directory gets
+       the UNC prefix too. */
     char   szFixed[RTPATH_MAX];
     char  *pszBuf = szFixed;
     char  *pszHeap = NULL;
     size_t cbBuf = sizeof(szFixed);
-    size_t cb = cbBuf - kcchPrefixRoom;
-    int rc = RTPathAbsEx(NULL, pszPath, RTPATHSTYLE_DOS, pszBuf + kcchPrefixRoom, &cb);
-    for (unsigned cAttempts = 0; rc == RTERR_BUFFER_OVERFLOW && cAttempts < 8; cAttempts++)
+    int    rc;
+    for (unsigned cHeapTries = 0;; cHeapTries++)
     {
+        size_t cb = cbBuf - kcchPrefixRoom;
+        rc = rtNtNameAbsOrCopy(pszPath, fLongPath, pszBuf + kcchPrefixRoom, &cb);
+        if (rc != RTERR_BUFFER_OVERFLOW)
+            break;
+        if (cHeapTries == 8)
+        {
+            rc = RTERR_FILENAME_TOO_LONG;
+            break;
+        }
         size_t cbNext = (cb + kcchPrefixRoom + 95) & ~(size_t)63;
         if (cbNext < cbBuf + 256)
             cbNext = cbBuf + 256;
-        if (cAttempts == 7 && cbNext < 131072)
+        if (cHeapTries == 7 && cbNext < 131072)
             cbNext = 131072;
-        RTMemFree(pszHeap);
-        pszHeap = (char *)RTMemAlloc(cbNext);
+        RTStrRelease(pszHeap);
+        pszHeap = RTStrAllocText(cbNext);
         if (!pszHeap)
             return RTERR_NO_TMP_MEMORY;
         pszBuf = pszHeap;
         cbBuf = cbNext;
-        cb = cbBuf - kcchPrefixRoom;
-        rc = RTPathAbsEx(NULL, pszPath, RTPATHSTYLE_DOS, pszBuf + kcchPrefixRoom, &cb);
     }
-    if (rc == RTERR_BUFFER_OVERFLOW)
-        rc = RTERR_FILENAME_TOO_LONG;
     if (RT_SUCCESS(rc))
     {
-        const char *pszPrefix;
-        size_t cchPrefix, cchReplaced;
-        rtNtPickPrefix(pszBuf + kcchPrefixRoom, rtNtPrefixes(), &pszPrefix, &cchPrefix, &cchReplaced);
+        /* '\\?\x' and the DOS device '\\.\x' become '\??\x', '\\server\...' a UNC name, the rest
+           a drive path. NT 3.x only knows the long prefixes. */
+        const char *pszAbs = pszBuf + kcchPrefixRoom;
+        const bool  fNt4 = rtNtPebOsMajorVersion() >= 4;
+        size_t      cchPrefix = fNt4 ? 4 : 12;
+        size_t      cchReplaced = 0;
+        if (fLongPath || rtNtIsDevicePrefix(pszAbs, '.'))
+            cchReplaced = 4;
+        else if (rtNtIsUncLike(pszAbs))
+        {
+            cchPrefix += 4;
+            cchReplaced = 2;
+        }
         char *pszName = pszBuf + kcchPrefixRoom + cchReplaced - cchPrefix;
-        memcpy(pszName, pszPrefix, cchPrefix);
+        memcpy(pszName, fNt4 ? "\\??\\UNC\\" : "\\DosDevices\\UNC\\", cchPrefix);
         rc = RTNtNameFromRaw(pNtName, phRootDir, pszName);
     }
-    RTMemFree(pszHeap);
+    RTStrRelease(pszHeap);
     return rc;
 }
 
@@ -236,18 +199,6 @@ int RTNtCloseHandle(HANDLE hNt)
 }
 
 namespace {
-
-NTSTATUS rtNtCreateFileOpen(HANDLE hRootDir, UNICODE_STRING *pNtName, ACCESS_MASK fDesiredAccess, ULONG fShareAccess,
-                            ULONG fCreateOptions, ULONG fObjAttribs, HANDLE *phHandle)
-{
-    OBJECT_ATTRIBUTES ObjAttr;
-    InitializeObjectAttributes(&ObjAttr, pNtName, fObjAttribs, hRootDir, NULL);
-    IO_STATUS_BLOCK Ios;
-    Ios.Status = 0;
-    Ios.Information = 0;
-    return NtCreateFile(phHandle, fDesiredAccess, &ObjAttr, &Ios, NULL, FILE_ATTRIBUTE_NORMAL, fShareAccess,
-                        FILE_OPEN, fCreateOptions, NULL, 0);
-}
 
 /* File access rights to the rights of an NT object directory. */
 ACCESS_MASK rtNtDirectoryAccess(ACCESS_MASK fDesiredAccess)
@@ -271,58 +222,56 @@ int RTNtOpenRelative(HANDLE hRootDir, UNICODE_STRING *pNtName, ACCESS_MASK fDesi
                      ULONG fCreateOptions, ULONG fObjAttribs, HANDLE *phHandle, bool *pfObjDir)
 {
     *phHandle = INVALID_HANDLE_VALUE;
-    HANDLE hFile = INVALID_HANDLE_VALUE;
-    NTSTATUS rcNt = rtNtCreateFileOpen(hRootDir, pNtName, fDesiredAccess, fShareAccess, fCreateOptions, fObjAttribs,
-                                       &hFile);
-    if (rcNt == kStatusInvalidParameter && pNtName->Length < 0xFFFC && pNtName->Length >= sizeof(WCHAR)
-        && pNtName->Buffer[pNtName->Length / sizeof(WCHAR) - 1] != '\\')
+    UNICODE_STRING    Name = *pNtName;
+    OBJECT_ATTRIBUTES ObjAttr;
+    InitializeObjectAttributes(&ObjAttr, &Name, fObjAttribs, hRootDir, NULL);
+    HANDLE   h = INVALID_HANDLE_VALUE;
+    RTUTF16 *pwszCopy = NULL;
+    NTSTATUS rcNt;
+    for (;;)
     {
-        /* A drive root such as '\??\C:' needs its separator. */
-        const size_t cwc = pNtName->Length / sizeof(WCHAR);
-        RTUTF16 *pwszCopy = RTUtf16AllocText((cwc + 2) * sizeof(RTUTF16));
-        if (pwszCopy)
-        {
-            memcpy(pwszCopy, pNtName->Buffer, cwc * sizeof(RTUTF16));
-            pwszCopy[cwc] = '\\';
-            pwszCopy[cwc + 1] = 0;
-            UNICODE_STRING NameSlash;
-            NameSlash.Buffer = (PWSTR)pwszCopy;
-            NameSlash.Length = (USHORT)((cwc + 1) * sizeof(RTUTF16));
-            NameSlash.MaximumLength = (USHORT)(NameSlash.Length + sizeof(RTUTF16));
-            rcNt = rtNtCreateFileOpen(hRootDir, &NameSlash, fDesiredAccess, fShareAccess, fCreateOptions, fObjAttribs,
-                                      &hFile);
-            RTStrRelease(pwszCopy);
-        }
+        IO_STATUS_BLOCK Ios;
+        Ios.Status = 0;
+        Ios.Information = 0;
+        rcNt = NtCreateFile(&h, fDesiredAccess, &ObjAttr, &Ios, NULL, FILE_ATTRIBUTE_NORMAL, fShareAccess, FILE_OPEN,
+                            fCreateOptions, NULL, 0);
+        /* A drive root such as '\??\C:' needs its separator: one more try with it. */
+        const size_t cwc = Name.Length / sizeof(WCHAR);
+        if (rcNt != kStatusInvalidParameter || pwszCopy || Name.Length >= 0xFFFC || !cwc
+            || Name.Buffer[cwc - 1] == '\\')
+            break;
+        pwszCopy = RTUtf16AllocText((cwc + 2) * sizeof(RTUTF16));
+        if (!pwszCopy)
+            break;
+        memcpy(pwszCopy, Name.Buffer, cwc * sizeof(RTUTF16));
+        pwszCopy[cwc] = '\\';
+        pwszCopy[cwc + 1] = 0;
+        Name.Buffer = (PWSTR)pwszCopy;
+        Name.Length = (USHORT)((cwc + 1) * sizeof(RTUTF16));
+        Name.MaximumLength = (USHORT)(Name.Length + sizeof(RTUTF16));
     }
-    if (NT_SUCCESS(rcNt))
-    {
-        if (pfObjDir)
-            *pfObjDir = false;
-        *phHandle = hFile;
-        return 0;
-    }
+    RTStrRelease(pwszCopy);
 
-    if (pfObjDir && (rcNt == kStatusObjectNameInvalid || rcNt == kStatusObjectTypeMismatch))
+    bool fObjDir = false;
+    if (!NT_SUCCESS(rcNt) && pfObjDir && (rcNt == kStatusObjectNameInvalid || rcNt == kStatusObjectTypeMismatch))
     {
-        UNICODE_STRING DirName = *pNtName;
-        if (DirName.Length > sizeof(WCHAR))
+        /* The name without one trailing separator, as an NT object directory. */
+        Name = *pNtName;
+        if (Name.Length > sizeof(WCHAR))
         {
-            const WCHAR wcLast = DirName.Buffer[DirName.Length / sizeof(WCHAR) - 1];
+            const WCHAR wcLast = Name.Buffer[Name.Length / sizeof(WCHAR) - 1];
             if (wcLast == '\\' || wcLast == '/')
-                DirName.Length -= sizeof(WCHAR);
+                Name.Length -= sizeof(WCHAR);
         }
-        OBJECT_ATTRIBUTES ObjAttr;
-        InitializeObjectAttributes(&ObjAttr, &DirName, fObjAttribs, hRootDir, NULL);
-        HANDLE hDir = NULL;
-        rcNt = NtOpenDirectoryObject(&hDir, rtNtDirectoryAccess(fDesiredAccess), &ObjAttr);
-        if (NT_SUCCESS(rcNt))
-        {
-            *pfObjDir = true;
-            *phHandle = hDir;
-            return 0;
-        }
+        rcNt = NtOpenDirectoryObject(&h, rtNtDirectoryAccess(fDesiredAccess), &ObjAttr);
+        fObjDir = true;
     }
-    return RTErrConvertFromNtStatus(rcNt);
+    if (!NT_SUCCESS(rcNt))
+        return RTErrConvertFromNtStatus(rcNt);
+    if (pfObjDir)
+        *pfObjDir = fObjDir;
+    *phHandle = h;
+    return 0;
 }
 
 int RTNtOpenByPath(const char *pszPath, ACCESS_MASK fDesiredAccess, ULONG fShareAccess, ULONG fCreateOptions,

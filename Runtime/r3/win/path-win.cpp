@@ -2,7 +2,6 @@
 #include "../../common/path/path-internal.h"
 
 #include <rt/err.h>
-#include <rt/mem.h>
 #include <rt/nt-path.h>
 #include <rt/utf16.h>
 
@@ -10,55 +9,54 @@ namespace {
 
 constexpr DWORD kcwcDirBuf = RTPATH_MAX;
 
-/* Runs GetFullPathNameW into a 4100-unit buffer, or into a heap buffer of the reported size
-   when the directory is longer. *ppwszHeap is set when the heap was used. */
-int rtPathFullPathW(LPCWSTR pwszIn, WCHAR *pwszBuf, WCHAR **ppwszOut, WCHAR **ppwszHeap)
+/* GetFullPathNameW of pwszIn (GetCurrentDirectoryW when null) into the 4100-unit buffer, or
+   into a heap buffer of the size the platform reports when the text is longer (it may change
+   between the calls, so a few tries). *ppwszHeap is the heap buffer or null; the caller frees
+   it, also on failure. */
+int rtPathQueryW(LPCWSTR pwszIn, WCHAR *pwszBuf, WCHAR **ppwszOut, WCHAR **ppwszHeap)
 {
     *ppwszHeap = NULL;
-    DWORD cwc = GetFullPathNameW(pwszIn, kcwcDirBuf, pwszBuf, NULL);
-    if (cwc == 0)
-        return RTErrConvertFromWin32(GetLastError());
-    if (cwc < kcwcDirBuf)
+    WCHAR *pwsz = pwszBuf;
+    DWORD  cwcBuf = kcwcDirBuf;
+    for (unsigned cHeapTries = 0;; cHeapTries++)
     {
-        *ppwszOut = pwszBuf;
-        return 0;
-    }
-    /* Longer than the fixed buffer: the platform reported the size it needs. */
-    for (unsigned cTries = 0; cTries < 4; cTries++)
-    {
-        const DWORD cwcBuf = cwc + 1;
-        WCHAR *pwszHeap = (WCHAR *)RTMemAlloc(cwcBuf * sizeof(WCHAR));
-        if (!pwszHeap)
-            return RTERR_NO_TMP_MEMORY;
-        cwc = GetFullPathNameW(pwszIn, cwcBuf, pwszHeap, NULL);
+        const DWORD cwc = pwszIn ? GetFullPathNameW(pwszIn, cwcBuf, pwsz, NULL) : GetCurrentDirectoryW(cwcBuf, pwsz);
         if (cwc == 0)
-        {
-            RTMemFree(pwszHeap);
             return RTErrConvertFromWin32(GetLastError());
-        }
         if (cwc < cwcBuf)
         {
-            *ppwszOut = pwszHeap;
-            *ppwszHeap = pwszHeap;
+            *ppwszOut = pwsz;
             return 0;
         }
-        RTMemFree(pwszHeap);
+        if (cHeapTries == 4)
+            return RTERR_FILENAME_TOO_LONG;
+        RTStrRelease(*ppwszHeap);
+        cwcBuf = cwc + 1;
+        pwsz = *ppwszHeap = (WCHAR *)RTUtf16AllocText(cwcBuf * sizeof(WCHAR));
+        if (!pwsz)
+            return RTERR_NO_TMP_MEMORY;
     }
-    return RTERR_FILENAME_TOO_LONG;
 }
 
-/* The normalised full path of pwszIn as UTF-8 into the caller's buffer. */
-int rtPathQueryFullInto(LPCWSTR pwszIn, bool fUpperDrive, char *pszPath, size_t cbPath)
+/* The normalised full path of pwszIn as UTF-8 into the caller's buffer; with pwszIn null,
+   of the current directory, which is read first. */
+int rtPathQueryFullInto(LPCWSTR pwszIn, char *pszPath, size_t cbPath)
 {
-    WCHAR  wszFull[kcwcDirBuf];
-    WCHAR *pwszFull = NULL, *pwszHeap = NULL;
-    int rc = rtPathFullPathW(pwszIn, wszFull, &pwszFull, &pwszHeap);
-    if (RT_FAILURE(rc))
-        return rc;
-    if (fUpperDrive && pwszFull[0] >= 'a' && pwszFull[0] <= 'z' && pwszFull[1] == ':')
-        pwszFull[0] = (WCHAR)(pwszFull[0] - 0x20);
-    rc = RTUtf16ToUtf8Ex((const RTUTF16 *)pwszFull, RTSTR_MAX, &pszPath, cbPath, NULL);
-    RTMemFree(pwszHeap);
+    WCHAR  wszCwd[kcwcDirBuf];
+    WCHAR *pwszCwdHeap = NULL;
+    int rc = 0;
+    if (!pwszIn)
+        rc = rtPathQueryW(NULL, wszCwd, (WCHAR **)&pwszIn, &pwszCwdHeap);
+    if (RT_SUCCESS(rc))
+    {
+        WCHAR  wszFull[kcwcDirBuf];
+        WCHAR *pwszFull, *pwszHeap;
+        rc = rtPathQueryW(pwszIn, wszFull, &pwszFull, &pwszHeap);
+        if (RT_SUCCESS(rc))
+            rc = RTUtf16ToUtf8Ex((const RTUTF16 *)pwszFull, RTSTR_MAX, &pszPath, cbPath, NULL);
+        RTStrRelease(pwszHeap);
+    }
+    RTStrRelease(pwszCwdHeap);
     return rc;
 }
 
@@ -67,33 +65,10 @@ int rtPathQueryFullInto(LPCWSTR pwszIn, bool fUpperDrive, char *pszPath, size_t 
 int RTPathQueryCurrentDir(char *pszPath, size_t cbPath)
 {
     int rc = rtPathCheckQueryCurrentDirArgs(pszPath, cbPath);
-    if (RT_FAILURE(rc))
-        return rc;
-
-    WCHAR  wszCwd[kcwcDirBuf];
-    WCHAR *pwszCwd = wszCwd;
-    WCHAR *pwszHeap = NULL;
-    DWORD  cwcBuf = kcwcDirBuf;
-    DWORD  cwc = GetCurrentDirectoryW(cwcBuf, wszCwd);
-    /* A directory longer than the fixed buffer: the platform reports the size it needs
-       (it may change between the calls, so a few tries). */
-    for (unsigned cTries = 0; cwc >= cwcBuf && cTries < 4; cTries++)
-    {
-        RTMemFree(pwszHeap);
-        cwcBuf = cwc + 1;
-        pwszHeap = (WCHAR *)RTMemAlloc(cwcBuf * sizeof(WCHAR));
-        if (!pwszHeap)
-            return RTERR_NO_TMP_MEMORY;
-        pwszCwd = pwszHeap;
-        cwc = GetCurrentDirectoryW(cwcBuf, pwszHeap);
-    }
-    if (cwc == 0)
-        rc = RTErrConvertFromWin32(GetLastError());
-    else if (cwc >= cwcBuf)
-        rc = RTERR_FILENAME_TOO_LONG;
-    else
-        rc = rtPathQueryFullInto(pwszCwd, true, pszPath, cbPath);
-    RTMemFree(pwszHeap);
+    if (RT_SUCCESS(rc))
+        rc = rtPathQueryFullInto(NULL, pszPath, cbPath);
+    if (RT_SUCCESS(rc))
+        rtPathUpperDriveLetter(pszPath);
     return rc;
 }
 
@@ -104,7 +79,7 @@ int RTPathQueryCurrentDirOnDrive(char chDrive, char *pszPath, size_t cbPath)
         return rc;
     /* 'X:' alone makes the platform answer with that drive's current directory. */
     const WCHAR wszDrive[3] = { (WCHAR)chDrive, ':', 0 };
-    return rtPathQueryFullInto(wszDrive, false, pszPath, cbPath);
+    return rtPathQueryFullInto(wszDrive, pszPath, cbPath);
 }
 
 int RTPathChangeCurrentDir(const char *pszPath)

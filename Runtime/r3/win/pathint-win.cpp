@@ -78,10 +78,10 @@ int RTPathToPlatformUtf16(RTUTF16 **ppwszPath, const char *pszPath)
     rc = RTNtNameFromPath(&NtName, &hRootDir, pszPath);
     if (RT_FAILURE(rc))
         return rc;
-    /* '\??\C:\x' becomes '\\?\C:\x'. Other NT names (raw NT paths) have no Win32 form. */
+    /* '\??\C:\x' becomes '\\?\C:\x'. Other NT names (raw NT paths) have no Win32 form. The
+       name ends in a terminator, so a shorter one fails the comparison in time. */
     RTUTF16 *pwszNt = (RTUTF16 *)NtName.Buffer;
-    if (NtName.Length >= 4 * sizeof(RTUTF16) && pwszNt[0] == '\\' && pwszNt[1] == '?' && pwszNt[2] == '?'
-        && pwszNt[3] == '\\')
+    if (pwszNt[0] == '\\' && pwszNt[1] == '?' && pwszNt[2] == '?' && pwszNt[3] == '\\')
     {
         pwszNt[1] = '\\';
         *ppwszPath = pwszNt;

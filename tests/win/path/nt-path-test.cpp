@@ -127,6 +127,10 @@ TEST_F(NtPath, LongNames)
     int rc;
     EXPECT_EQ(strExpect, NtNameOf(strLong.c_str(), &rc));
     EXPECT_EQ(0, rc);
+    /* A '\\?\' path longer than the buffer too keeps its text, behind the NT prefix. */
+    const std::string strLongAsIs = "\\\\?\\C:\\" + std::string(5000, 'w') + "\\..\\x";
+    EXPECT_EQ("\\??" + strLongAsIs.substr(3), NtNameOf(strLongAsIs.c_str(), &rc));
+    EXPECT_EQ(0, rc);
 
     /* 32766 units is the longest NT name. */
     std::string strMax = "\\\\:zeplnt:" + std::string(1, '\\') + std::string(32765, 'n');
