@@ -1,5 +1,5 @@
 /* Turning an option's value text into the typed member of the value union. */
-#include <rt/getopt.h>
+#include "getopt-internal.h"
 #include <rt/getopt-extra-types.h>
 #include <rt/err.h>
 
@@ -78,26 +78,25 @@ int rtGetOptConvertBool(uint32_t uType, const char *pszValue, RTOPTUNION *pValue
     return RTERR_ARG_UNKNOWN_OPTION;
 }
 
-/* Integers of every width: without a base flag decimal, then "0x" hexadecimal. */
-int rtGetOptConvertInteger(uint32_t uType, unsigned uBase, const char *pszValue, RTOPTUNION *pValue)
+/* The conversion of an integer type: types 2 to 9 are the signed and unsigned types of 8, 16,
+   32 and 64 bits, in that order. */
+static_assert(RTOPT_TYPE_UINT8 == RTOPT_TYPE_INT8 + 1 && RTOPT_TYPE_INT16 == RTOPT_TYPE_INT8 + 2
+              && RTOPT_TYPE_UINT64 == RTOPT_TYPE_INT8 + 7, "integer types in pairs of growing width");
+
+unsigned rtGetOptIntegerConv(uint32_t uType)
 {
-    RTOPTUNION Tmp;
-    Tmp.u64 = 0;
-    int rc;
-    switch (uType)
-    {
-        case RTOPT_TYPE_INT8:   rc = RTStrConvI8Whole(pszValue, uBase, &Tmp.i8); break;
-        case RTOPT_TYPE_UINT8:  rc = RTStrConvU8Whole(pszValue, uBase, &Tmp.u8); break;
-        case RTOPT_TYPE_INT16:  rc = RTStrConvI16Whole(pszValue, uBase, &Tmp.i16); break;
-        case RTOPT_TYPE_UINT16: rc = RTStrConvU16Whole(pszValue, uBase, &Tmp.u16); break;
-        case RTOPT_TYPE_INT32:  rc = RTStrConvI32Whole(pszValue, uBase, &Tmp.i32); break;
-        case RTOPT_TYPE_UINT32: rc = RTStrConvU32Whole(pszValue, uBase, &Tmp.u32); break;
-        case RTOPT_TYPE_INT64:  rc = RTStrConvI64Whole(pszValue, uBase, &Tmp.i64); break;
-        default:                rc = RTStrConvU64Whole(pszValue, uBase, &Tmp.u64); break;
-    }
-    if (rc != 0)
+    unsigned const iType = uType - RTOPT_TYPE_INT8;
+    return RTSTRCONV_WHOLE | (iType & 1 ? 0 : RTSTRCONV_SIGNED) | (8U << (iType / 2));
+}
+
+/* Integers of every width: the whole text, status exactly 0. The union receives the value cut
+   to the type's width (its other bytes zero). */
+int rtGetOptConvertInteger(unsigned fConv, unsigned uBase, const char *pszValue, RTOPTUNION *pValue)
+{
+    uint64_t u64 = 0;
+    if (rtStrConvInteger(pszValue, NULL, uBase, fConv, &u64) != 0)
         return RTERR_ARG_BAD_FORMAT;
-    pValue->u64 = Tmp.u64;
+    pValue->u64 = u64 & (UINT64_MAX >> (64 - (fConv & RTSTRCONV_BITS_MASK)));
     return 0;
 }
 
@@ -108,26 +107,25 @@ unsigned rtGetOptPairBase(uint32_t fBase, const char *psz)
     return fBase == RTOPT_FLAG_OCT ? 8 : 10;
 }
 
+/* One number of a pair: RTStrConvU32 or RTStrConvU64 by cBits. */
+int rtGetOptPairNumber(const char *psz, char **ppszEnd, uint32_t fBase, unsigned cBits, uint64_t *pu64)
+{
+    return rtStrConvInteger(psz, ppszEnd, rtGetOptPairBase(fBase, psz), cBits, pu64);
+}
+
 int rtGetOptConvertPair(uint32_t uType, uint32_t fBase, const char *pszValue, RTOPTUNION *pValue)
 {
     bool const f64 = uType == RTOPT_TYPE_UINT64_PAIR || uType == RTOPT_TYPE_UINT64_OPT_PAIR;
     bool const fOptional = uType == RTOPT_TYPE_UINT32_OPT_PAIR || uType == RTOPT_TYPE_UINT64_OPT_PAIR;
+    unsigned const cBits = f64 ? 64 : 32;
 
     char *pszEnd = NULL;
     uint64_t uFirst = 0;
-    int rc;
-    if (f64)
-        rc = RTStrConvU64(pszValue, &pszEnd, rtGetOptPairBase(fBase, pszValue), &uFirst);
-    else
-    {
-        uint32_t u32 = 0;
-        rc = RTStrConvU32(pszValue, &pszEnd, rtGetOptPairBase(fBase, pszValue), &u32);
-        uFirst = u32;
-    }
+    int rc = rtGetOptPairNumber(pszValue, &pszEnd, fBase, cBits, &uFirst);
     if (rc != 0 && rc != RTWRN_TRAILING_CHARS && rc != RTWRN_TRAILING_SPACES)
         return RTERR_ARG_BAD_FORMAT;
 
-    uint64_t uSecond = f64 ? UINT64_MAX : UINT32_MAX;
+    uint64_t uSecond = UINT64_MAX;
     const char *psz = pszEnd;
     while (*psz == ' ' || *psz == '\t')
         psz++;
@@ -142,19 +140,8 @@ int rtGetOptConvertPair(uint32_t uType, uint32_t fBase, const char *pszValue, RT
         if (!fOptional)
             return RTERR_ARG_BAD_FORMAT;
     }
-    else
-    {
-        if (f64)
-            rc = RTStrConvU64(psz, NULL, rtGetOptPairBase(fBase, psz), &uSecond);
-        else
-        {
-            uint32_t u32 = 0;
-            rc = RTStrConvU32(psz, NULL, rtGetOptPairBase(fBase, psz), &u32);
-            uSecond = u32;
-        }
-        if (rc != 0)
-            return RTERR_ARG_BAD_FORMAT;
-    }
+    else if (rtGetOptPairNumber(psz, NULL, fBase, cBits, &uSecond) != 0)
+        return RTERR_ARG_BAD_FORMAT;
 
     if (f64)
     {
@@ -189,15 +176,18 @@ int rtGetOptConvertValue(uint32_t fFlags, const char *pszValue, RTOPTUNION *pVal
         case RTOPT_TYPE_UINT32:
         case RTOPT_TYPE_INT64:
         case RTOPT_TYPE_UINT64:
+        {
+            unsigned const fConv = rtGetOptIntegerConv(uType);
             if (fBase == 0)
             {
-                int rc = rtGetOptConvertInteger(uType, 10, pszValue, pValue);
+                int rc = rtGetOptConvertInteger(fConv, 10, pszValue, pValue);
                 if (rc != 0 && rtGetOptHasHexPrefix(pszValue))
-                    rc = rtGetOptConvertInteger(uType, 16, pszValue, pValue);
+                    rc = rtGetOptConvertInteger(fConv, 16, pszValue, pValue);
                 return rc;
             }
-            return rtGetOptConvertInteger(uType, fBase == RTOPT_FLAG_HEX ? 16 : fBase == RTOPT_FLAG_OCT ? 8 : 10,
+            return rtGetOptConvertInteger(fConv, fBase == RTOPT_FLAG_HEX ? 16 : fBase == RTOPT_FLAG_OCT ? 8 : 10,
                                           pszValue, pValue);
+        }
 
         case RTOPT_TYPE_UINT32_PAIR:
         case RTOPT_TYPE_UINT64_PAIR:

@@ -46,8 +46,8 @@ int rtGetOptIndexedValue(RTOPTSTATE *pState, const RTOPTDEF *pOpt, int32_t iThis
         return RTERR_ARG_INDEX_MISSING;
 
     char *pszNext = NULL;
-    uint32_t uIndex = 0;
-    int rc = RTStrConvU32(pszIndex, &pszNext, 10, &uIndex);
+    uint64_t uIndex = 0;
+    int rc = rtStrConvInteger(pszIndex, &pszNext, 10, 32, &uIndex); /* as RTStrConvU32 */
     if (rc == RTERR_NO_DIGITS)
     {
         if (!uDefault)
@@ -70,7 +70,7 @@ int rtGetOptIndexedValue(RTOPTSTATE *pState, const RTOPTDEF *pOpt, int32_t iThis
         if (RT_FAILURE(rc))
             return rc;
     }
-    pState->uIndex = uIndex;
+    pState->uIndex = (uint32_t)uIndex;
     return 0;
 }
 
@@ -261,10 +261,10 @@ int rtGetOptWithoutValue(RTOPTSTATE *pState, const RTGETOPTFOUND *pFound)
     {
         if (*pszRest)
         {
-            uint32_t uIndex = 0;
-            if (RTStrConvU32Whole(pszRest, 10, &uIndex) != 0)
+            uint64_t uIndex = 0;
+            if (rtStrConvInteger(pszRest, NULL, 10, RTSTRCONV_WHOLE | 32, &uIndex) != 0) /* as RTStrConvU32Whole */
                 return RTERR_ARG_BAD_FORMAT;
-            pState->uIndex = uIndex;
+            pState->uIndex = (uint32_t)uIndex;
         }
         else if (!(pOpt->fFlags & RTOPT_FLAG_INDEX_DEFAULT_MASK))
             return RTERR_ARG_INDEX_MISSING;
