@@ -15,27 +15,38 @@ bool rtGetOptHasHexPrefix(const char *psz)
     return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
 }
 
-/* One boolean keyword: every prefix length marked '+' in the mask is accepted. */
+/* The prefix lengths a keyword accepts, from its mask ('+' at every accepted length): bit
+   n - 1 stands for the first n characters. */
+constexpr uint8_t rtGetOptPrefixLengths(const char *pszMask)
+{
+    uint8_t fLengths = 0;
+    for (unsigned i = 0; pszMask[i]; i++)
+        if (pszMask[i] == '+')
+            fLengths |= (uint8_t)(1U << i);
+    return fLengths;
+}
+
+/* One boolean keyword, kept inline (no pointers): its upper-case form is its ASCII capitals. */
 struct RTGETOPTBOOLWORD
 {
-    const char *pszLower;
-    const char *pszUpper;
-    const char *pszLengths;
-    bool        fValue;
+    char    szLower[9];
+    uint8_t fPrefixLengths; /* rtGetOptPrefixLengths */
+    bool    fValue;
+    bool    fOnOff;         /* one of the two words RTOPT_TYPE_ON_OFF accepts */
 };
 
 constexpr RTGETOPTBOOLWORD g_aBoolWords[] =
 {
-    { "true",     "TRUE",     "+--+",     true  },
-    { "yes",      "YES",      "+-+",      true  },
-    { "enabled",  "ENABLED",  "++---++",  true  },
-    { "on",       "ON",       "-+",       true  },
-    { "1",        "1",        "+",        true  },
-    { "false",    "FALSE",    "+---+",    false },
-    { "no",       "NO",       "++",       false },
-    { "disabled", "DISABLED", "+-+---++", false },
-    { "off",      "OFF",      "--+",      false },
-    { "0",        "0",        "+",        false },
+    { "true",     rtGetOptPrefixLengths("+--+"),     true,  false },
+    { "yes",      rtGetOptPrefixLengths("+-+"),      true,  false },
+    { "enabled",  rtGetOptPrefixLengths("++---++"),  true,  false },
+    { "on",       rtGetOptPrefixLengths("-+"),       true,  true  },
+    { "1",        rtGetOptPrefixLengths("+"),        true,  false },
+    { "false",    rtGetOptPrefixLengths("+---+"),    false, false },
+    { "no",       rtGetOptPrefixLengths("++"),       false, false },
+    { "disabled", rtGetOptPrefixLengths("+-+---++"), false, false },
+    { "off",      rtGetOptPrefixLengths("--+"),      false, true  },
+    { "0",        rtGetOptPrefixLengths("+"),        false, false },
 };
 
 bool rtGetOptMatchBoolWord(const RTGETOPTBOOLWORD &Word, const char *pszValue)
@@ -43,37 +54,25 @@ bool rtGetOptMatchBoolWord(const RTGETOPTBOOLWORD &Word, const char *pszValue)
     size_t i = 0;
     for (; pszValue[i]; i++)
     {
-        if (!Word.pszLower[i])
+        char const chLower = Word.szLower[i];
+        if (!chLower)
             return false;
-        if (pszValue[i] != Word.pszLower[i] && pszValue[i] != Word.pszUpper[i])
+        char const chUpper = chLower >= 'a' && chLower <= 'z' ? (char)(chLower - ('a' - 'A')) : chLower;
+        if (pszValue[i] != chLower && pszValue[i] != chUpper)
             return false;
     }
-    return i > 0 && Word.pszLengths[i - 1] == '+';
+    return i > 0 && (Word.fPrefixLengths >> (i - 1)) & 1;
 }
 
 int rtGetOptConvertBool(uint32_t uType, const char *pszValue, RTOPTUNION *pValue)
 {
-    if (uType == RTOPT_TYPE_ON_OFF)
-    {
-        static constexpr RTGETOPTBOOLWORD s_aOnOff[] =
+    bool const fOnOffOnly = uType == RTOPT_TYPE_ON_OFF;
+    for (const RTGETOPTBOOLWORD &Word : g_aBoolWords)
+        if ((Word.fOnOff || !fOnOffOnly) && rtGetOptMatchBoolWord(Word, pszValue))
         {
-            { "on",  "ON",  "-+",  true  },
-            { "off", "OFF", "--+", false },
-        };
-        for (const RTGETOPTBOOLWORD &Word : s_aOnOff)
-            if (rtGetOptMatchBoolWord(Word, pszValue))
-            {
-                pValue->f = Word.fValue;
-                return 0;
-            }
-    }
-    else
-        for (const RTGETOPTBOOLWORD &Word : g_aBoolWords)
-            if (rtGetOptMatchBoolWord(Word, pszValue))
-            {
-                pValue->f = Word.fValue;
-                return 0;
-            }
+            pValue->f = Word.fValue;
+            return 0;
+        }
     pValue->psz = pszValue;
     return RTERR_ARG_UNKNOWN_OPTION;
 }
@@ -100,23 +99,28 @@ int rtGetOptConvertInteger(unsigned fConv, unsigned uBase, const char *pszValue,
     return 0;
 }
 
-unsigned rtGetOptPairBase(uint32_t fBase, const char *psz)
+/* The base that one base flag (or none) gives. */
+unsigned rtGetOptBase(uint32_t fBase)
 {
-    if (fBase == RTOPT_FLAG_HEX || rtGetOptHasHexPrefix(psz))
-        return 16;
-    return fBase == RTOPT_FLAG_OCT ? 8 : 10;
+    return fBase == RTOPT_FLAG_HEX ? 16 : fBase == RTOPT_FLAG_OCT ? 8 : 10;
 }
 
-/* One number of a pair: RTStrConvU32 or RTStrConvU64 by cBits. */
+/* One number of a pair, as RTStrConvU32 or RTStrConvU64 (by cBits) read it: "0x" makes it
+   hexadecimal whatever the base flag. */
 int rtGetOptPairNumber(const char *psz, char **ppszEnd, uint32_t fBase, unsigned cBits, uint64_t *pu64)
 {
-    return rtStrConvInteger(psz, ppszEnd, rtGetOptPairBase(fBase, psz), cBits, pu64);
+    unsigned const uBase = rtGetOptHasHexPrefix(psz) ? 16 : rtGetOptBase(fBase);
+    return rtStrConvInteger(psz, ppszEnd, uBase, cBits, pu64);
 }
+
+/* Pair types 18 to 21: 32 and 64 bits, then the same with the second number optional. */
+static_assert(RTOPT_TYPE_UINT64_PAIR == RTOPT_TYPE_UINT32_PAIR + 1 && RTOPT_TYPE_UINT32_OPT_PAIR == RTOPT_TYPE_UINT32_PAIR + 2
+              && RTOPT_TYPE_UINT64_OPT_PAIR == RTOPT_TYPE_UINT32_PAIR + 3, "pair types in this order");
 
 int rtGetOptConvertPair(uint32_t uType, uint32_t fBase, const char *pszValue, RTOPTUNION *pValue)
 {
-    bool const f64 = uType == RTOPT_TYPE_UINT64_PAIR || uType == RTOPT_TYPE_UINT64_OPT_PAIR;
-    bool const fOptional = uType == RTOPT_TYPE_UINT32_OPT_PAIR || uType == RTOPT_TYPE_UINT64_OPT_PAIR;
+    bool const f64 = (uType - RTOPT_TYPE_UINT32_PAIR) & 1;
+    bool const fOptional = uType >= RTOPT_TYPE_UINT32_OPT_PAIR;
     unsigned const cBits = f64 ? 64 : 32;
 
     char *pszEnd = NULL;
@@ -162,42 +166,21 @@ int rtGetOptConvertValue(uint32_t fFlags, const char *pszValue, RTOPTUNION *pVal
 {
     uint32_t const uType = fFlags & RTOPT_TYPE_MASK;
     uint32_t const fBase = fFlags & g_fBaseFlags;
-    bool const fOneBase = fBase == 0 || fBase == RTOPT_FLAG_HEX || fBase == RTOPT_FLAG_OCT || fBase == RTOPT_FLAG_DEC;
-    if (!fOneBase)
-        return RTERR_INTERNAL_ERROR;
+    if (fBase & (fBase - 1))
+        return RTERR_INTERNAL_ERROR; /* more than one base flag */
 
-    switch (uType)
+    if (uType >= RTOPT_TYPE_INT8 && uType <= RTOPT_TYPE_UINT64)
     {
-        case RTOPT_TYPE_INT8:
-        case RTOPT_TYPE_UINT8:
-        case RTOPT_TYPE_INT16:
-        case RTOPT_TYPE_UINT16:
-        case RTOPT_TYPE_INT32:
-        case RTOPT_TYPE_UINT32:
-        case RTOPT_TYPE_INT64:
-        case RTOPT_TYPE_UINT64:
-        {
-            unsigned const fConv = rtGetOptIntegerConv(uType);
-            if (fBase == 0)
-            {
-                int rc = rtGetOptConvertInteger(fConv, 10, pszValue, pValue);
-                if (rc != 0 && rtGetOptHasHexPrefix(pszValue))
-                    rc = rtGetOptConvertInteger(fConv, 16, pszValue, pValue);
-                return rc;
-            }
-            return rtGetOptConvertInteger(fConv, fBase == RTOPT_FLAG_HEX ? 16 : fBase == RTOPT_FLAG_OCT ? 8 : 10,
-                                          pszValue, pValue);
-        }
-
-        case RTOPT_TYPE_UINT32_PAIR:
-        case RTOPT_TYPE_UINT64_PAIR:
-        case RTOPT_TYPE_UINT32_OPT_PAIR:
-        case RTOPT_TYPE_UINT64_OPT_PAIR:
-            return rtGetOptConvertPair(uType, fBase, pszValue, pValue);
-
-        default:
-            break;
+        unsigned const fConv = rtGetOptIntegerConv(uType);
+        if (fBase)
+            return rtGetOptConvertInteger(fConv, rtGetOptBase(fBase), pszValue, pValue);
+        int rc = rtGetOptConvertInteger(fConv, 10, pszValue, pValue);
+        if (rc != 0 && rtGetOptHasHexPrefix(pszValue))
+            rc = rtGetOptConvertInteger(fConv, 16, pszValue, pValue);
+        return rc;
     }
+    if (uType >= RTOPT_TYPE_UINT32_PAIR && uType <= RTOPT_TYPE_UINT64_OPT_PAIR)
+        return rtGetOptConvertPair(uType, fBase, pszValue, pValue);
 
     if (fBase != 0)
         return RTERR_INTERNAL_ERROR;
