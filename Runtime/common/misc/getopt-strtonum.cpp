@@ -28,19 +28,55 @@ bool rtStrIsBlank(char ch)
     return ch == ' ' || ch == '\t';
 }
 
-/* What the signed and unsigned forms share: signs, base prefix, digits and the trailing-text
-   warnings. */
-struct RTSTRCONVCORE
+/* What follows a number within the byte limit. */
+enum RTSTRCONVTRAIL
 {
-    uint64_t    uValue;
-    bool        fNegative;
-    bool        fDigits;
-    int         rc;         /* 0, RTWRN_NUMBER_TOO_BIG, RTWRN_TRAILING_xxx */
-    const char *pszEnd;
-    size_t      cchLeft;    /* limit left at pszEnd */
+    RTSTRCONVTRAIL_NONE,    /* the text or the limit ends there */
+    RTSTRCONVTRAIL_BLANKS,  /* only spaces and tabs */
+    RTSTRCONVTRAIL_CHARS    /* anything else */
 };
 
-void rtStrConvCore(const char *psz, unsigned uBase, RTSTRCONVCORE *pCore)
+RTSTRCONVTRAIL rtStrConvTrailing(const char *psz, size_t cchLeft)
+{
+    if (!cchLeft || !*psz)
+        return RTSTRCONVTRAIL_NONE;
+    while (cchLeft && rtStrIsBlank(*psz))
+    {
+        psz++;
+        cchLeft--;
+    }
+    return !cchLeft || !*psz ? RTSTRCONVTRAIL_BLANKS : RTSTRCONVTRAIL_CHARS;
+}
+
+/* The sign rules of the 64-bit result: an unsigned number after a minus sign is its two's
+   complement with a warning (unless the status already says more); a signed one must fit, with
+   2^63 allowed only when negative. */
+int rtStrConvApplySign(int rc, bool fNegative, bool fSigned, uint64_t *puValue)
+{
+    uint64_t uValue = *puValue;
+    if (fSigned && (uValue >> 63) && !(uValue == UINT64_C(0x8000000000000000) && fNegative))
+        rc = RTWRN_NUMBER_TOO_BIG;
+    else if (!fSigned && fNegative && rc == 0)
+        rc = RTWRN_NEGATIVE_UNSIGNED;
+    if (fNegative)
+        uValue = 0 - uValue; /* 2^63 is its own negation */
+    *puValue = uValue;
+    return rc;
+}
+
+/* Whether the 64-bit result is a value of cBits bits: at most the largest one, after moving a
+   signed range [-2^(cBits-1), 2^(cBits-1)) up to start at 0. */
+bool rtStrConvFits(uint64_t uValue, unsigned cBits, bool fSigned)
+{
+    uint64_t const uMax = UINT64_MAX >> (64 - cBits);
+    if (fSigned)
+        uValue += (uMax >> 1) + 1;
+    return uValue <= uMax;
+}
+
+} /* namespace */
+
+int rtStrConvInteger(const char *psz, char **ppszNext, unsigned uBase, unsigned fConv, uint64_t *pu64)
 {
     unsigned uRadix = uBase & 0xFF;
     size_t cchLeft = uBase >> 8;
@@ -95,99 +131,20 @@ void rtStrConvCore(const char *psz, unsigned uBase, RTSTRCONVCORE *pCore)
         cchLeft--;
     }
 
-    pCore->pszEnd = psz;
-    if (rc == 0 && cchLeft && *psz)
-    {
-        while (cchLeft && rtStrIsBlank(*psz))
-        {
-            psz++;
-            cchLeft--;
-        }
-        rc = !cchLeft || !*psz ? RTWRN_TRAILING_SPACES : RTWRN_TRAILING_CHARS;
-    }
-    pCore->uValue = uValue;
-    pCore->fNegative = fNegative;
-    pCore->fDigits = fDigits;
-    pCore->rc = rc;
-    pCore->cchLeft = cchLeft + (size_t)(psz - pCore->pszEnd);
-}
-
-/* The sign rules of the 64-bit result: an unsigned number after a minus sign is its two's
-   complement with a warning; a signed one must fit, with 2^63 allowed only when negative. */
-int rtStrConvApplySign(const RTSTRCONVCORE *pCore, bool fSigned, uint64_t *puValue)
-{
-    int rc = pCore->rc;
-    uint64_t uValue = pCore->uValue;
-    bool const fTopBit = (uValue >> 63) != 0;
-    if (!fSigned || !fTopBit)
-    {
-        if (pCore->fNegative)
-        {
-            if (!fSigned && rc == 0)
-                rc = RTWRN_NEGATIVE_UNSIGNED;
-            uValue = 0 - uValue;
-        }
-    }
-    else if (!(uValue == UINT64_C(0x8000000000000000) && pCore->fNegative))
-    {
-        rc = RTWRN_NUMBER_TOO_BIG;
-        if (pCore->fNegative)
-            uValue = 0 - uValue;
-    }
-    if (!pCore->fDigits)
-        rc = RTERR_NO_DIGITS;
-    *puValue = uValue;
-    return rc;
-}
-
-/* The whole-text rule on top of a core status. */
-int rtStrConvWhole(int rc, const char *pszEnd, size_t cchLeft)
-{
-    if (rc < 0 || *pszEnd == '\0')
-        return rc;
-    switch (rc)
-    {
-        case RTWRN_TRAILING_CHARS:  return RTERR_TRAILING_CHARS;
-        case RTWRN_TRAILING_SPACES: return RTERR_TRAILING_SPACES;
-        case 0:                     return 0; /* the byte limit stopped the reading */
-        default:
-            break;
-    }
-    if (!cchLeft)
-        return rc;
-    while (cchLeft && rtStrIsBlank(*pszEnd))
-    {
-        pszEnd++;
-        cchLeft--;
-    }
-    return !cchLeft || !*pszEnd ? RTERR_TRAILING_SPACES : RTERR_TRAILING_CHARS;
-}
-
-/* Whether the 64-bit result is a value of cBits bits (the sign-extension of its low bits for
-   a signed type). */
-bool rtStrConvFits(uint64_t uValue, unsigned cBits, bool fSigned)
-{
-    if (cBits >= 64)
-        return true;
-    uint64_t const uAbove = fSigned ? (uint64_t)((int64_t)uValue >> (cBits - 1)) : uValue >> cBits;
-    return uAbove == 0 || (fSigned && uAbove == UINT64_MAX);
-}
-
-} /* namespace */
-
-int rtStrConvInteger(const char *psz, char **ppszNext, unsigned uBase, unsigned fConv, uint64_t *pu64)
-{
-    RTSTRCONVCORE Core;
-    rtStrConvCore(psz, uBase, &Core);
+    RTSTRCONVTRAIL const enmTrail = rtStrConvTrailing(psz, cchLeft);
+    if (rc == 0 && enmTrail != RTSTRCONVTRAIL_NONE)
+        rc = enmTrail == RTSTRCONVTRAIL_BLANKS ? RTWRN_TRAILING_SPACES : RTWRN_TRAILING_CHARS;
     bool const fSigned = (fConv & RTSTRCONV_SIGNED) != 0;
-    uint64_t uValue = 0;
-    int rc = rtStrConvApplySign(&Core, fSigned, &uValue);
-    if (fConv & RTSTRCONV_WHOLE)
-        rc = rtStrConvWhole(rc, Core.pszEnd, Core.cchLeft);
+    rc = rtStrConvApplySign(rc, fNegative, fSigned, &uValue);
+    if (!fDigits)
+        rc = RTERR_NO_DIGITS;
+    /* The whole-text forms refuse what follows the number (warnings become errors). */
+    if ((fConv & RTSTRCONV_WHOLE) && rc >= 0 && enmTrail != RTSTRCONVTRAIL_NONE)
+        rc = enmTrail == RTSTRCONVTRAIL_BLANKS ? RTERR_TRAILING_SPACES : RTERR_TRAILING_CHARS;
     if (rc >= 0 && !rtStrConvFits(uValue, fConv & RTSTRCONV_BITS_MASK, fSigned))
         rc = RTWRN_NUMBER_TOO_BIG;
     if (ppszNext)
-        *ppszNext = const_cast<char *>(Core.pszEnd);
+        *ppszNext = const_cast<char *>(psz);
     if (pu64)
         *pu64 = uValue;
     return rc;

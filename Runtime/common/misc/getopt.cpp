@@ -24,14 +24,21 @@ int32_t rtGetOptDeferred(const RTOPTSTATE *pState)
     return pState->cNonOptions == RTOPT_ALL_NON_OPTIONS ? 0 : pState->cNonOptions;
 }
 
+/* Whether the argument cAfter places after index i is past the vector. Both are
+   non-negative 32-bit values, so their unsigned sum is exact. */
+bool rtGetOptPastEnd(const RTOPTSTATE *pState, int32_t i, int32_t cAfter)
+{
+    return (uint32_t)i + (uint32_t)cAfter >= (uint32_t)pState->cArgs;
+}
+
 /* The argument after the one at iThis (past the deferred non-options) as the value; it is
    moved next to the option and consumed. */
 int rtGetOptFollowingValue(RTOPTSTATE *pState, int32_t iThis, const char **ppszValue)
 {
-    int64_t iValue = (int64_t)iThis + rtGetOptDeferred(pState) + 1;
-    if (iValue >= pState->cArgs)
+    int32_t const cAfter = rtGetOptDeferred(pState) + 1;
+    if (rtGetOptPastEnd(pState, iThis, cAfter))
         return RTERR_ARG_VALUE_MISSING;
-    rtGetOptRotate(pState->papszArgs, iThis + 1, (int32_t)iValue);
+    rtGetOptRotate(pState->papszArgs, iThis + 1, iThis + cAfter);
     pState->iNext++;
     *ppszValue = pState->papszArgs[iThis + 1];
     return 0;
@@ -153,7 +160,7 @@ bool rtGetOptFindNextOption(RTOPTSTATE *pState, RTOPTUNION *pValue, RTGETOPTFOUN
             *prc = RTINF_ARG_NOT_OPTION;
             return false;
         }
-        if (pState->cNonOptions != 0 && (int64_t)pState->iNext + pState->cNonOptions >= pState->cArgs)
+        if (pState->cNonOptions != 0 && rtGetOptPastEnd(pState, pState->iNext, pState->cNonOptions))
         {
             pState->cNonOptions = RTOPT_ALL_NON_OPTIONS;
             continue;
@@ -194,7 +201,7 @@ bool rtGetOptFindNextOption(RTOPTSTATE *pState, RTOPTUNION *pValue, RTGETOPTFOUN
         }
         pState->iNext = iThis;
         pState->cNonOptions++;
-        if ((int64_t)pState->iNext + pState->cNonOptions >= pState->cArgs)
+        if (rtGetOptPastEnd(pState, pState->iNext, pState->cNonOptions))
             pState->cNonOptions = RTOPT_ALL_NON_OPTIONS;
     }
 }
@@ -330,11 +337,11 @@ int RTGetOptNextValue(RTOPTSTATE *pState, RTOPTUNION *pValue, uint32_t fFlags)
         return RTERR_INVALID_PARAMETER;
     pValue->u64 = 0;
 
-    int64_t const iArg = (int64_t)pState->iNext + rtGetOptDeferred(pState);
-    if (iArg >= pState->cArgs)
+    int32_t const cDeferred = rtGetOptDeferred(pState);
+    if (rtGetOptPastEnd(pState, pState->iNext, cDeferred))
         return RTERR_ARG_VALUE_MISSING;
     int32_t const iTaken = pState->iNext++;
     pValue->pDef = pState->pDef;
-    rtGetOptRotate(pState->papszArgs, iTaken, (int32_t)iArg);
+    rtGetOptRotate(pState->papszArgs, iTaken, iTaken + cDeferred);
     return rtGetOptConvertValue(fFlags, pState->papszArgs[iTaken], pValue);
 }
