@@ -34,6 +34,9 @@ constexpr unsigned RTSTRCONV_BITS_MASK = 0x7F;
 constexpr unsigned RTSTRCONV_SIGNED    = 0x100;     /* a signed number (the RTStrConvIxx forms) */
 constexpr unsigned RTSTRCONV_WHOLE     = 0x200;     /* the whole text (the RTStrConvxxWhole forms) */
 
+/* Whether the text starts with "0x" or "0X" and a hexadecimal digit. */
+bool rtStrHasHexPrefix(const char *psz);
+
 /* The RTStrConvxxx conversion that fConv describes: the status of that form, and its value
    at 64 bits (a signed one sign-extended; not cut to the width). */
 int rtStrConvInteger(const char *psz, char **ppszNext, unsigned uBase, unsigned fConv, uint64_t *pu64);

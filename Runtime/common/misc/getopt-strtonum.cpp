@@ -18,11 +18,6 @@ unsigned rtStrDigitValue(char ch)
     return 0xFF;
 }
 
-bool rtStrIsHexDigit(char ch)
-{
-    return rtStrDigitValue(ch) < 16;
-}
-
 bool rtStrIsBlank(char ch)
 {
     return ch == ' ' || ch == '\t';
@@ -76,6 +71,11 @@ bool rtStrConvFits(uint64_t uValue, unsigned cBits, bool fSigned)
 
 } /* namespace */
 
+bool rtStrHasHexPrefix(const char *psz)
+{
+    return psz[0] == '0' && (psz[1] == 'x' || psz[1] == 'X') && rtStrDigitValue(psz[2]) < 16;
+}
+
 int rtStrConvInteger(const char *psz, char **ppszNext, unsigned uBase, unsigned fConv, uint64_t *pu64)
 {
     unsigned uRadix = uBase & 0xFF;
@@ -94,8 +94,7 @@ int rtStrConvInteger(const char *psz, char **ppszNext, unsigned uBase, unsigned 
         cchLeft--;
     }
 
-    bool const fHexPrefix = psz[0] == '0' && (psz[1] == 'x' || psz[1] == 'X') && rtStrIsHexDigit(psz[2])
-                         && cchLeft >= 2;
+    bool const fHexPrefix = rtStrHasHexPrefix(psz) && cchLeft >= 2;
     if (uRadix == 0)
     {
         if (fHexPrefix)

@@ -7,14 +7,6 @@ namespace {
 
 constexpr uint32_t g_fBaseFlags = RTOPT_FLAG_HEX | RTOPT_FLAG_OCT | RTOPT_FLAG_DEC;
 
-bool rtGetOptHasHexPrefix(const char *psz)
-{
-    if (psz[0] != '0' || (psz[1] != 'x' && psz[1] != 'X'))
-        return false;
-    char ch = psz[2];
-    return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
-}
-
 /* The prefix lengths a keyword accepts, from its mask ('+' at every accepted length): bit
    n - 1 stands for the first n characters. */
 constexpr uint8_t rtGetOptPrefixLengths(const char *pszMask)
@@ -109,7 +101,7 @@ unsigned rtGetOptBase(uint32_t fBase)
    hexadecimal whatever the base flag. */
 int rtGetOptPairNumber(const char *psz, char **ppszEnd, uint32_t fBase, unsigned cBits, uint64_t *pu64)
 {
-    unsigned const uBase = rtGetOptHasHexPrefix(psz) ? 16 : rtGetOptBase(fBase);
+    unsigned const uBase = rtStrHasHexPrefix(psz) ? 16 : rtGetOptBase(fBase);
     return rtStrConvInteger(psz, ppszEnd, uBase, cBits, pu64);
 }
 
@@ -175,7 +167,7 @@ int rtGetOptConvertValue(uint32_t fFlags, const char *pszValue, RTOPTUNION *pVal
         if (fBase)
             return rtGetOptConvertInteger(fConv, rtGetOptBase(fBase), pszValue, pValue);
         int rc = rtGetOptConvertInteger(fConv, 10, pszValue, pValue);
-        if (rc != 0 && rtGetOptHasHexPrefix(pszValue))
+        if (rc != 0 && rtStrHasHexPrefix(pszValue))
             rc = rtGetOptConvertInteger(fConv, 16, pszValue, pValue);
         return rc;
     }
