@@ -44,10 +44,11 @@ int rtGetOptFollowingValue(RTOPTSTATE *pState, int32_t iThis, const char **ppszV
     return 0;
 }
 
-/* Finds the value text of an indexed long option and sets the state's index. */
-int rtGetOptIndexedValue(RTOPTSTATE *pState, const RTOPTDEF *pOpt, int32_t iThis, const char *pszIndex,
-                         const char **ppszValue)
+/* Reads the index of an indexed long option at *ppsz (or takes its default) and moves *ppsz
+   past it, to the ':' or '=' before the value or to the end. */
+int rtGetOptReadIndex(const RTOPTDEF *pOpt, const char **ppsz, uint32_t *puIndex)
 {
+    const char *pszIndex = *ppsz;
     uint32_t const uDefault = (pOpt->fFlags & RTOPT_FLAG_INDEX_DEFAULT_MASK) >> RTOPT_FLAG_INDEX_DEFAULT_SHIFT;
     if (!*pszIndex && !uDefault)
         return RTERR_ARG_INDEX_MISSING;
@@ -65,20 +66,22 @@ int rtGetOptIndexedValue(RTOPTSTATE *pState, const RTOPTDEF *pOpt, int32_t iThis
     else if (rc != 0 && rc != RTWRN_TRAILING_CHARS)
         return RTERR_ARG_BAD_FORMAT;
 
-    if (*pszNext)
-    {
-        if (*pszNext != ':' && *pszNext != '=')
-            return RTERR_ARG_BAD_FORMAT;
-        *ppszValue = pszNext + 1;
-    }
-    else
-    {
-        rc = rtGetOptFollowingValue(pState, iThis, ppszValue);
-        if (RT_FAILURE(rc))
-            return rc;
-    }
-    pState->uIndex = (uint32_t)uIndex;
+    if (*pszNext && *pszNext != ':' && *pszNext != '=')
+        return RTERR_ARG_BAD_FORMAT;
+    *ppsz = pszNext;
+    *puIndex = (uint32_t)uIndex;
     return 0;
+}
+
+/* A value or the end of its argument ends a cluster: the next call goes on with the argument
+   after it. */
+void rtGetOptEndCluster(RTOPTSTATE *pState)
+{
+    if (pState->pszNextShort)
+    {
+        pState->iNext++;
+        pState->pszNextShort = NULL;
+    }
 }
 
 /* The option an argument (or a cluster position) stands for, and where its value starts. */
@@ -212,33 +215,34 @@ bool rtGetOptFindNextOption(RTOPTSTATE *pState, RTOPTUNION *pValue, RTGETOPTFOUN
 int rtGetOptTakeValue(RTOPTSTATE *pState, const RTGETOPTFOUND *pFound, RTOPTUNION *pValue)
 {
     const RTOPTDEF *pOpt = pFound->pOpt;
-    const char *pszArg = pFound->pszArg;
-    size_t const offValue = pFound->offValue;
+    /* Where a ':' or '=' before the value stands, or the end of the argument. */
+    const char *pszEnd = &pFound->pszArg[pFound->offValue];
     const char *pszValue = NULL;
-    int rc = 0;
+    uint32_t uIndex = UINT32_MAX;
     if (pFound->fShort)
     {
-        char const ch = pszArg[offValue];
-        if (ch == ':' || ch == '=')
-            pszValue = &pszArg[offValue + 1];
-        else
-            pszValue = &pszArg[offValue];
-        if (pState->pszNextShort)
-        {
-            pState->iNext++;
-            pState->pszNextShort = NULL;
-        }
-        if (ch == '\0')
-            rc = rtGetOptFollowingValue(pState, pFound->iThis, &pszValue);
+        rtGetOptEndCluster(pState);
+        if (*pszEnd && *pszEnd != ':' && *pszEnd != '=')
+            pszValue = pszEnd; /* "-pVALUE" */
     }
     else if (pOpt->fFlags & RTOPT_FLAG_INDEX)
-        rc = rtGetOptIndexedValue(pState, pOpt, pFound->iThis, &pszArg[offValue], &pszValue);
-    else if (pszArg[offValue] == '\0')
-        rc = rtGetOptFollowingValue(pState, pFound->iThis, &pszValue);
-    else
-        pszValue = &pszArg[offValue + 1];
-    if (RT_FAILURE(rc))
-        return rc;
+    {
+        int rc = rtGetOptReadIndex(pOpt, &pszEnd, &uIndex);
+        if (RT_FAILURE(rc))
+            return rc;
+    }
+    if (!pszValue)
+    {
+        if (*pszEnd)
+            pszValue = pszEnd + 1;
+        else
+        {
+            int rc = rtGetOptFollowingValue(pState, pFound->iThis, &pszValue);
+            if (RT_FAILURE(rc))
+                return rc;
+        }
+    }
+    pState->uIndex = uIndex;
     return rtGetOptConvertValue(pOpt->fFlags, pszValue, pValue);
 }
 
@@ -258,11 +262,8 @@ int rtGetOptWithoutValue(RTOPTSTATE *pState, const RTGETOPTFOUND *pFound)
                 pState->pszNextShort = pszRest;
             }
         }
-        else if (pState->pszNextShort)
-        {
-            pState->iNext++;
-            pState->pszNextShort = NULL;
-        }
+        else
+            rtGetOptEndCluster(pState);
     }
     else if (pOpt->fFlags & RTOPT_FLAG_INDEX)
     {
