@@ -210,7 +210,7 @@ int HandleOption(int ch, QarnStubSettings *pSettings, RTOPTSTATE *pState, RTOPTU
     {
         case RTINF_ARG_NOT_OPTION:
             if (!pSettings->szMsiParams[0])
-                return ReportParseError(ch, pValue);
+                break; /* a parse error before any MSI parameter */
             if (!AppendMsiParam(pSettings, pValue->psz))
                 return OutOfMsiParamSpace();
             return QARN_CMDLINE_CONTINUE;
@@ -274,8 +274,9 @@ int HandleOption(int ch, QarnStubSettings *pSettings, RTOPTSTATE *pState, RTOPTU
             return 0;
 
         default:
-            return ReportParseError(ch, pValue);
+            break;
     }
+    return ReportParseError(ch, pValue);
 }
 
 } /* namespace */
