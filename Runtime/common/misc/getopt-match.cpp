@@ -4,7 +4,8 @@
 
 namespace {
 
-constexpr RTUNICP g_aDashes[] = { 0x2010, 0x2011, 0x2012, 0x2013, 0x2014, 0x2212, 0xFE58, 0xFE63, 0xFF0D };
+/* All in the Basic Multilingual Plane, so 16 bits hold each. */
+constexpr uint16_t g_aDashes[] = { 0x2010, 0x2011, 0x2012, 0x2013, 0x2014, 0x2212, 0xFE58, 0xFE63, 0xFF0D };
 
 /* Folding both sides to lower case matches exactly the pairs that folding both to upper case
    would: one comparison is enough. */
@@ -19,7 +20,7 @@ bool rtGetOptIsDash(RTUNICP cp)
 {
     if (cp == '-')
         return true;
-    for (RTUNICP cpDash : g_aDashes)
+    for (uint16_t cpDash : g_aDashes)
         if (cp == cpDash)
             return true;
     return false;
