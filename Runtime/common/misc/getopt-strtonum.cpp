@@ -9,13 +9,12 @@ constexpr size_t g_cchNoLimit = ~(size_t)0;
 
 unsigned rtStrDigitValue(char ch)
 {
-    if (ch >= '0' && ch <= '9')
-        return (unsigned)(ch - '0');
-    if (ch >= 'a' && ch <= 'z')
-        return (unsigned)(ch - 'a') + 10;
-    if (ch >= 'A' && ch <= 'Z')
-        return (unsigned)(ch - 'A') + 10;
-    return 0xFF;
+    unsigned const uDecimal = (unsigned char)ch - (unsigned)'0';
+    if (uDecimal <= 9)
+        return uDecimal;
+    /* Setting bit 5 turns exactly 'A'-'Z' into 'a'-'z' and leaves 'a'-'z' as they are. */
+    unsigned const uLetter = ((unsigned char)ch | 0x20U) - (unsigned)'a';
+    return uLetter <= 'z' - 'a' ? uLetter + 10 : 0xFF;
 }
 
 bool rtStrIsBlank(char ch)
