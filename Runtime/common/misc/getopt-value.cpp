@@ -49,8 +49,10 @@ bool rtGetOptMatchBoolWord(const RTGETOPTBOOLWORD &Word, const char *pszValue)
         char const chLower = Word.szLower[i];
         if (!chLower)
             return false;
-        char const chUpper = chLower >= 'a' && chLower <= 'z' ? (char)(chLower - ('a' - 'A')) : chLower;
-        if (pszValue[i] != chLower && pszValue[i] != chUpper)
+        /* A letter also matches its capital: setting bit 5 turns exactly that into it. */
+        char const ch = pszValue[i];
+        bool const fLetter = chLower >= 'a' && chLower <= 'z';
+        if (ch != chLower && !(fLetter && (char)(ch | 0x20) == chLower))
             return false;
     }
     return i > 0 && (Word.fPrefixLengths >> (i - 1)) & 1;
