@@ -208,12 +208,6 @@ int HandleOption(int ch, QarnStubSettings *pSettings, RTOPTSTATE *pState, RTOPTU
 {
     switch (ch)
     {
-        case RTINF_ARG_NOT_OPTION:
-            if (!pSettings->szMsiParams[0])
-                break; /* a parse error before any MSI parameter */
-            if (!AppendMsiParam(pSettings, pValue->psz))
-                return OutOfMsiParamSpace();
-            return QARN_CMDLINE_CONTINUE;
 
         case QARN_OPT_MSI_LOG_FILE:
             return SetPathSetting(pSettings->szMsiLogFile, pValue->psz, "MSI log file path is too long (%Rrc)");
@@ -228,14 +222,15 @@ int HandleOption(int ch, QarnStubSettings *pSettings, RTOPTSTATE *pState, RTOPTU
             g_fQarnMsiExitCodes = true;
             return QARN_CMDLINE_CONTINUE;
 
+        case RTINF_ARG_NOT_OPTION:
+            if (!pSettings->szMsiParams[0])
+                break; /* a parse error before any MSI parameter */
+            [[fallthrough]]; /* later plain arguments are MSI parameters as --msiparams gives them */
         case 'm':
         case 'f':
-        {
-            const char *pszText = ch == 'm' ? pValue->psz : g_szReinstall;
-            if (!AppendMsiParam(pSettings, pszText))
+            if (!AppendMsiParam(pSettings, ch == 'f' ? g_szReinstall : pValue->psz))
                 return OutOfMsiParamSpace();
             return QARN_CMDLINE_CONTINUE;
-        }
 
         case 'P':
             return AddMsiProperty(pSettings, pState, pValue);
