@@ -8,42 +8,59 @@
 #include <rt/path.h>
 #include <rt/string.h>
 
+namespace {
+
+/* Each one-dash spelling of an option is the tail of its two-dash spelling, so the table points
+   one character into that text instead of holding the name twice. */
+constexpr char g_szExtractOpt[]      = "--extract";
+constexpr char g_szSilentOpt[]       = "--silent";
+constexpr char g_szNoSilentCertOpt[] = "--no-silent-cert";
+constexpr char g_szLoggingOpt[]      = "--logging";
+constexpr char g_szPathOpt[]         = "--path";
+constexpr char g_szMsiParamsOpt[]    = "--msiparams";
+constexpr char g_szReinstallOpt[]    = "--reinstall";
+constexpr char g_szVerboseOpt[]      = "--verbose";
+constexpr char g_szVersionOpt[]      = "--version";
+constexpr char g_szHelpOpt[]         = "--help";
+
+} /* namespace */
+
 const RTOPTDEF g_aQarnOptions[38] =
 {
-    { "--extract",                    'x', RTOPT_TYPE_NONE },
-    { "-extract",                     'x', RTOPT_TYPE_NONE },
+    { g_szExtractOpt,                 'x', RTOPT_TYPE_NONE },
+    { g_szExtractOpt + 1,             'x', RTOPT_TYPE_NONE },
     { "/extract",                     'x', RTOPT_TYPE_NONE },
-    { "--silent",                     's', RTOPT_TYPE_NONE },
-    { "-silent",                      's', RTOPT_TYPE_NONE },
+    { g_szSilentOpt,                  's', RTOPT_TYPE_NONE },
+    { g_szSilentOpt + 1,              's', RTOPT_TYPE_NONE },
     { "/silent",                      's', RTOPT_TYPE_NONE },
-    { "--no-silent-cert",             'c', RTOPT_TYPE_NONE },
-    { "-no-silent-cert",              'c', RTOPT_TYPE_NONE },
+    { g_szNoSilentCertOpt,            'c', RTOPT_TYPE_NONE },
+    { g_szNoSilentCertOpt + 1,        'c', RTOPT_TYPE_NONE },
     { "/no-silent-cert",              'c', RTOPT_TYPE_NONE },
     { "--no-install-timestamp-ca",    't', RTOPT_TYPE_NONE },
     { "--force-install-timestamp-ca", 'T', RTOPT_TYPE_NONE },
-    { "--logging",                    'l', RTOPT_TYPE_NONE },
-    { "-logging",                     'l', RTOPT_TYPE_NONE },
+    { g_szLoggingOpt,                 'l', RTOPT_TYPE_NONE },
+    { g_szLoggingOpt + 1,             'l', RTOPT_TYPE_NONE },
     { "--msi-log-file",               QARN_OPT_MSI_LOG_FILE, RTOPT_TYPE_STRING },
     { "-msilogfile",                  QARN_OPT_MSI_LOG_FILE, RTOPT_TYPE_STRING },
     { "/logging",                     'l', RTOPT_TYPE_NONE },
-    { "--path",                       'p', RTOPT_TYPE_STRING },
-    { "-path",                        'p', RTOPT_TYPE_STRING },
+    { g_szPathOpt,                    'p', RTOPT_TYPE_STRING },
+    { g_szPathOpt + 1,                'p', RTOPT_TYPE_STRING },
     { "/path",                        'p', RTOPT_TYPE_STRING },
-    { "--msiparams",                  'm', RTOPT_TYPE_STRING },
-    { "-msiparams",                   'm', RTOPT_TYPE_STRING },
+    { g_szMsiParamsOpt,               'm', RTOPT_TYPE_STRING },
+    { g_szMsiParamsOpt + 1,           'm', RTOPT_TYPE_STRING },
     { "--msi-prop",                   'P', RTOPT_TYPE_STRING },
-    { "--reinstall",                  'f', RTOPT_TYPE_NONE },
-    { "-reinstall",                   'f', RTOPT_TYPE_NONE },
+    { g_szReinstallOpt,               'f', RTOPT_TYPE_NONE },
+    { g_szReinstallOpt + 1,           'f', RTOPT_TYPE_NONE },
     { "/reinstall",                   'f', RTOPT_TYPE_NONE },
     { "--ignore-reboot",              'r', RTOPT_TYPE_NONE },
-    { "--verbose",                    'v', RTOPT_TYPE_NONE },
-    { "-verbose",                     'v', RTOPT_TYPE_NONE },
+    { g_szVerboseOpt,                 'v', RTOPT_TYPE_NONE },
+    { g_szVerboseOpt + 1,             'v', RTOPT_TYPE_NONE },
     { "/verbose",                     'v', RTOPT_TYPE_NONE },
-    { "--version",                    'V', RTOPT_TYPE_NONE },
-    { "-version",                     'V', RTOPT_TYPE_NONE },
+    { g_szVersionOpt,                 'V', RTOPT_TYPE_NONE },
+    { g_szVersionOpt + 1,             'V', RTOPT_TYPE_NONE },
     { "/version",                     'V', RTOPT_TYPE_NONE },
-    { "--help",                       'h', RTOPT_TYPE_NONE },
-    { "-help",                        'h', RTOPT_TYPE_NONE },
+    { g_szHelpOpt,                    'h', RTOPT_TYPE_NONE },
+    { g_szHelpOpt + 1,                'h', RTOPT_TYPE_NONE },
     { "/help",                        'h', RTOPT_TYPE_NONE },
     { "/?",                           'h', RTOPT_TYPE_NONE },
     { "--log-file",                   QARN_OPT_LOG_FILE, RTOPT_TYPE_STRING },
@@ -66,19 +83,29 @@ int OutOfMsiParamSpace()
     return ShowSyntaxError("Out of space for MSI parameters and properties");
 }
 
-/* Appends pszSeparator and pszText only when both fit whole; a refused text leaves the
-   parameters as they were, so nothing is ever cut. */
-bool AppendMsiParam(QarnStubSettings *pSettings, const char *pszSeparator, const char *pszText)
+/* Where cchMore more characters go at the end of the MSI parameters, after a separating space
+   when they are not empty; null when they do not fit whole (with the terminating NUL), so that
+   nothing is ever cut. The caller writes them, NUL included. */
+char *MsiParamAppendPosition(QarnStubSettings *pSettings, size_t cchMore)
 {
     size_t const cchUsed = __builtin_strlen(pSettings->szMsiParams);
-    size_t const cchSeparator = __builtin_strlen(pszSeparator);
+    bool const fSeparator = cchUsed != 0;
+    if (fSeparator + cchMore >= sizeof(pSettings->szMsiParams) - cchUsed)
+        return NULL;
+    char *psz = &pSettings->szMsiParams[cchUsed];
+    if (fSeparator)
+        *psz++ = ' ';
+    return psz;
+}
+
+bool AppendMsiParam(QarnStubSettings *pSettings, const char *pszText)
+{
     size_t const cchText = __builtin_strlen(pszText);
-    if (cchSeparator + cchText >= sizeof(pSettings->szMsiParams) - cchUsed)
+    char *psz = MsiParamAppendPosition(pSettings, cchText);
+    if (!psz)
         return false;
-    int rc = RTStrAppendBuf(pSettings->szMsiParams, sizeof(pSettings->szMsiParams), pszSeparator);
-    if (RT_SUCCESS(rc))
-        rc = RTStrAppendBuf(pSettings->szMsiParams, sizeof(pSettings->szMsiParams), pszText);
-    return RT_SUCCESS(rc);
+    __builtin_memcpy(psz, pszText, cchText + 1);
+    return true;
 }
 
 /* A property value as the Windows Installer's command line reads it back. Plain when it holds
@@ -129,20 +156,13 @@ int AddMsiProperty(QarnStubSettings *pSettings, RTOPTSTATE *pState, RTOPTUNION *
     const char *pszPropValue = pValue->psz;
 
     bool const fQuote = !*pszPropValue || RTStrFindAnyOf(pszPropValue, g_szQuoteValueIfAny) != NULL;
-    size_t const cchUsed = __builtin_strlen(pSettings->szMsiParams);
-    const char *pszSeparator = cchUsed ? " " : "";
-    size_t const cchHead = __builtin_strlen(pszSeparator) + __builtin_strlen(pszName) + 1;
-    size_t const cchAssignment = cchHead + QuotedValueLength(pszPropValue, fQuote);
-    size_t const cbLeft = sizeof(pSettings->szMsiParams) - cchUsed;
-    if (cchAssignment >= cbLeft)
+    size_t const cchName = __builtin_strlen(pszName);
+    char *psz = MsiParamAppendPosition(pSettings, cchName + 1 + QuotedValueLength(pszPropValue, fQuote));
+    if (!psz)
         return OutOfMsiParamSpace();
-    size_t cchDone = RTFmtToBuf(&pSettings->szMsiParams[cchUsed], cbLeft, "%s%s=", pszSeparator, pszName);
-    if (cchDone != cchHead)
-    {
-        pSettings->szMsiParams[cchUsed] = '\0';
-        return OutOfMsiParamSpace();
-    }
-    WriteQuotedValue(&pSettings->szMsiParams[cchUsed + cchHead], pszPropValue, fQuote);
+    __builtin_memcpy(psz, pszName, cchName);
+    psz[cchName] = '=';
+    WriteQuotedValue(&psz[cchName + 1], pszPropValue, fQuote);
     return QARN_CMDLINE_CONTINUE;
 }
 
@@ -160,17 +180,26 @@ int SetPathSetting(char *pszSetting, const char *pszValue, const char *pszTooLon
     return QARN_CMDLINE_CONTINUE;
 }
 
+/* A command-line error with the hint that points to the help: pszFirstLine formatted with
+   the arguments that follow it, then the hint on lines of its own. */
+int ShowParseError(const char *pszFirstLine, ...)
+{
+    va_list va;
+    va_start(va, pszFirstLine);
+    int rc = ShowSyntaxError("%N\n"
+                             "Please refer to the command line help by specifying \"-?\"\n"
+                             "to get more information.", pszFirstLine, &va);
+    va_end(va);
+    return rc;
+}
+
 int ReportParseError(int rc, const RTOPTUNION *pValue)
 {
     if (g_fQarnSilent)
         return RTGetOptReportError(rc, pValue);
     if (rc == RTERR_ARG_UNKNOWN_OPTION)
-        return ShowSyntaxError("Unknown option \"%s\"\n"
-                               "Please refer to the command line help by specifying \"-?\"\n"
-                               "to get more information.", pValue->psz);
-    return ShowSyntaxError("Parameter parsing error: %Rrc\n"
-                           "Please refer to the command line help by specifying \"-?\"\n"
-                           "to get more information.", rc);
+        return ShowParseError("Unknown option \"%s\"", pValue->psz);
+    return ShowParseError("Parameter parsing error: %Rrc", rc);
 }
 
 /* Acts on one result of the parser: QARN_CMDLINE_CONTINUE or the exit code. */
@@ -179,12 +208,6 @@ int HandleOption(int ch, QarnStubSettings *pSettings, RTOPTSTATE *pState, RTOPTU
 {
     switch (ch)
     {
-        case RTINF_ARG_NOT_OPTION:
-            if (!pSettings->szMsiParams[0])
-                return ReportParseError(ch, pValue);
-            if (!AppendMsiParam(pSettings, " ", pValue->psz))
-                return OutOfMsiParamSpace();
-            return QARN_CMDLINE_CONTINUE;
 
         case QARN_OPT_MSI_LOG_FILE:
             return SetPathSetting(pSettings->szMsiLogFile, pValue->psz, "MSI log file path is too long (%Rrc)");
@@ -199,14 +222,15 @@ int HandleOption(int ch, QarnStubSettings *pSettings, RTOPTSTATE *pState, RTOPTU
             g_fQarnMsiExitCodes = true;
             return QARN_CMDLINE_CONTINUE;
 
+        case RTINF_ARG_NOT_OPTION:
+            if (!pSettings->szMsiParams[0])
+                break; /* a parse error before any MSI parameter */
+            [[fallthrough]]; /* later plain arguments are MSI parameters as --msiparams gives them */
         case 'm':
         case 'f':
-        {
-            const char *pszText = ch == 'm' ? pValue->psz : g_szReinstall;
-            if (!AppendMsiParam(pSettings, pSettings->szMsiParams[0] ? " " : "", pszText))
+            if (!AppendMsiParam(pSettings, ch == 'f' ? g_szReinstall : pValue->psz))
                 return OutOfMsiParamSpace();
             return QARN_CMDLINE_CONTINUE;
-        }
 
         case 'P':
             return AddMsiProperty(pSettings, pState, pValue);
@@ -245,8 +269,9 @@ int HandleOption(int ch, QarnStubSettings *pSettings, RTOPTSTATE *pState, RTOPTU
             return 0;
 
         default:
-            return ReportParseError(ch, pValue);
+            break;
     }
+    return ReportParseError(ch, pValue);
 }
 
 } /* namespace */

@@ -4,13 +4,15 @@
 
 namespace {
 
-/* The built-in help and version options. */
+/* The built-in help and version options; each one-dash name is the tail of its two-dash one. */
+constexpr char g_szStdHelp[] = "--help";
+constexpr char g_szStdVersion[] = "--version";
 constexpr RTOPTDEF g_aStdOptions[] =
 {
-    { "--help",     'h', RTOPT_TYPE_NONE },
-    { "-help",      'h', RTOPT_TYPE_NONE },
-    { "--version",  'V', RTOPT_TYPE_NONE },
-    { "-version",   'V', RTOPT_TYPE_NONE },
+    { g_szStdHelp,        'h', RTOPT_TYPE_NONE },
+    { g_szStdHelp + 1,    'h', RTOPT_TYPE_NONE },
+    { g_szStdVersion,     'V', RTOPT_TYPE_NONE },
+    { g_szStdVersion + 1, 'V', RTOPT_TYPE_NONE },
 };
 
 bool rtGetOptIsAsciiDigit(char ch)

@@ -4,16 +4,14 @@
 
 namespace {
 
-constexpr RTUNICP g_aDashes[] = { 0x2010, 0x2011, 0x2012, 0x2013, 0x2014, 0x2212, 0xFE58, 0xFE63, 0xFF0D };
+/* All in the Basic Multilingual Plane, so 16 bits hold each. */
+constexpr uint16_t g_aDashes[] = { 0x2010, 0x2011, 0x2012, 0x2013, 0x2014, 0x2212, 0xFE58, 0xFE63, 0xFF0D };
 
+/* Folding both sides to lower case matches exactly the pairs that folding both to upper case
+   would: one comparison is enough. */
 constexpr RTUNICP rtGetOptToLower(RTUNICP cp)
 {
     return cp >= 'A' && cp <= 'Z' ? cp + ('a' - 'A') : cp;
-}
-
-constexpr RTUNICP rtGetOptToUpper(RTUNICP cp)
-{
-    return cp >= 'a' && cp <= 'z' ? cp - ('a' - 'A') : cp;
 }
 
 } /* namespace */
@@ -22,7 +20,7 @@ bool rtGetOptIsDash(RTUNICP cp)
 {
     if (cp == '-')
         return true;
-    for (RTUNICP cpDash : g_aDashes)
+    for (uint16_t cpDash : g_aDashes)
         if (cp == cpDash)
             return true;
     return false;
@@ -45,29 +43,16 @@ bool rtGetOptMatchName(const char *pszArg, const char *pszName, RTGETOPTMATCH en
                 break;
             continue;
         }
-        if (chArg == '\0')
+        /* Otherwise a '-' may stand for a Unicode dash (never an ASCII byte), and with
+           RTOPT_FLAG_ICASE a letter for its other case; both take a whole code point. */
+        bool const fDash = chName == '-';
+        if (chArg == '\0' || (fDash ? (unsigned char)chArg < 0x80 : !(fFlags & RTOPT_FLAG_ICASE)))
             return false;
-        if (chName == '-')
-        {
-            if ((unsigned char)chArg < 0x80)
-                return false;
-            RTUNICP cp = 0;
-            if (RT_FAILURE(RTStrDecodeCp(&psz, &cp)) || !rtGetOptIsDash(cp))
-                return false;
-            continue;
-        }
-        if (fFlags & RTOPT_FLAG_ICASE)
-        {
-            RTUNICP cp = 0;
-            if (RT_FAILURE(RTStrDecodeCp(&psz, &cp)))
-                return false;
-            RTUNICP cpName = (unsigned char)chName;
-            if (   rtGetOptToLower(cp) != rtGetOptToLower(cpName)
-                && rtGetOptToUpper(cp) != rtGetOptToUpper(cpName))
-                return false;
-            continue;
-        }
-        return false;
+        RTUNICP cp = 0;
+        if (RT_FAILURE(RTStrDecodeCp(&psz, &cp)))
+            return false;
+        if (fDash ? !rtGetOptIsDash(cp) : rtGetOptToLower(cp) != rtGetOptToLower((unsigned char)chName))
+            return false;
     }
     if (pcchConsumed)
         *pcchConsumed = (size_t)(psz - pszArg);

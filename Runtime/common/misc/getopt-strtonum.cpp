@@ -1,5 +1,6 @@
-/* Text to number conversions behind the option values (and the logger's settings). */
-#include <rt/getopt.h>
+/* Text to number conversions behind the option values (and the logger's settings). Every
+   public form is one call of rtStrConvInteger with its width, signedness and text rule. */
+#include "getopt-internal.h"
 #include <rt/err.h>
 
 namespace {
@@ -8,18 +9,12 @@ constexpr size_t g_cchNoLimit = ~(size_t)0;
 
 unsigned rtStrDigitValue(char ch)
 {
-    if (ch >= '0' && ch <= '9')
-        return (unsigned)(ch - '0');
-    if (ch >= 'a' && ch <= 'z')
-        return (unsigned)(ch - 'a') + 10;
-    if (ch >= 'A' && ch <= 'Z')
-        return (unsigned)(ch - 'A') + 10;
-    return 0xFF;
-}
-
-bool rtStrIsHexDigit(char ch)
-{
-    return rtStrDigitValue(ch) < 16;
+    unsigned const uDecimal = (unsigned char)ch - (unsigned)'0';
+    if (uDecimal <= 9)
+        return uDecimal;
+    /* Setting bit 5 turns exactly 'A'-'Z' into 'a'-'z' and leaves 'a'-'z' as they are. */
+    unsigned const uLetter = ((unsigned char)ch | 0x20U) - (unsigned)'a';
+    return uLetter <= 'z' - 'a' ? uLetter + 10 : 0xFF;
 }
 
 bool rtStrIsBlank(char ch)
@@ -27,18 +22,60 @@ bool rtStrIsBlank(char ch)
     return ch == ' ' || ch == '\t';
 }
 
-/* What both cores share: signs, base prefix, digits and the trailing-text warnings. */
-struct RTSTRCONVCORE
+/* What follows a number within the byte limit. */
+enum RTSTRCONVTRAIL
 {
-    uint64_t    uValue;
-    bool        fNegative;
-    bool        fDigits;
-    int         rc;         /* 0, RTWRN_NUMBER_TOO_BIG, RTWRN_TRAILING_xxx */
-    const char *pszEnd;
-    size_t      cchLeft;    /* limit left at pszEnd */
+    RTSTRCONVTRAIL_NONE,    /* the text or the limit ends there */
+    RTSTRCONVTRAIL_BLANKS,  /* only spaces and tabs */
+    RTSTRCONVTRAIL_CHARS    /* anything else */
 };
 
-void rtStrConvCore(const char *psz, unsigned uBase, RTSTRCONVCORE *pCore)
+RTSTRCONVTRAIL rtStrConvTrailing(const char *psz, size_t cchLeft)
+{
+    if (!cchLeft || !*psz)
+        return RTSTRCONVTRAIL_NONE;
+    while (cchLeft && rtStrIsBlank(*psz))
+    {
+        psz++;
+        cchLeft--;
+    }
+    return !cchLeft || !*psz ? RTSTRCONVTRAIL_BLANKS : RTSTRCONVTRAIL_CHARS;
+}
+
+/* The sign rules of the 64-bit result: an unsigned number after a minus sign is its two's
+   complement with a warning (unless the status already says more); a signed one must fit, with
+   2^63 allowed only when negative. */
+int rtStrConvApplySign(int rc, bool fNegative, bool fSigned, uint64_t *puValue)
+{
+    uint64_t uValue = *puValue;
+    if (fSigned && (uValue >> 63) && !(uValue == UINT64_C(0x8000000000000000) && fNegative))
+        rc = RTWRN_NUMBER_TOO_BIG;
+    else if (!fSigned && fNegative && rc == 0)
+        rc = RTWRN_NEGATIVE_UNSIGNED;
+    if (fNegative)
+        uValue = 0 - uValue; /* 2^63 is its own negation */
+    *puValue = uValue;
+    return rc;
+}
+
+/* Whether the 64-bit result is a value of cBits bits: at most the largest one, after moving a
+   signed range [-2^(cBits-1), 2^(cBits-1)) up to start at 0. */
+bool rtStrConvFits(uint64_t uValue, unsigned cBits, bool fSigned)
+{
+    uint64_t const uMax = UINT64_MAX >> (64 - cBits);
+    if (fSigned)
+        uValue += (uMax >> 1) + 1;
+    return uValue <= uMax;
+}
+
+} /* namespace */
+
+bool rtStrHasHexPrefix(const char *psz)
+{
+    return psz[0] == '0' && (psz[1] == 'x' || psz[1] == 'X') && rtStrDigitValue(psz[2]) < 16;
+}
+
+int rtStrConvInteger(const char *psz, char **ppszNext, unsigned uBase, unsigned fConv, uint64_t *pu64)
 {
     unsigned uRadix = uBase & 0xFF;
     size_t cchLeft = uBase >> 8;
@@ -56,8 +93,7 @@ void rtStrConvCore(const char *psz, unsigned uBase, RTSTRCONVCORE *pCore)
         cchLeft--;
     }
 
-    bool const fHexPrefix = psz[0] == '0' && (psz[1] == 'x' || psz[1] == 'X') && rtStrIsHexDigit(psz[2])
-                         && cchLeft >= 2;
+    bool const fHexPrefix = rtStrHasHexPrefix(psz) && cchLeft >= 2;
     if (uRadix == 0)
     {
         if (fHexPrefix)
@@ -81,121 +117,50 @@ void rtStrConvCore(const char *psz, unsigned uBase, RTSTRCONVCORE *pCore)
         unsigned uDigit = rtStrDigitValue(*psz);
         if (uDigit >= uRadix)
             break;
-        /* Exact overflow test of value * radix + digit, without a 64-bit division. */
-        uint64_t uNext = 0;
-        if (__builtin_mul_overflow(uValue, (uint64_t)uRadix, &uNext) | __builtin_add_overflow(uNext, (uint64_t)uDigit, &uNext))
+        /* value * radix + digit, one 32-bit half at a time (the multiplications stay 32 by 32
+           bits): the result overflows exactly when the high half carries out. */
+        uint64_t const uLow = (uint64_t)(uint32_t)uValue * uRadix + uDigit;
+        uint64_t const uHigh = (uint64_t)(uint32_t)(uValue >> 32) * uRadix + (uint32_t)(uLow >> 32);
+        if (uHigh >> 32)
             rc = RTWRN_NUMBER_TOO_BIG;
-        uValue = uValue * uRadix + uDigit;
+        uValue = (uHigh << 32) | (uint32_t)uLow;
         fDigits = true;
         psz++;
         cchLeft--;
     }
 
-    pCore->pszEnd = psz;
-    if (rc == 0 && cchLeft && *psz)
-    {
-        while (cchLeft && rtStrIsBlank(*psz))
-        {
-            psz++;
-            cchLeft--;
-        }
-        rc = !cchLeft || !*psz ? RTWRN_TRAILING_SPACES : RTWRN_TRAILING_CHARS;
-    }
-    pCore->uValue = uValue;
-    pCore->fNegative = fNegative;
-    pCore->fDigits = fDigits;
-    pCore->rc = rc;
-    pCore->cchLeft = cchLeft + (size_t)(psz - pCore->pszEnd);
-}
-
-/* The whole-text rule on top of a core status. */
-int rtStrConvWhole(int rc, const char *pszEnd, size_t cchLeft)
-{
-    if (rc < 0 || *pszEnd == '\0')
-        return rc;
-    switch (rc)
-    {
-        case RTWRN_TRAILING_CHARS:  return RTERR_TRAILING_CHARS;
-        case RTWRN_TRAILING_SPACES: return RTERR_TRAILING_SPACES;
-        case 0:                     return 0; /* the byte limit stopped the reading */
-        default:
-            break;
-    }
-    if (!cchLeft)
-        return rc;
-    while (cchLeft && rtStrIsBlank(*pszEnd))
-    {
-        pszEnd++;
-        cchLeft--;
-    }
-    return !cchLeft || !*pszEnd ? RTERR_TRAILING_SPACES : RTERR_TRAILING_CHARS;
-}
-
-int rtStrConvU64Ex(const char *psz, char **ppszNext, unsigned uBase, uint64_t *pu64, size_t *pcchLeft)
-{
-    RTSTRCONVCORE Core;
-    rtStrConvCore(psz, uBase, &Core);
-    int rc = Core.rc;
-    uint64_t uValue = Core.uValue;
-    if (Core.fNegative)
-    {
-        if (rc == 0)
-            rc = RTWRN_NEGATIVE_UNSIGNED;
-        uValue = 0 - uValue;
-    }
-    if (!Core.fDigits)
+    RTSTRCONVTRAIL const enmTrail = rtStrConvTrailing(psz, cchLeft);
+    if (rc == 0 && enmTrail != RTSTRCONVTRAIL_NONE)
+        rc = enmTrail == RTSTRCONVTRAIL_BLANKS ? RTWRN_TRAILING_SPACES : RTWRN_TRAILING_CHARS;
+    bool const fSigned = (fConv & RTSTRCONV_SIGNED) != 0;
+    rc = rtStrConvApplySign(rc, fNegative, fSigned, &uValue);
+    if (!fDigits)
         rc = RTERR_NO_DIGITS;
+    /* The whole-text forms refuse what follows the number (warnings become errors). */
+    if ((fConv & RTSTRCONV_WHOLE) && rc >= 0 && enmTrail != RTSTRCONVTRAIL_NONE)
+        rc = enmTrail == RTSTRCONVTRAIL_BLANKS ? RTERR_TRAILING_SPACES : RTERR_TRAILING_CHARS;
+    if (rc >= 0 && !rtStrConvFits(uValue, fConv & RTSTRCONV_BITS_MASK, fSigned))
+        rc = RTWRN_NUMBER_TOO_BIG;
     if (ppszNext)
-        *ppszNext = const_cast<char *>(Core.pszEnd);
+        *ppszNext = const_cast<char *>(psz);
     if (pu64)
         *pu64 = uValue;
-    if (pcchLeft)
-        *pcchLeft = Core.cchLeft;
     return rc;
 }
 
-int rtStrConvI64Ex(const char *psz, char **ppszNext, unsigned uBase, int64_t *pi64, size_t *pcchLeft)
-{
-    RTSTRCONVCORE Core;
-    rtStrConvCore(psz, uBase, &Core);
-    int rc = Core.rc;
-    uint64_t uValue = Core.uValue;
-    if (!Core.fDigits)
-        rc = RTERR_NO_DIGITS;
-    else if (uValue & UINT64_C(0x8000000000000000))
-    {
-        if (!(uValue == UINT64_C(0x8000000000000000) && Core.fNegative))
-        {
-            rc = RTWRN_NUMBER_TOO_BIG;
-            if (Core.fNegative)
-                uValue = 0 - uValue;
-        }
-    }
-    else if (Core.fNegative)
-        uValue = 0 - uValue;
-    if (ppszNext)
-        *ppszNext = const_cast<char *>(Core.pszEnd);
-    if (pi64)
-        *pi64 = (int64_t)uValue;
-    if (pcchLeft)
-        *pcchLeft = Core.cchLeft;
-    return rc;
-}
+namespace {
 
-int rtStrNarrowUnsigned(int rc, uint64_t uValue, unsigned cBits)
+/* A public form: the conversion at 64 bits, its value cut to T's width (and stored even when
+   it does not fit). */
+template <typename T>
+int rtStrConvTo(const char *psz, char **ppszNext, unsigned uBase, unsigned fText, T *pValue)
 {
-    if (rc >= 0 && (uValue >> cBits) != 0)
-        rc = RTWRN_NUMBER_TOO_BIG;
-    return rc;
-}
-
-int rtStrNarrowSigned(int rc, int64_t iValue, unsigned cBits)
-{
-    uint64_t const uLow = (uint64_t)iValue & ((UINT64_C(1) << cBits) - 1);
-    uint64_t const uSign = UINT64_C(1) << (cBits - 1);
-    int64_t const iExtended = (int64_t)((uLow ^ uSign) - uSign);
-    if (rc >= 0 && iExtended != iValue)
-        rc = RTWRN_NUMBER_TOO_BIG;
+    constexpr bool fSigned = (T)-1 < (T)0;
+    uint64_t u64 = 0;
+    int rc = rtStrConvInteger(psz, ppszNext, uBase, fText | (fSigned ? RTSTRCONV_SIGNED : 0) | (unsigned)(sizeof(T) * 8),
+                              &u64);
+    if (pValue)
+        *pValue = (T)u64;
     return rc;
 }
 
@@ -203,111 +168,60 @@ int rtStrNarrowSigned(int rc, int64_t iValue, unsigned cBits)
 
 int RTStrConvU64(const char *psz, char **ppszNext, unsigned uBase, uint64_t *pu64)
 {
-    return rtStrConvU64Ex(psz, ppszNext, uBase, pu64, NULL);
+    return rtStrConvTo(psz, ppszNext, uBase, 0, pu64);
 }
 
 int RTStrConvI64(const char *psz, char **ppszNext, unsigned uBase, int64_t *pi64)
 {
-    return rtStrConvI64Ex(psz, ppszNext, uBase, pi64, NULL);
+    return rtStrConvTo(psz, ppszNext, uBase, 0, pi64);
 }
-
-int RTStrConvU64Whole(const char *psz, unsigned uBase, uint64_t *pu64)
-{
-    char *pszEnd = NULL;
-    size_t cchLeft = 0;
-    int rc = rtStrConvU64Ex(psz, &pszEnd, uBase, pu64, &cchLeft);
-    return rtStrConvWhole(rc, pszEnd, cchLeft);
-}
-
-int RTStrConvI64Whole(const char *psz, unsigned uBase, int64_t *pi64)
-{
-    char *pszEnd = NULL;
-    size_t cchLeft = 0;
-    int rc = rtStrConvI64Ex(psz, &pszEnd, uBase, pi64, &cchLeft);
-    return rtStrConvWhole(rc, pszEnd, cchLeft);
-}
-
-namespace {
-
-/* Every narrow conversion has one shape: convert at 64 bits, then narrow to T, where a value
-   that does not fit gives RTWRN_NUMBER_TOO_BIG (unless the conversion already failed) and is
-   cut to T's width. */
-template <typename T>
-int rtStrNarrow(int rc, uint64_t uWide, T *pValue)
-{
-    constexpr unsigned cBits = sizeof(T) * 8;
-    constexpr bool fSigned = (T)-1 < (T)0;
-    rc = fSigned ? rtStrNarrowSigned(rc, (int64_t)uWide, cBits) : rtStrNarrowUnsigned(rc, uWide, cBits);
-    if (pValue)
-        *pValue = (T)uWide;
-    return rc;
-}
-
-/* The whole text as a number of type T. */
-template <typename T>
-int rtStrConvNarrowWhole(const char *psz, unsigned uBase, T *pValue)
-{
-    if constexpr ((T)-1 < (T)0)
-    {
-        int64_t i64 = 0;
-        int rc = RTStrConvI64Whole(psz, uBase, &i64);
-        return rtStrNarrow(rc, (uint64_t)i64, pValue);
-    }
-    else
-    {
-        uint64_t u64 = 0;
-        int rc = RTStrConvU64Whole(psz, uBase, &u64);
-        return rtStrNarrow(rc, u64, pValue);
-    }
-}
-
-/* A number of unsigned type T at the start of the text. */
-template <typename T>
-int rtStrConvNarrowPrefix(const char *psz, char **ppszNext, unsigned uBase, T *pValue)
-{
-    uint64_t u64 = 0;
-    int rc = RTStrConvU64(psz, ppszNext, uBase, &u64);
-    return rtStrNarrow(rc, u64, pValue);
-}
-
-} /* namespace */
 
 int RTStrConvU32(const char *psz, char **ppszNext, unsigned uBase, uint32_t *pu32)
 {
-    return rtStrConvNarrowPrefix(psz, ppszNext, uBase, pu32);
+    return rtStrConvTo(psz, ppszNext, uBase, 0, pu32);
 }
 
 int RTStrConvU8(const char *psz, char **ppszNext, unsigned uBase, uint8_t *pu8)
 {
-    return rtStrConvNarrowPrefix(psz, ppszNext, uBase, pu8);
+    return rtStrConvTo(psz, ppszNext, uBase, 0, pu8);
+}
+
+int RTStrConvU64Whole(const char *psz, unsigned uBase, uint64_t *pu64)
+{
+    return rtStrConvTo(psz, NULL, uBase, RTSTRCONV_WHOLE, pu64);
 }
 
 int RTStrConvU32Whole(const char *psz, unsigned uBase, uint32_t *pu32)
 {
-    return rtStrConvNarrowWhole(psz, uBase, pu32);
+    return rtStrConvTo(psz, NULL, uBase, RTSTRCONV_WHOLE, pu32);
 }
 
 int RTStrConvU16Whole(const char *psz, unsigned uBase, uint16_t *pu16)
 {
-    return rtStrConvNarrowWhole(psz, uBase, pu16);
+    return rtStrConvTo(psz, NULL, uBase, RTSTRCONV_WHOLE, pu16);
 }
 
 int RTStrConvU8Whole(const char *psz, unsigned uBase, uint8_t *pu8)
 {
-    return rtStrConvNarrowWhole(psz, uBase, pu8);
+    return rtStrConvTo(psz, NULL, uBase, RTSTRCONV_WHOLE, pu8);
+}
+
+int RTStrConvI64Whole(const char *psz, unsigned uBase, int64_t *pi64)
+{
+    return rtStrConvTo(psz, NULL, uBase, RTSTRCONV_WHOLE, pi64);
 }
 
 int RTStrConvI32Whole(const char *psz, unsigned uBase, int32_t *pi32)
 {
-    return rtStrConvNarrowWhole(psz, uBase, pi32);
+    return rtStrConvTo(psz, NULL, uBase, RTSTRCONV_WHOLE, pi32);
 }
 
 int RTStrConvI16Whole(const char *psz, unsigned uBase, int16_t *pi16)
 {
-    return rtStrConvNarrowWhole(psz, uBase, pi16);
+    return rtStrConvTo(psz, NULL, uBase, RTSTRCONV_WHOLE, pi16);
 }
 
 int RTStrConvI8Whole(const char *psz, unsigned uBase, int8_t *pi8)
 {
-    return rtStrConvNarrowWhole(psz, uBase, pi8);
+    return rtStrConvTo(psz, NULL, uBase, RTSTRCONV_WHOLE, pi8);
 }

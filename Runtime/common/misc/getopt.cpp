@@ -24,30 +24,38 @@ int32_t rtGetOptDeferred(const RTOPTSTATE *pState)
     return pState->cNonOptions == RTOPT_ALL_NON_OPTIONS ? 0 : pState->cNonOptions;
 }
 
+/* Whether the argument cAfter places after index i is past the vector. Both are
+   non-negative 32-bit values, so their unsigned sum is exact. */
+bool rtGetOptPastEnd(const RTOPTSTATE *pState, int32_t i, int32_t cAfter)
+{
+    return (uint32_t)i + (uint32_t)cAfter >= (uint32_t)pState->cArgs;
+}
+
 /* The argument after the one at iThis (past the deferred non-options) as the value; it is
    moved next to the option and consumed. */
 int rtGetOptFollowingValue(RTOPTSTATE *pState, int32_t iThis, const char **ppszValue)
 {
-    int64_t iValue = (int64_t)iThis + rtGetOptDeferred(pState) + 1;
-    if (iValue >= pState->cArgs)
+    int32_t const cAfter = rtGetOptDeferred(pState) + 1;
+    if (rtGetOptPastEnd(pState, iThis, cAfter))
         return RTERR_ARG_VALUE_MISSING;
-    rtGetOptRotate(pState->papszArgs, iThis + 1, (int32_t)iValue);
+    rtGetOptRotate(pState->papszArgs, iThis + 1, iThis + cAfter);
     pState->iNext++;
     *ppszValue = pState->papszArgs[iThis + 1];
     return 0;
 }
 
-/* Finds the value text of an indexed long option and sets the state's index. */
-int rtGetOptIndexedValue(RTOPTSTATE *pState, const RTOPTDEF *pOpt, int32_t iThis, const char *pszIndex,
-                         const char **ppszValue)
+/* Reads the index of an indexed long option at *ppsz (or takes its default) and moves *ppsz
+   past it, to the ':' or '=' before the value or to the end. */
+int rtGetOptReadIndex(const RTOPTDEF *pOpt, const char **ppsz, uint32_t *puIndex)
 {
+    const char *pszIndex = *ppsz;
     uint32_t const uDefault = (pOpt->fFlags & RTOPT_FLAG_INDEX_DEFAULT_MASK) >> RTOPT_FLAG_INDEX_DEFAULT_SHIFT;
     if (!*pszIndex && !uDefault)
         return RTERR_ARG_INDEX_MISSING;
 
     char *pszNext = NULL;
-    uint32_t uIndex = 0;
-    int rc = RTStrConvU32(pszIndex, &pszNext, 10, &uIndex);
+    uint64_t uIndex = 0;
+    int rc = rtStrConvInteger(pszIndex, &pszNext, 10, 32, &uIndex); /* as RTStrConvU32 */
     if (rc == RTERR_NO_DIGITS)
     {
         if (!uDefault)
@@ -58,20 +66,22 @@ int rtGetOptIndexedValue(RTOPTSTATE *pState, const RTOPTDEF *pOpt, int32_t iThis
     else if (rc != 0 && rc != RTWRN_TRAILING_CHARS)
         return RTERR_ARG_BAD_FORMAT;
 
-    if (*pszNext)
-    {
-        if (*pszNext != ':' && *pszNext != '=')
-            return RTERR_ARG_BAD_FORMAT;
-        *ppszValue = pszNext + 1;
-    }
-    else
-    {
-        rc = rtGetOptFollowingValue(pState, iThis, ppszValue);
-        if (RT_FAILURE(rc))
-            return rc;
-    }
-    pState->uIndex = uIndex;
+    if (*pszNext && *pszNext != ':' && *pszNext != '=')
+        return RTERR_ARG_BAD_FORMAT;
+    *ppsz = pszNext;
+    *puIndex = (uint32_t)uIndex;
     return 0;
+}
+
+/* A value or the end of its argument ends a cluster: the next call goes on with the argument
+   after it. */
+void rtGetOptEndCluster(RTOPTSTATE *pState)
+{
+    if (pState->pszNextShort)
+    {
+        pState->iNext++;
+        pState->pszNextShort = NULL;
+    }
 }
 
 /* The option an argument (or a cluster position) stands for, and where its value starts. */
@@ -153,7 +163,7 @@ bool rtGetOptFindNextOption(RTOPTSTATE *pState, RTOPTUNION *pValue, RTGETOPTFOUN
             *prc = RTINF_ARG_NOT_OPTION;
             return false;
         }
-        if (pState->cNonOptions != 0 && (int64_t)pState->iNext + pState->cNonOptions >= pState->cArgs)
+        if (pState->cNonOptions != 0 && rtGetOptPastEnd(pState, pState->iNext, pState->cNonOptions))
         {
             pState->cNonOptions = RTOPT_ALL_NON_OPTIONS;
             continue;
@@ -194,7 +204,7 @@ bool rtGetOptFindNextOption(RTOPTSTATE *pState, RTOPTUNION *pValue, RTGETOPTFOUN
         }
         pState->iNext = iThis;
         pState->cNonOptions++;
-        if ((int64_t)pState->iNext + pState->cNonOptions >= pState->cArgs)
+        if (rtGetOptPastEnd(pState, pState->iNext, pState->cNonOptions))
             pState->cNonOptions = RTOPT_ALL_NON_OPTIONS;
     }
 }
@@ -205,33 +215,34 @@ bool rtGetOptFindNextOption(RTOPTSTATE *pState, RTOPTUNION *pValue, RTGETOPTFOUN
 int rtGetOptTakeValue(RTOPTSTATE *pState, const RTGETOPTFOUND *pFound, RTOPTUNION *pValue)
 {
     const RTOPTDEF *pOpt = pFound->pOpt;
-    const char *pszArg = pFound->pszArg;
-    size_t const offValue = pFound->offValue;
+    /* Where a ':' or '=' before the value stands, or the end of the argument. */
+    const char *pszEnd = &pFound->pszArg[pFound->offValue];
     const char *pszValue = NULL;
-    int rc = 0;
+    uint32_t uIndex = UINT32_MAX;
     if (pFound->fShort)
     {
-        char const ch = pszArg[offValue];
-        if (ch == ':' || ch == '=')
-            pszValue = &pszArg[offValue + 1];
-        else
-            pszValue = &pszArg[offValue];
-        if (pState->pszNextShort)
-        {
-            pState->iNext++;
-            pState->pszNextShort = NULL;
-        }
-        if (ch == '\0')
-            rc = rtGetOptFollowingValue(pState, pFound->iThis, &pszValue);
+        rtGetOptEndCluster(pState);
+        if (*pszEnd && *pszEnd != ':' && *pszEnd != '=')
+            pszValue = pszEnd; /* "-pVALUE" */
     }
     else if (pOpt->fFlags & RTOPT_FLAG_INDEX)
-        rc = rtGetOptIndexedValue(pState, pOpt, pFound->iThis, &pszArg[offValue], &pszValue);
-    else if (pszArg[offValue] == '\0')
-        rc = rtGetOptFollowingValue(pState, pFound->iThis, &pszValue);
-    else
-        pszValue = &pszArg[offValue + 1];
-    if (RT_FAILURE(rc))
-        return rc;
+    {
+        int rc = rtGetOptReadIndex(pOpt, &pszEnd, &uIndex);
+        if (RT_FAILURE(rc))
+            return rc;
+    }
+    if (!pszValue)
+    {
+        if (*pszEnd)
+            pszValue = pszEnd + 1;
+        else
+        {
+            int rc = rtGetOptFollowingValue(pState, pFound->iThis, &pszValue);
+            if (RT_FAILURE(rc))
+                return rc;
+        }
+    }
+    pState->uIndex = uIndex;
     return rtGetOptConvertValue(pOpt->fFlags, pszValue, pValue);
 }
 
@@ -251,20 +262,17 @@ int rtGetOptWithoutValue(RTOPTSTATE *pState, const RTGETOPTFOUND *pFound)
                 pState->pszNextShort = pszRest;
             }
         }
-        else if (pState->pszNextShort)
-        {
-            pState->iNext++;
-            pState->pszNextShort = NULL;
-        }
+        else
+            rtGetOptEndCluster(pState);
     }
     else if (pOpt->fFlags & RTOPT_FLAG_INDEX)
     {
         if (*pszRest)
         {
-            uint32_t uIndex = 0;
-            if (RTStrConvU32Whole(pszRest, 10, &uIndex) != 0)
+            uint64_t uIndex = 0;
+            if (rtStrConvInteger(pszRest, NULL, 10, RTSTRCONV_WHOLE | 32, &uIndex) != 0) /* as RTStrConvU32Whole */
                 return RTERR_ARG_BAD_FORMAT;
-            pState->uIndex = uIndex;
+            pState->uIndex = (uint32_t)uIndex;
         }
         else if (!(pOpt->fFlags & RTOPT_FLAG_INDEX_DEFAULT_MASK))
             return RTERR_ARG_INDEX_MISSING;
@@ -330,11 +338,11 @@ int RTGetOptNextValue(RTOPTSTATE *pState, RTOPTUNION *pValue, uint32_t fFlags)
         return RTERR_INVALID_PARAMETER;
     pValue->u64 = 0;
 
-    int64_t const iArg = (int64_t)pState->iNext + rtGetOptDeferred(pState);
-    if (iArg >= pState->cArgs)
+    int32_t const cDeferred = rtGetOptDeferred(pState);
+    if (rtGetOptPastEnd(pState, pState->iNext, cDeferred))
         return RTERR_ARG_VALUE_MISSING;
     int32_t const iTaken = pState->iNext++;
     pValue->pDef = pState->pDef;
-    rtGetOptRotate(pState->papszArgs, iTaken, (int32_t)iArg);
+    rtGetOptRotate(pState->papszArgs, iTaken, iTaken + cDeferred);
     return rtGetOptConvertValue(fFlags, pState->papszArgs[iTaken], pValue);
 }

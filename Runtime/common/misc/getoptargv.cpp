@@ -54,50 +54,54 @@ int rtArgvAppend(char ***ppapszArgv, int *pcArgs, char *pszArg)
     return 0;
 }
 
-/* Reads one argument starting at *ppszIn, writes its text at *ppszOut (no terminator).
-   *pfEndOfInput tells whether the argument ended at the end of the input. */
-int rtArgvReadOne(const char **ppszIn, char **ppszOut, const char *pszSeparators, bool *pfEndOfInput)
+/* Writes the run of backslashes at *ppszIn by the rule of a quote after them: before a quote
+   half of them, and the quote itself when their number is odd; else all of them. */
+void rtArgvCopyBackslashes(const char **ppszIn, char **ppszOut)
 {
     const char *pszIn = *ppszIn;
     char *pszOut = *ppszOut;
-    bool fInQuotes = false;
-    *pfEndOfInput = false;
-    for (;;)
+    size_t cBackslashes = 0;
+    while (pszIn[cBackslashes] == g_chBackslash)
+        cBackslashes++;
+    pszIn += cBackslashes;
+    bool const fQuote = *pszIn == g_chQuote;
+    for (size_t i = fQuote ? cBackslashes / 2 : cBackslashes; i > 0; i--)
+        *pszOut++ = g_chBackslash;
+    if (fQuote && (cBackslashes & 1))
     {
-        char ch = *pszIn;
-        if (ch == '\0')
+        *pszOut++ = g_chQuote;
+        pszIn++;
+    }
+    *ppszIn = pszIn;
+    *ppszOut = pszOut;
+}
+
+/* Splits the input into arguments written at pszOut (each NUL-terminated), appending each to
+   the vector as it begins. Between arguments separators are skipped; inside one, quotes and
+   backslashes follow the C run-time's rules and an unquoted separator ends it. */
+int rtArgvSplitInto(const char *pszIn, char *pszOut, const char *pszSeparators, char ***ppapszArgv, int *pcArgs)
+{
+    bool fInArg = false;
+    bool fInQuotes = false;
+    while (*pszIn)
+    {
+        char const ch = *pszIn;
+        if (fInArg && ch == g_chQuote)
         {
-            *pfEndOfInput = true;
-            break;
-        }
-        if (ch == g_chQuote)
-        {
-            if (!fInQuotes)
-                fInQuotes = true;
-            else if (pszIn[1] == g_chQuote)
+            /* Inside quotes a doubled quote is one quote, and the quoting goes on. */
+            if (fInQuotes && pszIn[1] == g_chQuote)
             {
                 *pszOut++ = g_chQuote;
                 pszIn++;
             }
             else
-                fInQuotes = false;
+                fInQuotes = !fInQuotes;
             pszIn++;
             continue;
         }
-        if (ch == g_chBackslash)
+        if (fInArg && ch == g_chBackslash)
         {
-            size_t cBackslashes = 0;
-            while (pszIn[cBackslashes] == g_chBackslash)
-                cBackslashes++;
-            pszIn += cBackslashes;
-            size_t cToWrite = *pszIn == g_chQuote ? cBackslashes / 2 : cBackslashes;
-            for (size_t i = 0; i < cToWrite; i++)
-                *pszOut++ = g_chBackslash;
-            if (*pszIn == g_chQuote && (cBackslashes & 1))
-            {
-                *pszOut++ = g_chQuote;
-                pszIn++;
-            }
+            rtArgvCopyBackslashes(&pszIn, &pszOut);
             continue;
         }
 
@@ -106,15 +110,33 @@ int rtArgvReadOne(const char **ppszIn, char **ppszOut, const char *pszSeparators
         int rc = RTStrDecodeCp(&pszIn, &cp);
         if (RT_FAILURE(rc))
             return rc;
-        if (!fInQuotes && rtArgvIsSeparator(cp, pszSeparators))
-            break; /* the separator is consumed */
+        bool const fSeparator = rtArgvIsSeparator(cp, pszSeparators);
+        if (!fInArg)
+        {
+            if (fSeparator)
+                continue;
+            /* The next argument begins here; its first character is read as part of it. */
+            rc = rtArgvAppend(ppapszArgv, pcArgs, pszOut);
+            if (RT_FAILURE(rc))
+                return rc;
+            fInArg = true;
+            fInQuotes = false;
+            pszIn = pszCp;
+            continue;
+        }
+        if (fSeparator && !fInQuotes)
+        {
+            *pszOut++ = '\0'; /* the separator is consumed */
+            fInArg = false;
+            continue;
+        }
         /* A valid sequence re-encodes to the same bytes, so copying keeps the output no
            longer than the input (which in-place splitting relies on). */
         while (pszCp < pszIn)
             *pszOut++ = *pszCp++;
     }
-    *ppszIn = pszIn;
-    *ppszOut = pszOut;
+    if (fInArg)
+        *pszOut = '\0';
     return 0;
 }
 
@@ -147,39 +169,7 @@ int RTGetOptArgvSplit(char ***ppapszArgv, int *pcArgs, const char *pszCmdLine, u
 
     char **papszArgv = NULL;
     int cArgs = 0;
-    int rc = 0;
-    const char *pszIn = pszCmdLine;
-    for (;;)
-    {
-        /* Skip separators. */
-        while (*pszIn)
-        {
-            const char *pszCp = pszIn;
-            RTUNICP cp = 0;
-            rc = RTStrDecodeCp(&pszIn, &cp);
-            if (RT_FAILURE(rc))
-                break;
-            if (!rtArgvIsSeparator(cp, pszSeparators))
-            {
-                pszIn = pszCp;
-                break;
-            }
-        }
-        if (RT_FAILURE(rc) || !*pszIn)
-            break;
-
-        rc = rtArgvAppend(&papszArgv, &cArgs, pszOut);
-        if (RT_FAILURE(rc))
-            break;
-        bool fEndOfInput = false;
-        rc = rtArgvReadOne(&pszIn, &pszOut, pszSeparators, &fEndOfInput);
-        if (RT_FAILURE(rc))
-            break;
-        *pszOut++ = '\0';
-        if (fEndOfInput || !*pszIn)
-            break;
-    }
-
+    int rc = rtArgvSplitInto(pszCmdLine, pszOut, pszSeparators, &papszArgv, &cArgs);
     if (RT_FAILURE(rc))
     {
         RTMemFree(papszArgv);
