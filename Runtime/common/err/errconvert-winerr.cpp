@@ -1,17 +1,10 @@
 /* Win32 and Windows Sockets error codes to status codes. Pure table code, tested natively. */
-#include <rt/err.h>
+#include "errconvert-map.h"
 
 namespace {
 
-/* One Win32 or Windows Sockets code below 65536 and its status; searched in order. A table
-   takes a quarter of the bytes the same mapping takes as a switch. */
-struct RTERRWINMAP
-{
-    uint16_t uCode;
-    int16_t  rc;
-};
-
-constexpr RTERRWINMAP g_aWinErrors[] =
+/* Win32 and Windows Sockets codes below 65536. */
+constexpr RTERRCODEMAP g_aWinErrors[] =
 {
     { 0,     RTINF_SUCCESS },                            /* ERROR_SUCCESS */
 
@@ -231,10 +224,7 @@ int RTErrConvertFromWinError(uint32_t uNativeCode)
     if (uNativeCode == 0x80090008)          /* NTE_BAD_ALGID */
         return RTERR_UNSUPPORTED_ALGORITHM;
 
-    for (const RTERRWINMAP &Map : g_aWinErrors)
-        if (Map.uCode == uNativeCode)
-            return Map.rc;
-    return RTERR_UNMAPPED_ERROR;
+    return rtErrMapCode(g_aWinErrors, RT_ELEMENTS(g_aWinErrors), uNativeCode);
 }
 
 int RTErrConvertFromWin32(uint32_t uNativeCode)
