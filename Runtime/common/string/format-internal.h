@@ -102,12 +102,10 @@ size_t rtFmtConvString(const RTFMTCONV *pConv);
 
 /* ---- The runtime types of "%R" ---- */
 
-/* Serves "%R..." with *ppszFormat on the 'R'; advances it past the type name. */
-size_t rtFmtRuntimeType(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, const char **ppszFormat,
-                        va_list *pArgs, int cchWidth, int cchPrecision, unsigned fFlags, char chArgSize);
+/* Serves "%R..." (and "%R[name]") with *ppszFormat on the 'R'; advances it past the type name. */
+size_t rtFmtRuntimeType(const RTFMTCONV *pConv, const char **ppszFormat);
 /* Serves "%R[name]" with *ppszFormat on the 'R'. */
-size_t rtFmtNamedType(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, const char **ppszFormat,
-                      va_list *pArgs, int cchWidth, int cchPrecision, unsigned fFlags, char chArgSize);
+size_t rtFmtNamedType(const RTFMTCONV *pConv, const char **ppszFormat);
 
 size_t rtFmtRtHexDump(const RTFMTCONV *pConv, bool fDisplayAddr, char chKind); /* "hx", "hX" */
 size_t rtFmtRtSize(const RTFMTCONV *pConv, bool fBytes, char chUnits);            /* "hc", "hu" */

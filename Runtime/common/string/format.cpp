@@ -87,12 +87,7 @@ size_t rtFmtCore(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, RTFMTTYPEFN pfnForm
             }
             case 'R':
                 pszFormat = psz;
-                if (psz[1] == '[')
-                    cbDone += rtFmtNamedType(pfnOutput, pvArgOutput, &pszFormat, pArgs,
-                                             Directive.cchWidth, Directive.cchPrecision, Directive.fFlags, Directive.chArgSize);
-                else
-                    cbDone += rtFmtRuntimeType(pfnOutput, pvArgOutput, &pszFormat, pArgs,
-                                               Directive.cchWidth, Directive.cchPrecision, Directive.fFlags, Directive.chArgSize);
+                cbDone += rtFmtRuntimeType(&Conv, &pszFormat);
                 break;
             default:
                 if (pfnFormat)
