@@ -85,7 +85,7 @@ size_t rtFmtRtTypeTable(const RTFMTCONV *pConv, const char **ppsz)
     const RTFMTTYPE *pType = rtFmtLookupType(g_aOtherTypes, RT_ELEMENTS(g_aOtherTypes), *ppsz);
     if (!pType)
         return 0;
-    *ppsz += pType->cchName;
+    *ppsz += rtFmtTypeNameLength(pType);
 
     unsigned const fFlags = rtFmtTypeFlags(pConv, pType);
     va_list *pArgs = pConv->pArgs;

@@ -24,16 +24,9 @@ constexpr bool rtFmtNamesArePrefix(const char *pszShort, const char *pszLong)
 template<size_t N>
 constexpr bool rtFmtTypesAreSorted(const RTFMTTYPE (&aTypes)[N])
 {
-    for (size_t i = 0; i < N; i++)
-    {
-        size_t cch = 0;
-        while (aTypes[i].szName[cch])
-            cch++;
-        if (cch != aTypes[i].cchName)
+    for (size_t i = 1; i < N; i++)
+        if (rtFmtNameCmp(aTypes[i - 1].szName, aTypes[i].szName) >= 0)
             return false;
-        if (i && rtFmtNameCmp(aTypes[i - 1].szName, aTypes[i].szName) >= 0)
-            return false;
-    }
     return true;
 }
 
@@ -49,7 +42,7 @@ constexpr bool rtFmtNoNameIsPrefix(const RTFMTTYPE (&aTypes1)[N1], const RTFMTTY
 
 static_assert(RT_ELEMENTS(g_aNumberTypes) + RT_ELEMENTS(g_aOtherTypes) == 64, "the runtime type table has 64 entries");
 static_assert(rtFmtTypesAreSorted(g_aNumberTypes) && rtFmtTypesAreSorted(g_aOtherTypes),
-              "type names must be sorted and their lengths right");
+              "type names must be sorted");
 static_assert(rtFmtNoNameIsPrefix(g_aNumberTypes, g_aNumberTypes) && rtFmtNoNameIsPrefix(g_aOtherTypes, g_aOtherTypes)
               && rtFmtNoNameIsPrefix(g_aNumberTypes, g_aOtherTypes) && rtFmtNoNameIsPrefix(g_aOtherTypes, g_aNumberTypes),
               "no type name may be the prefix of another");
@@ -91,7 +84,7 @@ const RTFMTTYPE *rtFmtLookupType(const RTFMTTYPE *paTypes, size_t cTypes, const 
         size_t const i = iLow + (iHigh - iLow) / 2;
         const RTFMTTYPE *pType = &paTypes[i];
         int iDiff = 0;
-        for (size_t off = 0; off < pType->cchName && !iDiff; off++)
+        for (size_t off = 0; pType->szName[off] && !iDiff; off++)
             iDiff = (int)(unsigned char)pszText[off] - (int)(unsigned char)pType->szName[off];
         if (!iDiff)
             return pType;
@@ -143,7 +136,8 @@ static size_t rtFmtOutNumberType(const RTFMTCONV *pConv, const RTFMTTYPE *pType)
         case RTFMTKIND::Boolean:
             return rtFmtOutBoolean(pConv, u64, fFlags);
         default:
-            return rtFmtOutNumber(pConv, u64, pType->uBase, pConv->cchWidth, pConv->cchPrecision, fFlags);
+            return rtFmtOutNumber(pConv, u64, pType->enmKind == RTFMTKIND::Hex ? 16 : 10, pConv->cchWidth,
+                                  pConv->cchPrecision, fFlags);
     }
 }
 
@@ -152,6 +146,6 @@ size_t rtFmtRtNumberTypes(const RTFMTCONV *pConv, const char **ppsz)
     const RTFMTTYPE *pType = rtFmtLookupType(g_aNumberTypes, RT_ELEMENTS(g_aNumberTypes), *ppsz);
     if (!pType)
         return 0;
-    *ppsz += pType->cchName;
+    *ppsz += rtFmtTypeNameLength(pType);
     return rtFmtOutNumberType(pConv, pType);
 }
