@@ -16,6 +16,7 @@ size_t rtFmtCore(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, RTFMTTYPEFN pfnForm
                  void *pvArgFormat, const char *pszFormat, va_list *pArgs)
 {
     size_t cbDone = 0;
+    RTFMTCONV Conv = { pfnOutput, pvArgOutput, pArgs, -1, -1, 0, 0 };
     for (;;)
     {
         const char *pszPercent = rtFmtEndOfLiteral(pszFormat);
@@ -32,14 +33,11 @@ size_t rtFmtCore(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, RTFMTTYPEFN pfnForm
             continue;
         }
 
-        RTFMTDIRECTIVE Directive;
-        const char *psz = rtFmtParseDirective(pszPercent + 1, pArgs, &Directive);
+        const char *psz = rtFmtParseDirective(pszPercent + 1, &Conv);
         char const chConv = *psz;
         if (!chConv)
             return cbDone; /* the format ended inside the directive */
 
-        RTFMTCONV Conv = { pfnOutput, pvArgOutput, pArgs, Directive.cchWidth, Directive.cchPrecision,
-                           Directive.fFlags, Directive.chArgSize };
         pszFormat = psz + 1;
         switch (chConv)
         {
@@ -94,7 +92,7 @@ size_t rtFmtCore(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, RTFMTTYPEFN pfnForm
                 {
                     pszFormat = psz;
                     cbDone += pfnFormat(pvArgFormat, pfnOutput, pvArgOutput, &pszFormat, pArgs,
-                                        Directive.cchWidth, Directive.cchPrecision, Directive.fFlags, Directive.chArgSize);
+                                        Conv.cchWidth, Conv.cchPrecision, Conv.fFlags, Conv.chArgSize);
                     if (pszFormat == psz) /* a callback that consumed nothing would loop forever */
                         pszFormat = psz + 1;
                 }
