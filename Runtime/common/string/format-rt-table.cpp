@@ -61,16 +61,16 @@ unsigned rtFmtSizeHint(unsigned cbArg)
 
 size_t rtFmtOutBoolean(const RTFMTCONV *pConv, uint64_t u64Value, unsigned fFlags)
 {
-    if (u64Value == 1)
-        return rtFmtOutSz(pConv, fFlags & RTFMT_F_SPECIAL ? "true " : "true");
+    if (u64Value == 1) /* "true", or with '#' "true " (as wide as "false") */
+        return rtFmtOut(pConv, "true ", fFlags & RTFMT_F_SPECIAL ? 5 : 4);
     if (u64Value == 0)
-        return rtFmtOutSz(pConv, "false");
-    RTFMTTEXT Text;
-    rtFmtTextInit(&Text);
-    rtFmtTextAppendCh(&Text, '!');
-    rtFmtTextAppendNum(&Text, u64Value, 10, -1, -1, RTFMT_F_SIGNED | RTFMT_F_64BIT);
-    rtFmtTextAppendCh(&Text, '!');
-    return rtFmtOutText(pConv, &Text);
+        return rtFmtOut(pConv, "false", 5);
+    /* Any other value shows as "!<signed value>!". */
+    char szText[RTFMT_NUM_BUF + 2];
+    szText[0] = '!';
+    int const cch = RTFmtNumber(&szText[1], u64Value, 10, -1, -1, RTFMT_F_SIGNED | RTFMT_F_64BIT);
+    szText[1 + cch] = '!';
+    return rtFmtOut(pConv, szText, (size_t)cch + 2);
 }
 
 } // namespace
@@ -116,7 +116,8 @@ uint64_t rtFmtReadTypeValue(va_list *pArgs, const RTFMTTYPE *pType)
 
 size_t rtFmtOutMasked(const RTFMTCONV *pConv, unsigned fFlags)
 {
-    return rtFmtOutSz(pConv, fFlags & RTFMT_F_SPECIAL ? "0xXXXXXXXX" : "XXXXXXXX");
+    static const char s_szMask[] = "0xXXXXXXXX"; /* without '#' its tail, without the "0x" */
+    return fFlags & RTFMT_F_SPECIAL ? rtFmtOut(pConv, s_szMask, 10) : rtFmtOut(pConv, &s_szMask[2], 8);
 }
 
 /* A number type: its argument read, masked or formatted. */
