@@ -12,6 +12,16 @@ const char *rtFmtEndOfLiteral(const char *psz)
     return psz;
 }
 
+/* Whether ch is one of the characters of pszSet (never the terminator). A loop over a short
+   text takes fewer bytes than the compare chain a case per character becomes. */
+bool rtFmtIsOneOf(char ch, const char *pszSet)
+{
+    for (; *pszSet; pszSet++)
+        if (*pszSet == ch)
+            return true;
+    return false;
+}
+
 size_t rtFmtCore(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, RTFMTTYPEFN pfnFormat,
                  void *pvArgFormat, const char *pszFormat, va_list *pArgs)
 {
@@ -39,11 +49,17 @@ size_t rtFmtCore(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, RTFMTTYPEFN pfnForm
             return cbDone; /* the format ended inside the directive */
 
         pszFormat = psz + 1;
-        switch (chConv)
+        if (rtFmtIsOneOf(chConv, "diuoxX"))
+            cbDone += rtFmtConvInteger(&Conv, chConv);
+        else if (rtFmtIsOneOf(chConv, "aAeEfFgG"))
         {
-            case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
-                cbDone += rtFmtConvInteger(&Conv, chConv);
-                break;
+            if (g_pfnRtFmtConvDouble)
+                cbDone += g_pfnRtFmtConvDouble(&Conv);
+            else
+                (void)va_arg(*pArgs, double);
+        }
+        else switch (chConv)
+        {
             case 'p':
                 cbDone += rtFmtConvPointer(&Conv);
                 break;
@@ -52,12 +68,6 @@ size_t rtFmtCore(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, RTFMTTYPEFN pfnForm
                 break;
             case 's': case 'S':
                 cbDone += rtFmtConvString(&Conv);
-                break;
-            case 'a': case 'A': case 'e': case 'E': case 'f': case 'F': case 'g': case 'G':
-                if (g_pfnRtFmtConvDouble)
-                    cbDone += g_pfnRtFmtConvDouble(&Conv);
-                else
-                    (void)va_arg(*pArgs, double);
                 break;
             case 'M':
             {
