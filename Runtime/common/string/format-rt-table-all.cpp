@@ -113,9 +113,6 @@ size_t rtFmtRtTypeTable(const RTFMTCONV *pConv, const char **ppsz)
     else
         u64 = rtFmtReadTypeValue(pArgs, pType);
 
-    if (fFlags & RTFMT_F_MASKED)
-        return rtFmtOutMasked(pConv, fFlags);
-
     switch (pType->enmKind)
     {
         case RTFMTKIND::Far16:

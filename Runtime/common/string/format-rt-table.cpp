@@ -125,10 +125,10 @@ static size_t rtFmtOutNumberType(const RTFMTCONV *pConv, const RTFMTTYPE *pType)
 {
     unsigned const fFlags = rtFmtTypeFlags(pConv, pType);
     uint64_t const u64 = rtFmtReadTypeValue(pConv->pArgs, pType);
-    if (fFlags & RTFMT_F_MASKED)
-        return rtFmtOutMasked(pConv, fFlags);
     switch (pType->enmKind)
     {
+        case RTFMTKIND::Masked:
+            return rtFmtOutMasked(pConv, fFlags);
         case RTFMTKIND::HexValue:
             if (pConv->cchWidth < 0)
                 return rtFmtOutNumber(pConv, u64, 16, pType->cbArg * 2 + (fFlags & RTFMT_F_SPECIAL ? 2 : 0),

@@ -11,6 +11,7 @@ enum class RTFMTKIND : uint8_t
     Decimal,   /* an integer in decimal */
     Hex,       /* an integer in hexadecimal */
     HexValue,  /* hexadecimal, zero-padded to the width of its argument unless a width is given */
+    Masked,    /* a value shown as a mask of 'X's, never as digits */
     Boolean,
     Far16,
     Far32,
@@ -29,8 +30,9 @@ struct RTFMTTYPE
     char      szName[8];    /* NUL-terminated */
     uint8_t   cbArg;
     RTFMTKIND enmKind;
-    uint16_t  fFlags;
+    uint8_t   fFlags;       /* RTFMT_F_SIGNED, RTFMT_F_ZEROPAD: both within the low byte */
 };
+static_assert(sizeof(RTFMTTYPE) == 11, "type entries are packed in 11 bytes");
 
 inline size_t rtFmtTypeNameLength(const RTFMTTYPE *pType)
 {
@@ -38,9 +40,8 @@ inline size_t rtFmtTypeNameLength(const RTFMTTYPE *pType)
 }
 
 namespace rtfmttypes {
-constexpr uint16_t S = RTFMT_F_SIGNED;
-constexpr uint16_t Z = RTFMT_F_ZEROPAD;
-constexpr uint16_t K = RTFMT_F_MASKED;
+constexpr uint8_t S = RTFMT_F_SIGNED;
+constexpr uint8_t Z = RTFMT_F_ZEROPAD;
 using Kind = RTFMTKIND;
 
 /* Each table sorted by name in byte order; the lookup is a binary search over name prefixes,
@@ -69,7 +70,7 @@ constexpr RTFMTTYPE g_aNumberTypes[] =
     { "I32",      4, Kind::Decimal,    S },
     { "I64",      8, Kind::Decimal,    S },
     { "I8",       1, Kind::Decimal,    S },
-    { "Kv",       4, Kind::Hex,        K },
+    { "Kv",       4, Kind::Masked,     0 },
     { "Rv",       4, Kind::HexValue,   0 },
     { "Tbool",    1, Kind::Boolean,    0 },
     { "Tfile",    4, Kind::Decimal,    0 },
