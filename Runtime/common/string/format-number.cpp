@@ -9,27 +9,16 @@ constexpr int RTFMT_NUM_MAX_TEXT = 63;
 constexpr int RTFMT_NUM_MAX_SPACED = 62;
 
 /* Divides *pu64 by the base (at most 16) and returns the remainder, with 32-bit divisions
-   only: a value above 32 bits goes in 16-bit pieces, whose partial dividends stay below 2^20.
-   The toolchain's 64-bit division helpers stay out of the program. */
+   only: the high half directly, the low half in two 16-bit pieces, whose partial dividends
+   stay below 2^20. The toolchain's 64-bit division helpers stay out of the program. */
 unsigned rtFmtDivByBase(uint64_t *pu64, unsigned uiBase)
 {
-    uint64_t const u64 = *pu64;
-    if (!(u64 >> 32))
-    {
-        uint32_t const u32 = (uint32_t)u64;
-        *pu64 = u32 / uiBase;
-        return u32 % uiBase;
-    }
-    uint64_t u64Quotient = 0;
-    uint32_t uRemainder = 0;
-    for (int iShift = 48; iShift >= 0; iShift -= 16)
-    {
-        uint32_t const uPart = (uRemainder << 16) | (uint32_t)((u64 >> iShift) & 0xFFFF);
-        u64Quotient |= (uint64_t)(uPart / uiBase) << iShift;
-        uRemainder = uPart % uiBase;
-    }
-    *pu64 = u64Quotient;
-    return uRemainder;
+    uint32_t const uHigh = (uint32_t)(*pu64 >> 32);
+    uint32_t const uLow  = (uint32_t)*pu64;
+    uint32_t const uPart1 = (uHigh % uiBase) << 16 | uLow >> 16;
+    uint32_t const uPart0 = (uPart1 % uiBase) << 16 | (uLow & 0xFFFF);
+    *pu64 = (uint64_t)(uHigh / uiBase) << 32 | (uPart1 / uiBase) << 16 | uPart0 / uiBase;
+    return uPart0 % uiBase;
 }
 
 inline int rtFmtMin(int a, int b) { return a < b ? a : b; }
