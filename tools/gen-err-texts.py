@@ -27,8 +27,8 @@ MAX_MESSAGE = 255
 MAX_OFFSET = 1 << 17
 MAX_WORD_OFFSET = 1 << 22
 MAX_WORD_LENGTH = 1 << 10
-MAX_CANDIDATE = 10      # longest substring tried as a word: longer ones pay less than the
-                        # bytes they cost here (below MAX_WORD_LENGTH)
+MAX_CANDIDATE = 10      # longest substring tried as a word (below MAX_WORD_LENGTH); the
+                        # greedy choice packs these texts tighter with short words only
 
 
 def fail(msg):
