@@ -4,7 +4,7 @@
 namespace {
 
 /* Win32 and Windows Sockets codes below 16384 with statuses above -1024, as written; the
-image holds them packed (below). */
+   image holds them packed (below). */
 constexpr RTERRCODEMAP g_aWinErrors[] =
 {
     { 0,     RTINF_SUCCESS },                            /* ERROR_SUCCESS */
