@@ -7,9 +7,10 @@ and one 64-bit entry per code, sorted by code.
 
 Packing: every text is a sequence of one-byte word indexes. A word of length 0 or 1 stands
 for the index byte itself, so every byte that occurs in the texts keeps its own index; the
-remaining indexes are given to multi-byte words found by repeatedly merging the most
-frequent adjacent pair of tokens while that saves bytes. Identical packed texts share
-their bytes, and so do words contained in longer words.
+remaining indexes are given to multi-byte words chosen greedily, each round the substring
+that saves the most pool bytes, and every text is spelled with the fewest tokens. Packed texts
+share their bytes where one contains another or overlaps the start of another, and words are
+stored only where the bytes before them do not already hold them.
 
 Usage: tools/gen-err-texts.py [--check]   (--check: fail if the generated file is stale)
 """
@@ -26,6 +27,8 @@ MAX_MESSAGE = 255
 MAX_OFFSET = 1 << 17
 MAX_WORD_OFFSET = 1 << 22
 MAX_WORD_LENGTH = 1 << 10
+MAX_CANDIDATE = 10      # longest substring tried as a word (below MAX_WORD_LENGTH); the
+                        # greedy choice packs these texts tighter with short words only
 
 
 def fail(msg):
@@ -60,50 +63,112 @@ def read_entries(path):
     return entries
 
 
+def optimal_tokens(text, words, lengths):
+    """The fewest tokens (words or single bytes) that spell the text; also the cost from each
+    position to the end and from the start to each position, for the word search."""
+    n = len(text)
+    suffix, step = [0] * (n + 1), [1] * (n + 1)
+    for i in range(n - 1, -1, -1):
+        suffix[i] = suffix[i + 1] + 1
+        for cb in lengths:
+            if i + cb <= n and suffix[i + cb] + 1 < suffix[i] and text[i:i + cb] in words:
+                suffix[i], step[i] = suffix[i + cb] + 1, cb
+    prefix = [0] * (n + 1)
+    for j in range(1, n + 1):
+        prefix[j] = prefix[j - 1] + 1
+        for cb in lengths:
+            if j - cb >= 0 and prefix[j - cb] + 1 < prefix[j] and text[j - cb:j] in words:
+                prefix[j] = prefix[j - cb] + 1
+    tokens, i = [], 0
+    while i < n:
+        tokens.append(text[i:i + step[i]])
+        i += step[i]
+    return tokens, prefix, suffix
+
+
+def overlap(a, b):
+    """Length of the longest proper end of a that starts b."""
+    for k in range(min(len(a), len(b)) - 1, 0, -1):
+        if a.endswith(b[:k]):
+            return k
+    return 0
+
+
+def word_bytes_cost(word, words):
+    """Bytes the word adds to the word area: none inside a longer word, less what it shares
+    with the words it contains or overlaps."""
+    if any(word in w for w in words):
+        return 0
+    cost = len(word) - sum(len(w) for w in words if w in word)
+    shared = max([overlap(w, word) for w in words] + [overlap(word, w) for w in words] + [0])
+    return max(cost - shared, 0)
+
+
 def build_words(texts):
-    """Byte-pair merging; returns (token lists per text, list of multi-byte words)."""
+    """Greedy word choice: each round adds the substring that saves the most bytes, counting
+    the tokens an optimal parse saves and the bytes the word itself costs in the pool.
+    Returns (token lists per text, index per multi-byte word)."""
     used = set()
     for t in texts:
         used.update(t)
     free = [i for i in range(WORD_COUNT) if i not in used]
-    seqs = [[bytes([c]) for c in t] for t in texts]
-    words = []
-    while True:
-        in_use = set(tok for s in seqs for tok in s if len(tok) > 1)
-        if len(in_use) >= len(free):
-            break
-        counts = {}
-        for s in seqs:
-            for a, b in zip(s, s[1:]):
-                counts[(a, b)] = counts.get((a, b), 0) + 1
+    places = {}
+    for ti, t in enumerate(texts):
+        for i in range(len(t)):
+            for cb in range(2, min(MAX_CANDIDATE, len(t) - i) + 1):
+                places.setdefault(t[i:i + cb], []).append((ti, i))
+    candidates = sorted(c for c, p in places.items() if len(p) >= 2)
+    words = set()
+    while len(words) < len(free):
+        lengths = sorted(set(len(w) for w in words))
+        parses = [optimal_tokens(t, words, lengths) for t in texts]
         best, best_gain = None, 0
-        for pair in sorted(counts):
-            gain = counts[pair] - len(pair[0] + pair[1])
+        for c in candidates:
+            if c in words:
+                continue
+            # Tokens saved with c used once per text: the best split around one place of c.
+            new_cost = {}
+            for ti, i in places[c]:
+                _, prefix, suffix = parses[ti]
+                cost = prefix[i] + 1 + suffix[i + len(c)]
+                if cost < new_cost.get(ti, suffix[0]):
+                    new_cost[ti] = cost
+            gain = sum(parses[ti][2][0] - cost for ti, cost in new_cost.items())
+            if gain <= best_gain:
+                continue
+            gain -= word_bytes_cost(c, words)
             if gain > best_gain:
-                best, best_gain = pair, gain
+                best, best_gain = c, gain
         if best is None:
             break
-        merged = best[0] + best[1]
-        if len(merged) >= MAX_WORD_LENGTH:
-            break
-        words.append(merged)
-        for i, s in enumerate(seqs):
-            out, j = [], 0
-            while j < len(s):
-                if j + 1 < len(s) and s[j] == best[0] and s[j + 1] == best[1]:
-                    out.append(merged)
-                    j += 2
-                else:
-                    out.append(s[j])
-                    j += 1
-            seqs[i] = out
-    # Drop words that no final text uses (intermediate merges), then hand out indexes.
-    in_use = set(tok for s in seqs for tok in s if len(tok) > 1)
-    words = [w for w in words if w in in_use]
-    index_of = {}
-    for idx, w in zip(free, words):
-        index_of[w] = idx
+        words.add(best)
+    lengths = sorted(set(len(w) for w in words))
+    seqs = [optimal_tokens(t, words, lengths)[0] for t in texts]
+    index_of = dict(zip(sorted(words), free))
     return seqs, index_of
+
+
+def superstring(pieces):
+    """A short byte string that contains every piece: contained pieces dropped, then the
+    pair with the longest overlap merged until none overlaps. Returns it and the pieces kept."""
+    kept = []
+    for p in sorted(set(pieces), key=lambda p: (-len(p), p)):
+        if not any(p in k for k in kept):
+            kept.append(p)
+    while True:
+        best = (0, None, None)
+        for a, pa in enumerate(kept):
+            for b, pb in enumerate(kept):
+                if a != b and min(len(pa), len(pb)) - 1 > best[0]:
+                    k = overlap(pa, pb)
+                    if k > best[0]:
+                        best = (k, a, b)
+        k, a, b = best
+        if a is None:
+            break
+        merged = kept[a] + kept[b][k:]
+        kept = [p for i, p in enumerate(kept) if i not in (a, b)] + [merged]
+    return b''.join(kept)
 
 
 def pack(entries):
@@ -113,26 +178,16 @@ def pack(entries):
         texts.append(message)
     seqs, index_of = build_words(texts)
 
-    pool = bytearray()
-    packed_offsets = []
-    for s in seqs:
-        packed = bytes(index_of[tok] if len(tok) > 1 else tok[0] for tok in s)
-        at = pool.find(packed)
-        if at < 0:
-            at = len(pool)
-            pool += packed
-        packed_offsets.append((at, len(packed)))
-
-    word_area = bytearray()
-    word_base = len(pool)
+    # Packed texts share bytes where one contains another or one's end starts another; the
+    # words follow, each one found in the bytes before it where it can be.
+    packed = [bytes(index_of[tok] if len(tok) > 1 else tok[0] for tok in s) for s in seqs]
+    pool = bytearray(superstring(packed))
+    packed_offsets = [(pool.find(p), len(p)) for p in packed]
+    pool += superstring([w for w in index_of if w not in pool] or [b''])
+    assert MAX_CANDIDATE < MAX_WORD_LENGTH
     word_table = [(0, 0)] * WORD_COUNT
-    for w in sorted(index_of, key=lambda w: (-len(w), w)):
-        at = word_area.find(w)
-        if at < 0:
-            at = len(word_area)
-            word_area += w
-        word_table[index_of[w]] = (word_base + at, len(w))
-    pool += word_area
+    for w, idx in index_of.items():
+        word_table[idx] = (pool.find(w), len(w))
 
     if len(pool) >= MAX_OFFSET or len(pool) >= MAX_WORD_OFFSET:
         fail('text pool too large (%d bytes)' % len(pool))

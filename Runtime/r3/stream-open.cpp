@@ -71,9 +71,10 @@ int rtStreamParseMode(const char *pszMode, RTSTREAMMODE *pMode)
     return RTINF_SUCCESS;
 }
 
-uint64_t rtStreamOpenFlags(const RTSTREAMMODE *pMode)
+/* Every flag a mode gives lies in the low 32 bits; they are put together there. */
+uint32_t rtStreamOpenFlags(const RTSTREAMMODE *pMode)
 {
-    uint64_t fOpen;
+    uint32_t fOpen;
     switch (pMode->chMain)
     {
         case 'a': fOpen = RTFOPEN_WRITE | RTFOPEN_APPEND | RTFOPEN_OPEN_OR_CREATE; break;
@@ -136,9 +137,7 @@ int RTStreamOpen(const char *pszName, const char *pszMode, PRTSTREAM *ppStream)
     pStream->u32Magic = RTSTREAM_MAGIC;
     pStream->iStdHandle = RTSTREAM_STD_NONE;
     pStream->hFile = NIL_RTFILE;
-    pStream->enmDir = RTSTREAMDIR_NONE;
-    pStream->enmBufStyle = RTSTREAMBUF_FULL;
-    pStream->fAnsiCodePage = 0;
+    pStream->enmBufStyle = RTSTREAMBUF_FULL; /* zeroed: no direction yet, no ANSI conversion */
     pStream->fBinary = Mode.fBinary;
 
     rc = RTFileOpenPathEx(pszName, rtStreamOpenFlags(&Mode), &pStream->hFile, nullptr);

@@ -278,14 +278,7 @@ int rtStreamFlushLocked(RTSTREAMOBJ *pStream)
 void rtStreamRelease(RTSTREAMOBJ *pStream)
 {
     /* A failing last write-out is kept as the status, so that the close reports it. */
-    if (   pStream->enmDir == RTSTREAMDIR_WRITE
-        && pStream->offBufEnd > pStream->offBufFirst
-        && RT_SUCCESS(__atomic_load_n(&pStream->rcStatus, __ATOMIC_SEQ_CST)))
-    {
-        int rc = rtStreamWriteOutAll(pStream);
-        if (RT_FAILURE(rc))
-            rtStreamSetStatus(pStream, rc);
-    }
+    rtStreamFlushLocked(pStream);
     RTMemFree(pStream->pchBuf);
     pStream->pchBuf = nullptr;
     pStream->cbBuf = 0;

@@ -47,7 +47,7 @@ class StubExeTest(unittest.TestCase):
         carried = dict(re.findall(r'\{\s*"(\w+)",\s*(\w+)\s*\}', families))
         types = (SOURCE_ROOT / "Runtime/common/string/format-rt-types.h").read_text()
         number_table = types[types.index("g_aNumberTypes[]"):types.index("g_aOtherTypes[]")]
-        number_types = re.findall(r'\{\s*\d+,\s*"(\w+)"', number_table)
+        number_types = re.findall(r'\{\s*"(\w+)"', number_table)
         self.assertIn("U32", number_types)
         with open(self.stub, "rb") as f:
             image = f.read()

@@ -1,17 +1,11 @@
 /* Win32 and Windows Sockets error codes to status codes. Pure table code, tested natively. */
-#include <rt/err.h>
+#include "errconvert-map.h"
 
 namespace {
 
-/* One Win32 or Windows Sockets code below 65536 and its status; searched in order. A table
-   takes a quarter of the bytes the same mapping takes as a switch. */
-struct RTERRWINMAP
-{
-    uint16_t uCode;
-    int16_t  rc;
-};
-
-constexpr RTERRWINMAP g_aWinErrors[] =
+/* Win32 and Windows Sockets codes below 16384 with statuses above -1024, as written; the
+   image holds them packed (below). */
+constexpr RTERRCODEMAP g_aWinErrors[] =
 {
     { 0,     RTINF_SUCCESS },                            /* ERROR_SUCCESS */
 
@@ -206,7 +200,11 @@ constexpr RTERRWINMAP g_aWinErrors[] =
     { 126,   RTERR_MODULE_NOT_FOUND },                   /* ERROR_MOD_NOT_FOUND */
     { 577,   RTERR_IMAGE_HASH_INVALID },                 /* ERROR_INVALID_IMAGE_HASH */
     { 203,   RTERR_ENV_VAR_NOT_FOUND },                  /* ERROR_ENVVAR_NOT_FOUND */
+};
 
+/* The codes whose statuses lie beyond 10 bits. */
+constexpr RTERRCODEMAP g_aWinErrorsFar[] =
+{
     { 1325,  RTERR_ACCOUNT_RESTRICTED },                 /* ERROR_PASSWORD_RESTRICTION */
     { 1327,  RTERR_ACCOUNT_RESTRICTED },                 /* ERROR_ACCOUNT_RESTRICTION */
     { 1330,  RTERR_ACCOUNT_RESTRICTED },                 /* ERROR_PASSWORD_EXPIRED */
@@ -216,6 +214,45 @@ constexpr RTERRWINMAP g_aWinErrors[] =
 
     { 740,   RTERR_ELEVATION_REQUIRED },                 /* ERROR_ELEVATION_REQUIRED */
 };
+
+/* The main table as stored: three bytes an entry, the code in bits 0-13 and the negated
+   status in bits 14-23 (a quarter less than the 16-bit pairs). */
+constexpr unsigned RTERRWIN_CODE_BITS = 14;
+
+struct RTERRWINPACKED
+{
+    uint8_t ab[3];
+};
+
+template<size_t N>
+struct RTERRWINPACKEDTABLE
+{
+    RTERRWINPACKED a[N];
+};
+
+template<size_t N>
+constexpr bool rtErrWinFitsPacked(const RTERRCODEMAP (&aMap)[N])
+{
+    for (size_t i = 0; i < N; i++)
+        if (aMap[i].uCode >> RTERRWIN_CODE_BITS || aMap[i].rc > 0 || aMap[i].rc <= -1024)
+            return false;
+    return true;
+}
+static_assert(rtErrWinFitsPacked(g_aWinErrors), "every code and status of the main table fits its packed entry");
+
+template<size_t N>
+constexpr RTERRWINPACKEDTABLE<N> rtErrWinPack(const RTERRCODEMAP (&aMap)[N])
+{
+    RTERRWINPACKEDTABLE<N> Table = {};
+    for (size_t i = 0; i < N; i++)
+    {
+        uint32_t const u = aMap[i].uCode | ((uint32_t)-aMap[i].rc << RTERRWIN_CODE_BITS);
+        Table.a[i] = RTERRWINPACKED{ { (uint8_t)u, (uint8_t)(u >> 8), (uint8_t)(u >> 16) } };
+    }
+    return Table;
+}
+
+constexpr RTERRWINPACKEDTABLE<RT_ELEMENTS(g_aWinErrors)> g_WinErrorsPacked = rtErrWinPack(g_aWinErrors);
 
 } // namespace
 
@@ -231,10 +268,13 @@ int RTErrConvertFromWinError(uint32_t uNativeCode)
     if (uNativeCode == 0x80090008)          /* NTE_BAD_ALGID */
         return RTERR_UNSUPPORTED_ALGORITHM;
 
-    for (const RTERRWINMAP &Map : g_aWinErrors)
-        if (Map.uCode == uNativeCode)
-            return Map.rc;
-    return RTERR_UNMAPPED_ERROR;
+    for (const RTERRWINPACKED &Entry : g_WinErrorsPacked.a)
+    {
+        uint32_t const u = Entry.ab[0] | (uint32_t)Entry.ab[1] << 8 | (uint32_t)Entry.ab[2] << 16;
+        if ((u & ((1U << RTERRWIN_CODE_BITS) - 1)) == uNativeCode)
+            return -(int)(u >> RTERRWIN_CODE_BITS);
+    }
+    return rtErrMapCode(g_aWinErrorsFar, RT_ELEMENTS(g_aWinErrorsFar), uNativeCode);
 }
 
 int RTErrConvertFromWin32(uint32_t uNativeCode)

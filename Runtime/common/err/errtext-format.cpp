@@ -46,17 +46,10 @@ size_t rtErrOutputSigned(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, int rc)
     return pfnOutput(pvArgOutput, szNum, cch);
 }
 
-size_t rtErrOutputName(uint64_t uEntry, RTFMTOUTPUTFN pfnOutput, void *pvArgOutput)
-{
-    return rtErrExpandText(&g_StatusTextPool, rtErrEntryNameOffset(uEntry), rtErrEntryNameLength(uEntry),
-                           pfnOutput, pvArgOutput);
-}
-
-size_t rtErrOutputMessage(uint64_t uEntry, RTFMTOUTPUTFN pfnOutput, void *pvArgOutput)
-{
-    return rtErrExpandText(&g_StatusTextPool, rtErrEntryMessageOffset(uEntry), rtErrEntryMessageLength(uEntry),
-                           pfnOutput, pvArgOutput);
-}
+/* The parts of a status text that "%Rrc", "%Rrs" and "%Rra" output. */
+constexpr unsigned RTERR_PART_NAME    = 1;
+constexpr unsigned RTERR_PART_MESSAGE = 2;
+constexpr unsigned RTERR_PART_ALL     = RTERR_PART_NAME | RTERR_PART_MESSAGE;
 
 } /* namespace */
 
@@ -72,32 +65,42 @@ size_t rtErrFormatUnknown(int rc, RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, ch
     return cb;
 }
 
-size_t rtErrFormatName(int rc, RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, char *pszTmp, size_t cbTmp)
+/* One lookup for the three forms: the name alone falls back to the number, the others to
+   the unknown-status text; all of them is name, " (", number, ") - ", message. */
+static size_t rtErrFormatParts(int rc, unsigned fParts, RTFMTOUTPUTFN pfnOutput, void *pvArgOutput)
 {
     ptrdiff_t const i = rtErrLookupInTable(g_aStatusTexts, g_cStatusTexts, rc);
     if (i < 0)
-        return rtErrOutputSigned(pfnOutput, pvArgOutput, rc);
-    return rtErrOutputName(g_aStatusTexts[i], pfnOutput, pvArgOutput);
+        return fParts == RTERR_PART_NAME ? rtErrOutputSigned(pfnOutput, pvArgOutput, rc)
+                                         : rtErrFormatUnknown(rc, pfnOutput, pvArgOutput, NULL, 0);
+    uint64_t const uEntry = g_aStatusTexts[i];
+    size_t cb = 0;
+    if (fParts & RTERR_PART_NAME)
+        cb += rtErrExpandText(&g_StatusTextPool, rtErrEntryNameOffset(uEntry), rtErrEntryNameLength(uEntry),
+                              pfnOutput, pvArgOutput);
+    if (fParts == RTERR_PART_ALL)
+    {
+        cb += rtErrOutputLiteral(pfnOutput, pvArgOutput, " (");
+        cb += rtErrOutputSigned(pfnOutput, pvArgOutput, rc);
+        cb += rtErrOutputLiteral(pfnOutput, pvArgOutput, ") - ");
+    }
+    if (fParts & RTERR_PART_MESSAGE)
+        cb += rtErrExpandText(&g_StatusTextPool, rtErrEntryMessageOffset(uEntry), rtErrEntryMessageLength(uEntry),
+                              pfnOutput, pvArgOutput);
+    return cb;
+}
+
+size_t rtErrFormatName(int rc, RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, char *pszTmp, size_t cbTmp)
+{
+    return rtErrFormatParts(rc, RTERR_PART_NAME, pfnOutput, pvArgOutput);
 }
 
 size_t rtErrFormatMessage(int rc, RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, char *pszTmp, size_t cbTmp)
 {
-    ptrdiff_t const i = rtErrLookupInTable(g_aStatusTexts, g_cStatusTexts, rc);
-    if (i < 0)
-        return rtErrFormatUnknown(rc, pfnOutput, pvArgOutput, pszTmp, cbTmp);
-    return rtErrOutputMessage(g_aStatusTexts[i], pfnOutput, pvArgOutput);
+    return rtErrFormatParts(rc, RTERR_PART_MESSAGE, pfnOutput, pvArgOutput);
 }
 
 size_t rtErrFormatAll(int rc, RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, char *pszTmp, size_t cbTmp)
 {
-    ptrdiff_t const i = rtErrLookupInTable(g_aStatusTexts, g_cStatusTexts, rc);
-    if (i < 0)
-        return rtErrFormatUnknown(rc, pfnOutput, pvArgOutput, pszTmp, cbTmp);
-    uint64_t const uEntry = g_aStatusTexts[i];
-    size_t cb = rtErrOutputName(uEntry, pfnOutput, pvArgOutput);
-    cb += rtErrOutputLiteral(pfnOutput, pvArgOutput, " (");
-    cb += rtErrOutputSigned(pfnOutput, pvArgOutput, rc);
-    cb += rtErrOutputLiteral(pfnOutput, pvArgOutput, ") - ");
-    cb += rtErrOutputMessage(uEntry, pfnOutput, pvArgOutput);
-    return cb;
+    return rtErrFormatParts(rc, RTERR_PART_ALL, pfnOutput, pvArgOutput);
 }

@@ -116,13 +116,16 @@ int RTMsgOutInfo(const char *pszFormat, ...)
 
 int RTMsgOutInitFailure(int rcInit)
 {
+    /* The line without a program name is the tail of the one with it. */
+    static const char s_szWithName[] = "%s: fatal error: RTR3Init: %Rrc\n";
+    static const char *const s_pszWithoutName = &s_szWithName[sizeof("%s: ") - 1];
     uint32_t const offName = g_rtExecPath.offName;
     if (   offName != 0
         && offName < sizeof(g_rtExecPath.szPath)
         && g_rtExecPath.szPath[0] != '\0'
         && g_rtExecPath.szPath[offName] != '\0')
-        RTStreamPrintf(g_pStreamStdErr, "%s: fatal error: RTR3Init: %Rrc\n", &g_rtExecPath.szPath[offName], rcInit);
+        RTStreamPrintf(g_pStreamStdErr, s_szWithName, &g_rtExecPath.szPath[offName], rcInit);
     else
-        RTStreamPrintf(g_pStreamStdErr, "fatal error: RTR3Init: %Rrc\n", rcInit);
+        RTStreamPrintf(g_pStreamStdErr, s_pszWithoutName, rcInit);
     return 3;
 }

@@ -46,17 +46,12 @@ bool rtFmtAllocGrow(RTFMTALLOCWRITER *pWriter, size_t cbPiece)
     if (!cbNew)
         return false;
 
-    char *pchNew;
-    if (pWriter->fHeap)
-        pchNew = (char *)RTMemRealloc(pWriter->pchBuf, cbNew);
-    else
-    {
-        pchNew = (char *)RTMemAlloc(cbNew);
-        if (pchNew)
-            __builtin_memcpy(pchNew, pWriter->pchBuf, pWriter->cchText);
-    }
+    /* Reallocating no block allocates one; the text then moves over from the stack. */
+    char *pchNew = (char *)RTMemRealloc(pWriter->fHeap ? pWriter->pchBuf : NULL, cbNew);
     if (!pchNew)
         return false;
+    if (!pWriter->fHeap)
+        __builtin_memcpy(pchNew, pWriter->pchBuf, pWriter->cchText);
     pWriter->pchBuf = pchNew;
     pWriter->cbBuf = cbNew;
     pWriter->fHeap = true;

@@ -1,5 +1,5 @@
 /* Pieces shared by the units of the format engine; not part of the public interface.
-   The engine is split into a parser (format string -> RTFMTDIRECTIVE records), converters (one
+   The engine is split into a parser (format string -> the directive fields of RTFMTCONV), converters (one
    family of conversions each) and writers (the output callbacks of the front ends). */
 #ifndef RT_COMMON_STRING_FORMAT_INTERNAL_H
 #define RT_COMMON_STRING_FORMAT_INTERNAL_H
@@ -13,31 +13,23 @@ constexpr size_t RTFMT_NUM_BUF = 64;
 /* Hexadecimal digits of a pointer on this platform ("%p", bad-pointer markers). */
 constexpr int RTFMT_PTR_DIGITS = (int)(sizeof(void *) * 2);
 
-/* One parsed "%" directive. */
-struct RTFMTDIRECTIVE
-{
-    unsigned fFlags;       /* RTFMT_F_* from flags, width and precision */
-    int      cchWidth;     /* -1 when not given */
-    int      cchPrecision; /* -1 when not given, never negative once given */
-    char     chArgSize;    /* 0, 'H' (hh), 'h', 'l', 'L' (ll, q, I64), 'j' (I), 't', 'z' */
-};
-
-/* Parses flags, width, precision and size of a directive starting right after its '%';
-   '*' takes its value from *pArgs. Returns the position of the conversion character, which
-   is the terminating NUL when the format ends inside the directive. */
-const char *rtFmtParseDirective(const char *pszFormat, va_list *pArgs, RTFMTDIRECTIVE *pDirective);
-
 /* Where a conversion's text goes, and the directive that asked for it. */
 struct RTFMTCONV
 {
     RTFMTOUTPUTFN pfnOutput;
     void         *pvArgOutput;
     va_list      *pArgs;
-    int           cchWidth;
-    int           cchPrecision;
-    unsigned      fFlags;
-    char          chArgSize;
+    int           cchWidth;     /* -1 when not given */
+    int           cchPrecision; /* -1 when not given, never negative once given */
+    unsigned      fFlags;       /* RTFMT_F_* from flags, width and precision */
+    char          chArgSize;    /* 0, 'H' (hh), 'h', 'l', 'L' (ll, q, I64), 'j' (I), 't', 'z' */
 };
+
+/* Parses flags, width, precision and size of a directive starting right after its '%' into
+   the directive fields of *pConv; '*' takes its value from *pConv->pArgs. Returns the position
+   of the conversion character, which is the terminating NUL when the format ends inside the
+   directive. */
+const char *rtFmtParseDirective(const char *pszFormat, RTFMTCONV *pConv);
 
 /* ---- Output helpers (format-output.cpp) ---- */
 
@@ -102,12 +94,10 @@ size_t rtFmtConvString(const RTFMTCONV *pConv);
 
 /* ---- The runtime types of "%R" ---- */
 
-/* Serves "%R..." with *ppszFormat on the 'R'; advances it past the type name. */
-size_t rtFmtRuntimeType(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, const char **ppszFormat,
-                        va_list *pArgs, int cchWidth, int cchPrecision, unsigned fFlags, char chArgSize);
+/* Serves "%R..." (and "%R[name]") with *ppszFormat on the 'R'; advances it past the type name. */
+size_t rtFmtRuntimeType(const RTFMTCONV *pConv, const char **ppszFormat);
 /* Serves "%R[name]" with *ppszFormat on the 'R'. */
-size_t rtFmtNamedType(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, const char **ppszFormat,
-                      va_list *pArgs, int cchWidth, int cchPrecision, unsigned fFlags, char chArgSize);
+size_t rtFmtNamedType(const RTFMTCONV *pConv, const char **ppszFormat);
 
 size_t rtFmtRtHexDump(const RTFMTCONV *pConv, bool fDisplayAddr, char chKind); /* "hx", "hX" */
 size_t rtFmtRtSize(const RTFMTCONV *pConv, bool fBytes, char chUnits);            /* "hc", "hu" */

@@ -9,57 +9,20 @@ constexpr int RTFMT_NUM_MAX_TEXT = 63;
 constexpr int RTFMT_NUM_MAX_SPACED = 62;
 
 /* Divides *pu64 by the base (at most 16) and returns the remainder, with 32-bit divisions
-   only: a value above 32 bits goes in 16-bit pieces, whose partial dividends stay below 2^20.
-   The toolchain's 64-bit division helpers stay out of the program. */
+   only: the high half directly, the low half in two 16-bit pieces, whose partial dividends
+   stay below 2^20. The toolchain's 64-bit division helpers stay out of the program. */
 unsigned rtFmtDivByBase(uint64_t *pu64, unsigned uiBase)
 {
-    uint64_t const u64 = *pu64;
-    if (!(u64 >> 32))
-    {
-        uint32_t const u32 = (uint32_t)u64;
-        *pu64 = u32 / uiBase;
-        return u32 % uiBase;
-    }
-    uint64_t u64Quotient = 0;
-    uint32_t uRemainder = 0;
-    for (int iShift = 48; iShift >= 0; iShift -= 16)
-    {
-        uint32_t const uPart = (uRemainder << 16) | (uint32_t)((u64 >> iShift) & 0xFFFF);
-        u64Quotient |= (uint64_t)(uPart / uiBase) << iShift;
-        uRemainder = uPart % uiBase;
-    }
-    *pu64 = u64Quotient;
-    return uRemainder;
-}
-
-int rtFmtCountDigits(uint64_t u64, unsigned uiBase)
-{
-    int cDigits = 1;
-    while (u64 >= uiBase)
-    {
-        rtFmtDivByBase(&u64, uiBase);
-        cDigits++;
-    }
-    return cDigits;
+    uint32_t const uHigh = (uint32_t)(*pu64 >> 32);
+    uint32_t const uLow  = (uint32_t)*pu64;
+    uint32_t const uPart1 = (uHigh % uiBase) << 16 | uLow >> 16;
+    uint32_t const uPart0 = (uPart1 % uiBase) << 16 | (uLow & 0xFFFF);
+    *pu64 = (uint64_t)(uHigh / uiBase) << 32 | (uPart1 / uiBase) << 16 | uPart0 / uiBase;
+    return uPart0 % uiBase;
 }
 
 inline int rtFmtMin(int a, int b) { return a < b ? a : b; }
 inline int rtFmtMax0(int a) { return a > 0 ? a : 0; }
-
-/* What one conversion writes, left to right: spaces, sign, prefix, zeros, digits (grouped),
-   and with RTFMT_F_LEFT the spaces after them instead. */
-struct RTFMTNUMLAYOUT
-{
-    uint64_t u64Magnitude;
-    int      cDigits;
-    int      cPositions;    /* digits and group separators */
-    bool     fGroups;       /* a space before every complete group of three digits */
-    char     chSign;        /* 0 for none */
-    char     achPrefix[2];  /* "0" or "0x" */
-    int      cchPrefix;
-    int      cZeros;        /* zero padding and precision zeros */
-    int      cSpaces;
-};
 
 /* The flags that apply: left alignment overrides zero padding, grouping is for plain decimals. */
 unsigned rtFmtNumberFlags(unsigned uiBase, unsigned fFlags)
@@ -86,27 +49,52 @@ uint64_t rtFmtNumberMagnitude(uint64_t u64Value, unsigned fFlags, bool *pfNegati
     return *pfNegative ? (uint32_t)(0U - (uint32_t)u64Value) : u64Value;
 }
 
-RTFMTNUMLAYOUT rtFmtNumberLayout(uint64_t u64Value, unsigned uiBase, int cchWidth, int cchPrecision,
-                                 unsigned fFlags)
+char *rtFmtWriteRepeated(char *psz, char ch, int cTimes)
 {
-    RTFMTNUMLAYOUT L = {};
-    bool fNegative = false;
-    L.u64Magnitude = rtFmtNumberMagnitude(u64Value, fFlags, &fNegative);
-    L.cDigits = rtFmtCountDigits(L.u64Magnitude, uiBase);
-    L.fGroups = (fFlags & RTFMT_F_THOUSANDS) && L.cDigits > 3;
-    L.cPositions = L.cDigits + (L.fGroups ? (L.cDigits - 1) / 3 : 0);
+    for (int i = 0; i < cTimes; i++)
+        *psz++ = ch;
+    return psz;
+}
 
-    if (fFlags & RTFMT_F_SIGNED)
-        L.chSign = fNegative ? '-' : fFlags & RTFMT_F_PLUS ? '+' : fFlags & RTFMT_F_BLANK ? ' ' : 0;
-    if ((fFlags & RTFMT_F_SPECIAL) && (uiBase == 8 || uiBase == 16))
+} // namespace
+
+/* What one conversion writes, left to right: spaces, sign, prefix, zeros, digits (grouped),
+   and with RTFMT_F_LEFT the spaces after them instead. The digits are made first, from the
+   right, so that their count is known without dividing twice. */
+int RTFmtNumber(char *pszBuffer, uint64_t u64Value, unsigned uiBase, int cchWidth,
+                int cchPrecision, unsigned fFlags)
+{
+    if (uiBase != 8 && uiBase != 16)
+        uiBase = 10;
+    fFlags = rtFmtNumberFlags(uiBase, fFlags);
+    bool fNegative = false;
+    uint64_t u64 = rtFmtNumberMagnitude(u64Value, fFlags, &fNegative);
+
+    /* Digits from the right, a space before every complete group of three; 22 octal digits
+       or 20 decimal ones with 6 separators at most. */
+    const char *pachDigits = fFlags & RTFMT_F_CAPITAL ? "0123456789ABCDEF" : "0123456789abcdef";
+    char achPositions[32];
+    char *const pchEnd = &achPositions[sizeof(achPositions)];
+    char *pchFirst = pchEnd;
+    int cDigits = 0;
+    do
     {
-        L.achPrefix[L.cchPrefix++] = '0';
-        if (uiBase == 16)
-            L.achPrefix[L.cchPrefix++] = fFlags & RTFMT_F_CAPITAL ? 'X' : 'x';
-    }
+        if (cDigits && cDigits % 3 == 0 && (fFlags & RTFMT_F_THOUSANDS))
+            *--pchFirst = ' ';
+        *--pchFirst = pachDigits[rtFmtDivByBase(&u64, uiBase)];
+        cDigits++;
+    } while (u64);
+    int const cPositions = (int)(pchEnd - pchFirst);
+
+    char chSign = 0;
+    if (fFlags & RTFMT_F_SIGNED)
+        chSign = fNegative ? '-' : fFlags & RTFMT_F_PLUS ? '+' : fFlags & RTFMT_F_BLANK ? ' ' : 0;
+    int cchPrefix = 0;
+    if ((fFlags & RTFMT_F_SPECIAL) && (uiBase == 8 || uiBase == 16))
+        cchPrefix = uiBase == 16 ? 2 : 1;
 
     /* Padding counts the digit positions, sign and prefix, but not the precision zeros. */
-    int const cchCore = L.cPositions + (L.chSign ? 1 : 0) + L.cchPrefix;
+    int const cchCore = cPositions + (chSign ? 1 : 0) + cchPrefix;
     int const cPad = rtFmtMax0(cchWidth - cchCore);
     int cZeroPad = 0;
     int cPrecisionLeft = cchPrecision;
@@ -115,58 +103,29 @@ RTFMTNUMLAYOUT rtFmtNumberLayout(uint64_t u64Value, unsigned uiBase, int cchWidt
         cZeroPad = rtFmtMin(cPad, RTFMT_NUM_MAX_TEXT - cchCore);
         cPrecisionLeft -= cZeroPad;
     }
-    int const cPrecisionZeros = rtFmtMin(rtFmtMax0(cPrecisionLeft - L.cDigits),
+    int const cPrecisionZeros = rtFmtMin(rtFmtMax0(cPrecisionLeft - cDigits),
                                          RTFMT_NUM_MAX_TEXT - cchCore - cZeroPad);
-    L.cZeros = cZeroPad + cPrecisionZeros;
+    int cSpaces = 0;
     if (!(fFlags & RTFMT_F_ZEROPAD))
-        L.cSpaces = rtFmtMax0(rtFmtMin(rtFmtMin(cPad, RTFMT_NUM_MAX_SPACED - cchCore),
-                                       RTFMT_NUM_MAX_TEXT - cchCore - cPrecisionZeros));
-    return L;
-}
-
-char *rtFmtWriteRepeated(char *psz, char ch, int cTimes)
-{
-    for (int i = 0; i < cTimes; i++)
-        *psz++ = ch;
-    return psz;
-}
-
-/* Digits from the right, a space before every complete group of three. */
-char *rtFmtWriteDigits(char *psz, const RTFMTNUMLAYOUT &L, unsigned uiBase, const char *pachDigits)
-{
-    char *pszDigitsEnd = psz + L.cPositions;
-    char *pszOut = pszDigitsEnd;
-    uint64_t u64 = L.u64Magnitude;
-    for (int iDigit = 0; iDigit < L.cDigits; iDigit++)
-    {
-        if (iDigit && iDigit % 3 == 0 && L.fGroups)
-            *--pszOut = ' ';
-        *--pszOut = pachDigits[rtFmtDivByBase(&u64, uiBase)];
-    }
-    return pszDigitsEnd;
-}
-
-} // namespace
-
-int RTFmtNumber(char *pszBuffer, uint64_t u64Value, unsigned uiBase, int cchWidth,
-                int cchPrecision, unsigned fFlags)
-{
-    if (uiBase != 8 && uiBase != 16)
-        uiBase = 10;
-    fFlags = rtFmtNumberFlags(uiBase, fFlags);
-    RTFMTNUMLAYOUT const L = rtFmtNumberLayout(u64Value, uiBase, cchWidth, cchPrecision, fFlags);
+        cSpaces = rtFmtMax0(rtFmtMin(rtFmtMin(cPad, RTFMT_NUM_MAX_SPACED - cchCore),
+                                     RTFMT_NUM_MAX_TEXT - cchCore - cPrecisionZeros));
 
     char *psz = pszBuffer;
     if (!(fFlags & RTFMT_F_LEFT))
-        psz = rtFmtWriteRepeated(psz, ' ', L.cSpaces);
-    if (L.chSign)
-        *psz++ = L.chSign;
-    for (int i = 0; i < L.cchPrefix; i++)
-        *psz++ = L.achPrefix[i];
-    psz = rtFmtWriteRepeated(psz, '0', L.cZeros);
-    psz = rtFmtWriteDigits(psz, L, uiBase, fFlags & RTFMT_F_CAPITAL ? "0123456789ABCDEF" : "0123456789abcdef");
+        psz = rtFmtWriteRepeated(psz, ' ', cSpaces);
+    if (chSign)
+        *psz++ = chSign;
+    if (cchPrefix)
+    {
+        *psz++ = '0';
+        if (cchPrefix == 2)
+            *psz++ = fFlags & RTFMT_F_CAPITAL ? 'X' : 'x';
+    }
+    psz = rtFmtWriteRepeated(psz, '0', cZeroPad + cPrecisionZeros);
+    __builtin_memcpy(psz, pchFirst, (size_t)cPositions);
+    psz += cPositions;
     if (fFlags & RTFMT_F_LEFT)
-        psz = rtFmtWriteRepeated(psz, ' ', L.cSpaces);
+        psz = rtFmtWriteRepeated(psz, ' ', cSpaces);
     *psz = '\0';
     return (int)(psz - pszBuffer);
 }

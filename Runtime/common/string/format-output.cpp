@@ -34,21 +34,36 @@ size_t rtFmtOutNumber(const RTFMTCONV *pConv, uint64_t u64Value, unsigned uiBase
     return rtFmtOut(pConv, szNum, (size_t)cch);
 }
 
+namespace {
+
+/* Appends to a bad-pointer marker, which stays within 31 characters and its terminator. */
+void rtFmtBadPtrAppend(char *pszBuf, size_t *pcch, const char *pch, size_t cch)
+{
+    size_t const cchRoom = 31 - *pcch;
+    if (cch > cchRoom)
+        cch = cchRoom;
+    __builtin_memcpy(&pszBuf[*pcch], pch, cch);
+    *pcch += cch;
+}
+
+} // namespace
+
+/* Put together in place rather than through a text record, whose appends only the runtime's
+   other conversions need. */
 size_t rtFmtFormatBadPtr(char *pszBuf, const void *pv, const char *pszKind)
 {
-    RTFMTTEXT Text;
-    rtFmtTextInit(&Text);
+    size_t cch = 0;
     if (!pv)
-        rtFmtTextAppendSz(&Text, "<NULL>");
+        rtFmtBadPtrAppend(pszBuf, &cch, "<NULL>", 6);
     else
     {
-        rtFmtTextAppendCh(&Text, '<');
-        rtFmtTextAppendNum(&Text, (uintptr_t)pv, 16, RTFMT_PTR_DIGITS, -1, RTFMT_F_ZEROPAD);
-        rtFmtTextAppendSz(&Text, pszKind);
-        rtFmtTextAppendCh(&Text, '>');
+        char szDigits[RTFMT_NUM_BUF];
+        int const cchDigits = RTFmtNumber(szDigits, (uintptr_t)pv, 16, RTFMT_PTR_DIGITS, -1, RTFMT_F_ZEROPAD);
+        rtFmtBadPtrAppend(pszBuf, &cch, "<", 1);
+        rtFmtBadPtrAppend(pszBuf, &cch, szDigits, (size_t)cchDigits);
+        rtFmtBadPtrAppend(pszBuf, &cch, pszKind, __builtin_strlen(pszKind));
+        rtFmtBadPtrAppend(pszBuf, &cch, ">", 1);
     }
-    size_t cch = Text.cch < 32 ? Text.cch : 31;
-    __builtin_memcpy(pszBuf, Text.ach, cch);
     pszBuf[cch] = '\0';
     return cch;
 }

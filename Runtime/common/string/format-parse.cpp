@@ -37,8 +37,9 @@ unsigned rtFmtFlagOf(char ch)
 
 } // namespace
 
-const char *rtFmtParseDirective(const char *psz, va_list *pArgs, RTFMTDIRECTIVE *pDirective)
+const char *rtFmtParseDirective(const char *psz, RTFMTCONV *pDirective)
 {
+    va_list *pArgs = pDirective->pArgs;
     pDirective->fFlags = 0;
     pDirective->cchWidth = -1;
     pDirective->cchPrecision = -1;
@@ -80,49 +81,33 @@ const char *rtFmtParseDirective(const char *psz, va_list *pArgs, RTFMTDIRECTIVE 
         pDirective->fFlags |= RTFMT_F_PRECISION;
     }
 
-    switch (*psz)
+    char const chSize = *psz;
+    if (chSize == 'I')
     {
-        case 'I':
-            if (psz[1] == '6' && psz[2] == '4')
-            {
-                pDirective->chArgSize = 'L';
-                psz += 3;
-            }
-            else if (psz[1] == '3' && psz[2] == '2')
-                psz += 3;
-            else
-            {
-                pDirective->chArgSize = 'j';
-                psz++;
-            }
-            break;
-        case 'L': case 'j': case 't': case 'z':
-            pDirective->chArgSize = *psz++;
-            break;
-        case 'h':
-            if (psz[1] == 'h')
-            {
-                pDirective->chArgSize = 'H';
-                psz += 2;
-            }
-            else
-                pDirective->chArgSize = *psz++;
-            break;
-        case 'l':
-            if (psz[1] == 'l')
-            {
-                pDirective->chArgSize = 'L';
-                psz += 2;
-            }
-            else
-                pDirective->chArgSize = *psz++;
-            break;
-        case 'q':
+        if (psz[1] == '6' && psz[2] == '4')
+        {
             pDirective->chArgSize = 'L';
+            psz += 3;
+        }
+        else if (psz[1] == '3' && psz[2] == '2')
+            psz += 3;
+        else
+        {
+            pDirective->chArgSize = 'j';
             psz++;
-            break;
-        default:
-            break;
+        }
     }
+    else if ((chSize == 'h' || chSize == 'l') && psz[1] == chSize)
+    {
+        pDirective->chArgSize = chSize == 'h' ? 'H' : 'L'; /* "hh", "ll" */
+        psz += 2;
+    }
+    else if (chSize == 'q')
+    {
+        pDirective->chArgSize = 'L';
+        psz++;
+    }
+    else if (chSize == 'h' || chSize == 'l' || chSize == 'L' || chSize == 'j' || chSize == 't' || chSize == 'z')
+        pDirective->chArgSize = *psz++;
     return psz;
 }

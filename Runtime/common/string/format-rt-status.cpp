@@ -9,15 +9,14 @@ namespace {
 
 typedef size_t (*RTFMTERRTEXTFN)(int rc, RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, char *pszTmp, size_t cbTmp);
 
+/* Tests rather than a switch, which the compiler turns into a table of 19 addresses here. */
 RTFMTERRTEXTFN rtFmtStatusLookup(char chForm)
 {
-    switch (chForm)
-    {
-        case 'c': return rtErrFormatName;
-        case 's': case 'f': return rtErrFormatMessage;
-        case 'a': return rtErrFormatAll;
-        default:  return NULL;
-    }
+    if (chForm == 'c')
+        return rtErrFormatName;
+    if (chForm == 'a')
+        return rtErrFormatAll;
+    return chForm == 's' || chForm == 'f' ? rtErrFormatMessage : NULL;
 }
 
 RTFMTERRTEXTFN rtFmtWinErrorLookup(char chForm)

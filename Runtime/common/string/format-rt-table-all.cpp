@@ -85,7 +85,7 @@ size_t rtFmtRtTypeTable(const RTFMTCONV *pConv, const char **ppsz)
     const RTFMTTYPE *pType = rtFmtLookupType(g_aOtherTypes, RT_ELEMENTS(g_aOtherTypes), *ppsz);
     if (!pType)
         return 0;
-    *ppsz += pType->cchName;
+    *ppsz += rtFmtTypeNameLength(pType);
 
     unsigned const fFlags = rtFmtTypeFlags(pConv, pType);
     va_list *pArgs = pConv->pArgs;
@@ -112,9 +112,6 @@ size_t rtFmtRtTypeTable(const RTFMTCONV *pConv, const char **ppsz)
     }
     else
         u64 = rtFmtReadTypeValue(pArgs, pType);
-
-    if (fFlags & RTFMT_F_MASKED)
-        return rtFmtOutMasked(pConv, fFlags);
 
     switch (pType->enmKind)
     {

@@ -24,16 +24,9 @@ constexpr bool rtFmtNamesArePrefix(const char *pszShort, const char *pszLong)
 template<size_t N>
 constexpr bool rtFmtTypesAreSorted(const RTFMTTYPE (&aTypes)[N])
 {
-    for (size_t i = 0; i < N; i++)
-    {
-        size_t cch = 0;
-        while (aTypes[i].szName[cch])
-            cch++;
-        if (cch != aTypes[i].cchName)
+    for (size_t i = 1; i < N; i++)
+        if (rtFmtNameCmp(aTypes[i - 1].szName, aTypes[i].szName) >= 0)
             return false;
-        if (i && rtFmtNameCmp(aTypes[i - 1].szName, aTypes[i].szName) >= 0)
-            return false;
-    }
     return true;
 }
 
@@ -49,7 +42,7 @@ constexpr bool rtFmtNoNameIsPrefix(const RTFMTTYPE (&aTypes1)[N1], const RTFMTTY
 
 static_assert(RT_ELEMENTS(g_aNumberTypes) + RT_ELEMENTS(g_aOtherTypes) == 64, "the runtime type table has 64 entries");
 static_assert(rtFmtTypesAreSorted(g_aNumberTypes) && rtFmtTypesAreSorted(g_aOtherTypes),
-              "type names must be sorted and their lengths right");
+              "type names must be sorted");
 static_assert(rtFmtNoNameIsPrefix(g_aNumberTypes, g_aNumberTypes) && rtFmtNoNameIsPrefix(g_aOtherTypes, g_aOtherTypes)
               && rtFmtNoNameIsPrefix(g_aNumberTypes, g_aOtherTypes) && rtFmtNoNameIsPrefix(g_aOtherTypes, g_aNumberTypes),
               "no type name may be the prefix of another");
@@ -68,16 +61,16 @@ unsigned rtFmtSizeHint(unsigned cbArg)
 
 size_t rtFmtOutBoolean(const RTFMTCONV *pConv, uint64_t u64Value, unsigned fFlags)
 {
-    if (u64Value == 1)
-        return rtFmtOutSz(pConv, fFlags & RTFMT_F_SPECIAL ? "true " : "true");
+    if (u64Value == 1) /* "true", or with '#' "true " (as wide as "false") */
+        return rtFmtOut(pConv, "true ", fFlags & RTFMT_F_SPECIAL ? 5 : 4);
     if (u64Value == 0)
-        return rtFmtOutSz(pConv, "false");
-    RTFMTTEXT Text;
-    rtFmtTextInit(&Text);
-    rtFmtTextAppendCh(&Text, '!');
-    rtFmtTextAppendNum(&Text, u64Value, 10, -1, -1, RTFMT_F_SIGNED | RTFMT_F_64BIT);
-    rtFmtTextAppendCh(&Text, '!');
-    return rtFmtOutText(pConv, &Text);
+        return rtFmtOut(pConv, "false", 5);
+    /* Any other value shows as "!<signed value>!". */
+    char szText[RTFMT_NUM_BUF + 2];
+    szText[0] = '!';
+    int const cch = RTFmtNumber(&szText[1], u64Value, 10, -1, -1, RTFMT_F_SIGNED | RTFMT_F_64BIT);
+    szText[1 + cch] = '!';
+    return rtFmtOut(pConv, szText, (size_t)cch + 2);
 }
 
 } // namespace
@@ -91,7 +84,7 @@ const RTFMTTYPE *rtFmtLookupType(const RTFMTTYPE *paTypes, size_t cTypes, const 
         size_t const i = iLow + (iHigh - iLow) / 2;
         const RTFMTTYPE *pType = &paTypes[i];
         int iDiff = 0;
-        for (size_t off = 0; off < pType->cchName && !iDiff; off++)
+        for (size_t off = 0; pType->szName[off] && !iDiff; off++)
             iDiff = (int)(unsigned char)pszText[off] - (int)(unsigned char)pType->szName[off];
         if (!iDiff)
             return pType;
@@ -123,7 +116,8 @@ uint64_t rtFmtReadTypeValue(va_list *pArgs, const RTFMTTYPE *pType)
 
 size_t rtFmtOutMasked(const RTFMTCONV *pConv, unsigned fFlags)
 {
-    return rtFmtOutSz(pConv, fFlags & RTFMT_F_SPECIAL ? "0xXXXXXXXX" : "XXXXXXXX");
+    static const char s_szMask[] = "0xXXXXXXXX"; /* without '#' its tail, without the "0x" */
+    return fFlags & RTFMT_F_SPECIAL ? rtFmtOut(pConv, s_szMask, 10) : rtFmtOut(pConv, &s_szMask[2], 8);
 }
 
 /* A number type: its argument read, masked or formatted. */
@@ -131,10 +125,10 @@ static size_t rtFmtOutNumberType(const RTFMTCONV *pConv, const RTFMTTYPE *pType)
 {
     unsigned const fFlags = rtFmtTypeFlags(pConv, pType);
     uint64_t const u64 = rtFmtReadTypeValue(pConv->pArgs, pType);
-    if (fFlags & RTFMT_F_MASKED)
-        return rtFmtOutMasked(pConv, fFlags);
     switch (pType->enmKind)
     {
+        case RTFMTKIND::Masked:
+            return rtFmtOutMasked(pConv, fFlags);
         case RTFMTKIND::HexValue:
             if (pConv->cchWidth < 0)
                 return rtFmtOutNumber(pConv, u64, 16, pType->cbArg * 2 + (fFlags & RTFMT_F_SPECIAL ? 2 : 0),
@@ -143,7 +137,8 @@ static size_t rtFmtOutNumberType(const RTFMTCONV *pConv, const RTFMTTYPE *pType)
         case RTFMTKIND::Boolean:
             return rtFmtOutBoolean(pConv, u64, fFlags);
         default:
-            return rtFmtOutNumber(pConv, u64, pType->uBase, pConv->cchWidth, pConv->cchPrecision, fFlags);
+            return rtFmtOutNumber(pConv, u64, pType->enmKind == RTFMTKIND::Hex ? 16 : 10, pConv->cchWidth,
+                                  pConv->cchPrecision, fFlags);
     }
 }
 
@@ -152,6 +147,6 @@ size_t rtFmtRtNumberTypes(const RTFMTCONV *pConv, const char **ppsz)
     const RTFMTTYPE *pType = rtFmtLookupType(g_aNumberTypes, RT_ELEMENTS(g_aNumberTypes), *ppsz);
     if (!pType)
         return 0;
-    *ppsz += pType->cchName;
+    *ppsz += rtFmtTypeNameLength(pType);
     return rtFmtOutNumberType(pConv, pType);
 }

@@ -8,8 +8,10 @@
 
 enum class RTFMTKIND : uint8_t
 {
-    Integer,
-    HexValue,
+    Decimal,   /* an integer in decimal */
+    Hex,       /* an integer in hexadecimal */
+    HexValue,  /* hexadecimal, zero-padded to the width of its argument unless a width is given */
+    Masked,    /* a value shown as a mask of 'X's, never as digits */
     Boolean,
     Far16,
     Far32,
@@ -25,92 +27,95 @@ enum class RTFMTKIND : uint8_t
 
 struct RTFMTTYPE
 {
-    uint8_t   cchName;
-    char      szName[8];
+    char      szName[8];    /* NUL-terminated */
     uint8_t   cbArg;
-    uint8_t   uBase;
     RTFMTKIND enmKind;
-    uint16_t  fFlags;
+    uint8_t   fFlags;       /* RTFMT_F_SIGNED, RTFMT_F_ZEROPAD: both within the low byte */
 };
+static_assert(sizeof(RTFMTTYPE) == 11, "type entries are packed in 11 bytes");
+
+inline size_t rtFmtTypeNameLength(const RTFMTTYPE *pType)
+{
+    return __builtin_strlen(pType->szName);
+}
 
 namespace rtfmttypes {
-constexpr uint16_t S = RTFMT_F_SIGNED;
-constexpr uint16_t Z = RTFMT_F_ZEROPAD;
-constexpr uint16_t K = RTFMT_F_MASKED;
+constexpr uint8_t S = RTFMT_F_SIGNED;
+constexpr uint8_t Z = RTFMT_F_ZEROPAD;
 using Kind = RTFMTKIND;
 
 /* Each table sorted by name in byte order; the lookup is a binary search over name prefixes,
    and no name is the prefix of another, so the two tables together answer as one. */
 constexpr RTFMTTYPE g_aNumberTypes[] =
 {
-    { 2, "Ci",      4, 10, Kind::Integer,    S },
-    { 2, "Cp",      8, 16, Kind::HexValue,   0 },
-    { 2, "Cr",      4, 16, Kind::HexValue,   0 },
-    { 2, "Cu",      4, 10, Kind::Integer,    0 },
-    { 2, "Cv",      4, 16, Kind::HexValue,   0 },
-    { 2, "Cx",      4, 16, Kind::Integer,    0 },
-    { 2, "Gi",      8, 10, Kind::Integer,    S },
-    { 2, "Gp",      8, 16, Kind::HexValue,   0 },
-    { 2, "Gr",      8, 16, Kind::HexValue,   0 },
-    { 2, "Gu",      8, 10, Kind::Integer,    0 },
-    { 2, "Gv",      8, 16, Kind::HexValue,   0 },
-    { 2, "Gx",      8, 16, Kind::Integer,    0 },
-    { 2, "Hi",      4, 10, Kind::Integer,    S },
-    { 2, "Hp",      8, 16, Kind::HexValue,   0 },
-    { 2, "Hr",      4, 16, Kind::HexValue,   0 },
-    { 2, "Hu",      4, 10, Kind::Integer,    0 },
-    { 2, "Hv",      4, 16, Kind::HexValue,   0 },
-    { 2, "Hx",      4, 16, Kind::Integer,    0 },
-    { 3, "I16",     2, 10, Kind::Integer,    S },
-    { 3, "I32",     4, 10, Kind::Integer,    S },
-    { 3, "I64",     8, 10, Kind::Integer,    S },
-    { 2, "I8",      1, 10, Kind::Integer,    S },
-    { 2, "Kv",      4, 16, Kind::Integer,    K },
-    { 2, "Rv",      4, 16, Kind::HexValue,   0 },
-    { 5, "Tbool",   1, 10, Kind::Boolean,    0 },
-    { 5, "Tfile",   4, 10, Kind::Integer,    0 },
-    { 6, "Tfmode",  4, 16, Kind::HexValue,   0 },
-    { 5, "Tfoff",   8, 10, Kind::Integer,    S },
-    { 4, "Tgid",    4, 10, Kind::Integer,    S },
-    { 4, "Tino",    8, 16, Kind::HexValue,   0 },
-    { 4, "Tint",    4, 10, Kind::Integer,    S },
-    { 4, "Tiop",    2, 16, Kind::HexValue,   0 },
-    { 5, "Tldrm",   4, 16, Kind::HexValue,   0 },
-    { 6, "Tnthrd",  4, 16, Kind::HexValue,   0 },
-    { 5, "Tproc",   4, 16, Kind::HexValue,   0 },
-    { 4, "Tptr",    8, 16, Kind::HexValue,   0 },
-    { 4, "Treg",    4, 16, Kind::HexValue,   0 },
-    { 4, "Tsel",    2, 16, Kind::HexValue,   0 },
-    { 4, "Tsem",    4, 16, Kind::HexValue,   0 },
-    { 5, "Tsock",   4, 10, Kind::Integer,    0 },
-    { 5, "Tthrd",   4, 16, Kind::HexValue,   0 },
-    { 4, "Tuid",    4, 10, Kind::Integer,    S },
-    { 5, "Tuint",   4, 10, Kind::Integer,    0 },
-    { 6, "Tunicp",  4, 16, Kind::HexValue,   Z },
-    { 6, "Tutf16",  2, 16, Kind::HexValue,   Z },
-    { 5, "Txint",   4, 16, Kind::Integer,    0 },
-    { 3, "U16",     2, 10, Kind::Integer,    0 },
-    { 3, "U32",     4, 10, Kind::Integer,    0 },
-    { 3, "U64",     8, 10, Kind::Integer,    0 },
-    { 2, "U8",      1, 10, Kind::Integer,    0 },
-    { 3, "X16",     2, 16, Kind::Integer,    0 },
-    { 3, "X32",     4, 16, Kind::Integer,    0 },
-    { 3, "X64",     8, 16, Kind::Integer,    0 },
-    { 2, "X8",      1, 16, Kind::Integer,    0 },
+    { "Ci",       4, Kind::Decimal,    S },
+    { "Cp",       8, Kind::HexValue,   0 },
+    { "Cr",       4, Kind::HexValue,   0 },
+    { "Cu",       4, Kind::Decimal,    0 },
+    { "Cv",       4, Kind::HexValue,   0 },
+    { "Cx",       4, Kind::Hex,        0 },
+    { "Gi",       8, Kind::Decimal,    S },
+    { "Gp",       8, Kind::HexValue,   0 },
+    { "Gr",       8, Kind::HexValue,   0 },
+    { "Gu",       8, Kind::Decimal,    0 },
+    { "Gv",       8, Kind::HexValue,   0 },
+    { "Gx",       8, Kind::Hex,        0 },
+    { "Hi",       4, Kind::Decimal,    S },
+    { "Hp",       8, Kind::HexValue,   0 },
+    { "Hr",       4, Kind::HexValue,   0 },
+    { "Hu",       4, Kind::Decimal,    0 },
+    { "Hv",       4, Kind::HexValue,   0 },
+    { "Hx",       4, Kind::Hex,        0 },
+    { "I16",      2, Kind::Decimal,    S },
+    { "I32",      4, Kind::Decimal,    S },
+    { "I64",      8, Kind::Decimal,    S },
+    { "I8",       1, Kind::Decimal,    S },
+    { "Kv",       4, Kind::Masked,     0 },
+    { "Rv",       4, Kind::HexValue,   0 },
+    { "Tbool",    1, Kind::Boolean,    0 },
+    { "Tfile",    4, Kind::Decimal,    0 },
+    { "Tfmode",   4, Kind::HexValue,   0 },
+    { "Tfoff",    8, Kind::Decimal,    S },
+    { "Tgid",     4, Kind::Decimal,    S },
+    { "Tino",     8, Kind::HexValue,   0 },
+    { "Tint",     4, Kind::Decimal,    S },
+    { "Tiop",     2, Kind::HexValue,   0 },
+    { "Tldrm",    4, Kind::HexValue,   0 },
+    { "Tnthrd",   4, Kind::HexValue,   0 },
+    { "Tproc",    4, Kind::HexValue,   0 },
+    { "Tptr",     8, Kind::HexValue,   0 },
+    { "Treg",     4, Kind::HexValue,   0 },
+    { "Tsel",     2, Kind::HexValue,   0 },
+    { "Tsem",     4, Kind::HexValue,   0 },
+    { "Tsock",    4, Kind::Decimal,    0 },
+    { "Tthrd",    4, Kind::HexValue,   0 },
+    { "Tuid",     4, Kind::Decimal,    S },
+    { "Tuint",    4, Kind::Decimal,    0 },
+    { "Tunicp",   4, Kind::HexValue,   Z },
+    { "Tutf16",   2, Kind::HexValue,   Z },
+    { "Txint",    4, Kind::Hex,        0 },
+    { "U16",      2, Kind::Decimal,    0 },
+    { "U32",      4, Kind::Decimal,    0 },
+    { "U64",      8, Kind::Decimal,    0 },
+    { "U8",       1, Kind::Decimal,    0 },
+    { "X16",      2, Kind::Hex,        0 },
+    { "X32",      4, Kind::Hex,        0 },
+    { "X64",      8, Kind::Hex,        0 },
+    { "X8",       1, Kind::Hex,        0 },
 };
 
 constexpr RTFMTTYPE g_aOtherTypes[] =
 {
-    { 4, "Teic",    4, 16, Kind::ErrInfo,    0 },
-    { 4, "Teim",    4, 16, Kind::ErrInfoMsg, 0 },
-    { 5, "Tfp16",   4, 16, Kind::Far16,      Z },
-    { 5, "Tfp32",   6, 16, Kind::Far32,      Z },
-    { 5, "Tfp64",  10, 16, Kind::Far64,      Z },
-    { 4, "Tmac",    4, 16, Kind::Mac,        0 },
-    { 6, "Tnaddr",  4, 10, Kind::NetAddr,    0 },
-    { 7, "Tnaipv4", 4, 10, Kind::Ipv4,       0 },
-    { 7, "Tnaipv6", 4, 16, Kind::Ipv6,       0 },
-    { 5, "Tuuid",   4, 16, Kind::Uuid,       0 },
+    { "Teic",     4, Kind::ErrInfo,    0 },
+    { "Teim",     4, Kind::ErrInfoMsg, 0 },
+    { "Tfp16",    4, Kind::Far16,      Z },
+    { "Tfp32",    6, Kind::Far32,      Z },
+    { "Tfp64",   10, Kind::Far64,      Z },
+    { "Tmac",     4, Kind::Mac,        0 },
+    { "Tnaddr",   4, Kind::NetAddr,    0 },
+    { "Tnaipv4",  4, Kind::Ipv4,       0 },
+    { "Tnaipv6",  4, Kind::Ipv6,       0 },
+    { "Tuuid",    4, Kind::Uuid,       0 },
 };
 } // namespace rtfmttypes
 

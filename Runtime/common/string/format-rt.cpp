@@ -12,19 +12,16 @@ static const RTFMTFAMILY *rtFmtFindFamily(char chLetter)
     return nullptr;
 }
 
-size_t rtFmtRuntimeType(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, const char **ppszFormat,
-                        va_list *pArgs, int cchWidth, int cchPrecision, unsigned fFlags, char chArgSize)
+size_t rtFmtRuntimeType(const RTFMTCONV *pConv, const char **ppszFormat)
 {
-    RTFMTCONV Conv = { pfnOutput, pvArgOutput, pArgs, cchWidth, cchPrecision, fFlags, chArgSize };
     const char *psz = *ppszFormat + 1; /* the family letter */
     const char *const pszFamily = psz;
     size_t cbDone = 0;
     if (*psz == '[')
-        return rtFmtNamedType(pfnOutput, pvArgOutput, ppszFormat, pArgs, cchWidth, cchPrecision,
-                              fFlags, chArgSize);
+        return rtFmtNamedType(pConv, ppszFormat);
     const RTFMTFAMILY *pFamily = rtFmtFindFamily(*psz);
     if (pFamily)
-        cbDone = pFamily->pfnFormat(&Conv, &psz);
+        cbDone = pFamily->pfnFormat(pConv, &psz);
     /* An unknown name consumes only 'R' and the letter after it; the rest is literal text. */
     if (psz == pszFamily && *psz)
         psz++;
@@ -32,10 +29,9 @@ size_t rtFmtRuntimeType(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, const char *
     return cbDone;
 }
 
-size_t rtFmtNamedType(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, const char **ppszFormat,
-                      va_list *pArgs, int cchWidth, int cchPrecision, unsigned fFlags, char chArgSize)
+size_t rtFmtNamedType(const RTFMTCONV *pConv, const char **ppszFormat)
 {
-    (void)va_arg(*pArgs, void *); /* the value the named conversion would format */
+    (void)va_arg(*pConv->pArgs, void *); /* the value the named conversion would format */
     const char *pszName = *ppszFormat + 2; /* past "R[" */
     const char *psz = pszName;
     while (*psz && *psz != ']' && *psz != '%' && *psz != '[')
@@ -48,8 +44,7 @@ size_t rtFmtNamedType(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, const char **p
     *ppszFormat = psz + 1;
 
     /* No part of this program registers a named type, so every name is missing. */
-    RTFMTCONV Conv = { pfnOutput, pvArgOutput, pArgs, cchWidth, cchPrecision, fFlags, chArgSize };
-    size_t cbDone = rtFmtOutSz(&Conv, "<missing:%R[");
-    cbDone += rtFmtOut(&Conv, pszName, (size_t)(psz - pszName));
-    return cbDone + rtFmtOutSz(&Conv, "]>");
+    size_t cbDone = rtFmtOutSz(pConv, "<missing:%R[");
+    cbDone += rtFmtOut(pConv, pszName, (size_t)(psz - pszName));
+    return cbDone + rtFmtOutSz(pConv, "]>");
 }

@@ -6,19 +6,22 @@
 
 namespace {
 
-/* UTF-16 code points, at most cMax (< 0: unbounded); stops at the terminator and at the
-   first unit the decoder rejects. */
-size_t rtFmtUtf16CountCps(const RTUTF16 *pwsz, int cMax)
+/* The next code point of a UTF-16 text (fUtf16) or of a code-point array; false at the
+   terminator and, for UTF-16, at the first unit the decoder rejects. */
+bool rtFmtNextCp(const void **ppv, bool fUtf16, RTUNICP *pCp)
 {
-    size_t cCps = 0;
-    while ((cMax < 0 || cCps < (size_t)cMax) && *pwsz)
+    if (fUtf16)
     {
-        RTUNICP Cp;
-        if (RTUtf16DecodeCp(&pwsz, &Cp) < 0)
-            break;
-        cCps++;
+        const RTUTF16 *pwsz = (const RTUTF16 *)*ppv;
+        if (!*pwsz || RTUtf16DecodeCp(&pwsz, pCp) < 0)
+            return false;
+        *ppv = pwsz;
+        return true;
     }
-    return cCps;
+    const RTUNICP *puc = (const RTUNICP *)*ppv;
+    *pCp = *puc;
+    *ppv = puc + 1;
+    return *pCp != 0;
 }
 
 size_t rtFmtOutCp(const RTFMTCONV *pConv, RTUNICP Cp)
@@ -28,27 +31,22 @@ size_t rtFmtOutCp(const RTFMTCONV *pConv, RTUNICP Cp)
     return rtFmtOut(pConv, achUtf8, (size_t)(pszEnd - achUtf8));
 }
 
-size_t rtFmtOutUtf16(const RTFMTCONV *pConv, const RTUTF16 *pwsz)
+/* A UTF-16 text or a code-point array as UTF-8: at most the precision in code points, padded
+   by code points. */
+size_t rtFmtOutWideText(const RTFMTCONV *pConv, const void *pvText, bool fUtf16)
 {
-    size_t const cCps = rtFmtUtf16CountCps(pwsz, pConv->cchPrecision);
-    size_t cbDone = rtFmtOutRepeat(pConv, ' ', rtFmtPadCount(cCps, pConv->cchWidth, pConv->fFlags, false));
-    for (size_t i = 0; i < cCps; i++)
-    {
-        RTUNICP Cp;
-        RTUtf16DecodeCp(&pwsz, &Cp);
-        cbDone += rtFmtOutCp(pConv, Cp);
-    }
-    return cbDone + rtFmtOutRepeat(pConv, ' ', rtFmtPadCount(cCps, pConv->cchWidth, pConv->fFlags, true));
-}
-
-size_t rtFmtOutCodePoints(const RTFMTCONV *pConv, const RTUNICP *puszText)
-{
+    RTUNICP Cp;
     size_t cCps = 0;
-    while ((pConv->cchPrecision < 0 || cCps < (size_t)pConv->cchPrecision) && puszText[cCps])
+    const void *pv = pvText;
+    while ((pConv->cchPrecision < 0 || cCps < (size_t)pConv->cchPrecision) && rtFmtNextCp(&pv, fUtf16, &Cp))
         cCps++;
     size_t cbDone = rtFmtOutRepeat(pConv, ' ', rtFmtPadCount(cCps, pConv->cchWidth, pConv->fFlags, false));
+    pv = pvText;
     for (size_t i = 0; i < cCps; i++)
-        cbDone += rtFmtOutCp(pConv, puszText[i]);
+    {
+        rtFmtNextCp(&pv, fUtf16, &Cp);
+        cbDone += rtFmtOutCp(pConv, Cp);
+    }
     return cbDone + rtFmtOutRepeat(pConv, ' ', rtFmtPadCount(cCps, pConv->cchWidth, pConv->fFlags, true));
 }
 
@@ -65,10 +63,8 @@ size_t rtFmtConvString(const RTFMTCONV *pConv)
         size_t cch = rtFmtFormatBadPtr(szMarker, pv, pszKind);
         return rtFmtOutPadded(pConv, szMarker, cch, pConv->cchWidth, pConv->fFlags);
     }
-    if (pConv->chArgSize == 'l')
-        return rtFmtOutUtf16(pConv, (const RTUTF16 *)pv);
-    if (pConv->chArgSize == 'L')
-        return rtFmtOutCodePoints(pConv, (const RTUNICP *)pv);
+    if (pConv->chArgSize == 'l' || pConv->chArgSize == 'L')
+        return rtFmtOutWideText(pConv, pv, pConv->chArgSize == 'l');
     const char *psz = (const char *)pv;
     return rtFmtOutPadded(pConv, psz, rtFmtStrNLen(psz, pConv->cchPrecision), pConv->cchWidth, pConv->fFlags);
 }

@@ -12,10 +12,21 @@ const char *rtFmtEndOfLiteral(const char *psz)
     return psz;
 }
 
+/* Whether ch is one of the characters of pszSet (never the terminator). A loop over a short
+   text takes fewer bytes than the compare chain a case per character becomes. */
+bool rtFmtIsOneOf(char ch, const char *pszSet)
+{
+    for (; *pszSet; pszSet++)
+        if (*pszSet == ch)
+            return true;
+    return false;
+}
+
 size_t rtFmtCore(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, RTFMTTYPEFN pfnFormat,
                  void *pvArgFormat, const char *pszFormat, va_list *pArgs)
 {
     size_t cbDone = 0;
+    RTFMTCONV Conv = { pfnOutput, pvArgOutput, pArgs, -1, -1, 0, 0 };
     for (;;)
     {
         const char *pszPercent = rtFmtEndOfLiteral(pszFormat);
@@ -32,20 +43,23 @@ size_t rtFmtCore(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, RTFMTTYPEFN pfnForm
             continue;
         }
 
-        RTFMTDIRECTIVE Directive;
-        const char *psz = rtFmtParseDirective(pszPercent + 1, pArgs, &Directive);
+        const char *psz = rtFmtParseDirective(pszPercent + 1, &Conv);
         char const chConv = *psz;
         if (!chConv)
             return cbDone; /* the format ended inside the directive */
 
-        RTFMTCONV Conv = { pfnOutput, pvArgOutput, pArgs, Directive.cchWidth, Directive.cchPrecision,
-                           Directive.fFlags, Directive.chArgSize };
         pszFormat = psz + 1;
-        switch (chConv)
+        if (rtFmtIsOneOf(chConv, "diuoxX"))
+            cbDone += rtFmtConvInteger(&Conv, chConv);
+        else if (rtFmtIsOneOf(chConv, "aAeEfFgG"))
         {
-            case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
-                cbDone += rtFmtConvInteger(&Conv, chConv);
-                break;
+            if (g_pfnRtFmtConvDouble)
+                cbDone += g_pfnRtFmtConvDouble(&Conv);
+            else
+                (void)va_arg(*pArgs, double);
+        }
+        else switch (chConv)
+        {
             case 'p':
                 cbDone += rtFmtConvPointer(&Conv);
                 break;
@@ -54,12 +68,6 @@ size_t rtFmtCore(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, RTFMTTYPEFN pfnForm
                 break;
             case 's': case 'S':
                 cbDone += rtFmtConvString(&Conv);
-                break;
-            case 'a': case 'A': case 'e': case 'E': case 'f': case 'F': case 'g': case 'G':
-                if (g_pfnRtFmtConvDouble)
-                    cbDone += g_pfnRtFmtConvDouble(&Conv);
-                else
-                    (void)va_arg(*pArgs, double);
                 break;
             case 'M':
             {
@@ -87,19 +95,14 @@ size_t rtFmtCore(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, RTFMTTYPEFN pfnForm
             }
             case 'R':
                 pszFormat = psz;
-                if (psz[1] == '[')
-                    cbDone += rtFmtNamedType(pfnOutput, pvArgOutput, &pszFormat, pArgs,
-                                             Directive.cchWidth, Directive.cchPrecision, Directive.fFlags, Directive.chArgSize);
-                else
-                    cbDone += rtFmtRuntimeType(pfnOutput, pvArgOutput, &pszFormat, pArgs,
-                                               Directive.cchWidth, Directive.cchPrecision, Directive.fFlags, Directive.chArgSize);
+                cbDone += rtFmtRuntimeType(&Conv, &pszFormat);
                 break;
             default:
                 if (pfnFormat)
                 {
                     pszFormat = psz;
                     cbDone += pfnFormat(pvArgFormat, pfnOutput, pvArgOutput, &pszFormat, pArgs,
-                                        Directive.cchWidth, Directive.cchPrecision, Directive.fFlags, Directive.chArgSize);
+                                        Conv.cchWidth, Conv.cchPrecision, Conv.fFlags, Conv.chArgSize);
                     if (pszFormat == psz) /* a callback that consumed nothing would loop forever */
                         pszFormat = psz + 1;
                 }

@@ -56,7 +56,7 @@ int RTUtf16ToUtf8Ex(const RTUTF16 *pwsz, size_t cwc, char **ppsz, size_t cch, si
         *pcch = cchText;
 
     char *pszAlloc;
-    rc = rtStrConvPickOutput(ppsz, cch, cchText, RTERR_NO_STRING_MEMORY, &pszAlloc);
+    rc = rtStrConvPickOutput(ppsz, cch, cchText, RTERR_NO_STRING_MEMORY, &pszAlloc, pszTag);
     if (RT_FAILURE(rc))
         return rc;
     char *pszDst = pszAlloc ? pszAlloc : *ppsz;

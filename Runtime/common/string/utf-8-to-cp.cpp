@@ -14,7 +14,7 @@ int RTStrToCodePoints(const char *psz, size_t cch, RTUNICP **ppaCps, size_t cCps
         *pcCps = cCpsText;
 
     RTUNICP *paAlloc;
-    rc = rtStrConvPickOutput(ppaCps, cCps, cCpsText, RTERR_NO_CODE_POINT_MEMORY, &paAlloc);
+    rc = rtStrConvPickOutput(ppaCps, cCps, cCpsText, RTERR_NO_CODE_POINT_MEMORY, &paAlloc, __FILE__);
     if (RT_FAILURE(rc))
         return rc;
     RTUNICP *paDst = paAlloc ? paAlloc : *ppaCps;

@@ -61,7 +61,7 @@ int RTStrToUtf16Ex(const char *psz, size_t cch, RTUTF16 **ppwsz, size_t cwc, siz
         *pcwc = cwcText;
 
     RTUTF16 *pwszAlloc;
-    rc = rtStrConvPickOutput(ppwsz, cwc, cwcText, RTERR_NO_UTF16_MEMORY, &pwszAlloc);
+    rc = rtStrConvPickOutput(ppwsz, cwc, cwcText, RTERR_NO_UTF16_MEMORY, &pwszAlloc, pszTag);
     if (RT_FAILURE(rc))
         return rc;
     RTUTF16 *pwszDst = pwszAlloc ? pwszAlloc : *ppwsz;
