@@ -37,7 +37,7 @@ TEST(StubFormatFamilies, NumberTypes)
     EXPECT_EQ(Fmt("%'RU32 of %'RU64", 1234567u, UINT64_C(1234567890123)), "1 234 567 of 1 234 567 890 123");
     EXPECT_EQ(Fmt("%RU64", UINT64_MAX), "18446744073709551615");
     EXPECT_EQ(Fmt("%#RX32 %#RX64", 255u, UINT64_C(0xFEDCBA9876543210)), "0xff 0xfedcba9876543210");
-    EXPECT_EQ(Fmt("%RKv|%RTnthrd", 5u, 0x1Cu), "XXXXXXXX|0000001c");
+    EXPECT_EQ(Fmt("%RI8 %RI64 %RX16", -5, INT64_C(-1), 0xBEEFu), "-5 -1 beef");
 }
 
 TEST(StubFormatFamilies, LeftOutFamiliesAreUnknownNames)
@@ -47,6 +47,8 @@ TEST(StubFormatFamilies, LeftOutFamiliesAreUnknownNames)
     EXPECT_EQ(Fmt("%Rwc|%s", "next"), "c|next");
     EXPECT_EQ(Fmt("%Rhxs|%s", "next"), "xs|next");
     EXPECT_EQ(Fmt("%RMjs|%s", "next"), "js|next");
+    /* Of the number types only the sized integers and the boolean are carried. */
+    EXPECT_EQ(Fmt("%RKv|%RTnthrd|%RCi|%s", "next"), "v|nthrd|i|next");
 }
 
 TEST(StubFormatFamilies, FloatingPointIsNotCarriedButConsumed)

@@ -42,13 +42,13 @@ class StubExeTest(unittest.TestCase):
 
     def test_every_runtime_directive_of_the_image_is_carried(self):
         """The stub carries only the "%R" families its own table names; every directive in its
-        texts must be one of them (a type name one of the number types)."""
+        texts must be one of them (a type name one of the sized integers or the boolean)."""
         families = (SOURCE_ROOT / "Installer/win/Stub/QarnStubFormatFamilies.cpp").read_text()
         carried = dict(re.findall(r'\{\s*"(\w+)",\s*(\w+)\s*\}', families))
         types = (SOURCE_ROOT / "Runtime/common/string/format-rt-types.h").read_text()
-        number_table = types[types.index("g_aNumberTypes[]"):types.index("g_aOtherTypes[]")]
-        number_types = re.findall(r'\{\s*"(\w+)"', number_table)
-        self.assertIn("U32", number_types)
+        sized_table = types[types.index("g_aSizedTypes[]"):types.index("g_aNumberTypes[]")]
+        sized_types = re.findall(r'\{\s*"(\w+)"', sized_table)
+        self.assertIn("U32", sized_types)
         with open(self.stub, "rb") as f:
             image = f.read()
         directives = sorted({m.group(1).decode() for m in RUNTIME_DIRECTIVE.finditer(image)})
@@ -57,9 +57,9 @@ class StubExeTest(unittest.TestCase):
             with self.subTest(directive=name):
                 family = next((f for letters, f in carried.items() if name[0] in letters), None)
                 self.assertIsNotNone(family, "no family for %%R%s in the stub's table" % name)
-                if family == "rtFmtRtNumberTypes":
-                    self.assertTrue(any(name.startswith(t) for t in number_types),
-                                    "%%R%s is not a number type" % name)
+                if family == "rtFmtRtSizedTypes":
+                    self.assertTrue(any(name.startswith(t) for t in sized_types),
+                                    "%%R%s is not a sized integer or the boolean" % name)
 
     def test_reboot_exit_code_is_read_in_full(self):
         kit = os.path.join(self.bed.build_dir, "qarn-kit.json")

@@ -1,5 +1,6 @@
 /* The number types of "%R": sized and typed integers, hex values and booleans, read from the
-   table and formatted; a family of their own for programs that format no other type. */
+   table and formatted; two families of their own (the sized integers and the boolean alone,
+   and every number type) for programs that format no other type. */
 #include "format-rt-types.h"
 
 using namespace rtfmttypes;
@@ -40,11 +41,15 @@ constexpr bool rtFmtNoNameIsPrefix(const RTFMTTYPE (&aTypes1)[N1], const RTFMTTY
     return true;
 }
 
-static_assert(RT_ELEMENTS(g_aNumberTypes) + RT_ELEMENTS(g_aOtherTypes) == 64, "the runtime type table has 64 entries");
-static_assert(rtFmtTypesAreSorted(g_aNumberTypes) && rtFmtTypesAreSorted(g_aOtherTypes),
-              "type names must be sorted");
-static_assert(rtFmtNoNameIsPrefix(g_aNumberTypes, g_aNumberTypes) && rtFmtNoNameIsPrefix(g_aOtherTypes, g_aOtherTypes)
-              && rtFmtNoNameIsPrefix(g_aNumberTypes, g_aOtherTypes) && rtFmtNoNameIsPrefix(g_aOtherTypes, g_aNumberTypes),
+static_assert(RT_ELEMENTS(g_aSizedTypes) + RT_ELEMENTS(g_aNumberTypes) + RT_ELEMENTS(g_aOtherTypes) == 64,
+              "the runtime type table has 64 entries");
+static_assert(rtFmtTypesAreSorted(g_aSizedTypes) && rtFmtTypesAreSorted(g_aNumberTypes)
+              && rtFmtTypesAreSorted(g_aOtherTypes), "type names must be sorted");
+static_assert(rtFmtNoNameIsPrefix(g_aSizedTypes, g_aSizedTypes) && rtFmtNoNameIsPrefix(g_aSizedTypes, g_aNumberTypes)
+              && rtFmtNoNameIsPrefix(g_aSizedTypes, g_aOtherTypes) && rtFmtNoNameIsPrefix(g_aNumberTypes, g_aSizedTypes)
+              && rtFmtNoNameIsPrefix(g_aNumberTypes, g_aNumberTypes) && rtFmtNoNameIsPrefix(g_aNumberTypes, g_aOtherTypes)
+              && rtFmtNoNameIsPrefix(g_aOtherTypes, g_aSizedTypes) && rtFmtNoNameIsPrefix(g_aOtherTypes, g_aNumberTypes)
+              && rtFmtNoNameIsPrefix(g_aOtherTypes, g_aOtherTypes),
               "no type name may be the prefix of another");
 
 unsigned rtFmtSizeHint(unsigned cbArg)
@@ -142,8 +147,21 @@ static size_t rtFmtOutNumberType(const RTFMTCONV *pConv, const RTFMTTYPE *pType)
     }
 }
 
+size_t rtFmtRtSizedTypes(const RTFMTCONV *pConv, const char **ppsz)
+{
+    const RTFMTTYPE *pType = rtFmtLookupType(g_aSizedTypes, RT_ELEMENTS(g_aSizedTypes), *ppsz);
+    if (!pType)
+        return 0;
+    *ppsz += rtFmtTypeNameLength(pType);
+    return rtFmtOutNumberType(pConv, pType);
+}
+
 size_t rtFmtRtNumberTypes(const RTFMTCONV *pConv, const char **ppsz)
 {
+    const char *const pszName = *ppsz;
+    size_t const cbSized = rtFmtRtSizedTypes(pConv, ppsz);
+    if (*ppsz != pszName)
+        return cbSized;
     const RTFMTTYPE *pType = rtFmtLookupType(g_aNumberTypes, RT_ELEMENTS(g_aNumberTypes), *ppsz);
     if (!pType)
         return 0;

@@ -1,6 +1,7 @@
-/* The type table of "%R", shared by its two families: the number types (sized and typed
-   integers, hex values, booleans), which a program may carry alone, and every type, which adds
-   far pointers and the network, identifier and error information kinds. */
+/* The type table of "%R", shared by its three families: the sized integers and the boolean,
+   which a program may carry alone; the number types, which add the typed integers and hex
+   values; and every type, which adds far pointers and the network, identifier and error
+   information kinds. */
 #ifndef RT_COMMON_STRING_FORMAT_RT_TYPES_H
 #define RT_COMMON_STRING_FORMAT_RT_TYPES_H
 
@@ -45,7 +46,27 @@ constexpr uint8_t Z = RTFMT_F_ZEROPAD;
 using Kind = RTFMTKIND;
 
 /* Each table sorted by name in byte order; the lookup is a binary search over name prefixes,
-   and no name is the prefix of another, so the two tables together answer as one. */
+   and no name is the prefix of another, so the tables together answer as one. */
+/* The sized integers (I, U and X with 8 to 64 bits) and the boolean: what a program's own
+   texts mostly need, and a family of their own. */
+constexpr RTFMTTYPE g_aSizedTypes[] =
+{
+    { "I16",      2, Kind::Decimal,    S },
+    { "I32",      4, Kind::Decimal,    S },
+    { "I64",      8, Kind::Decimal,    S },
+    { "I8",       1, Kind::Decimal,    S },
+    { "Tbool",    1, Kind::Boolean,    0 },
+    { "U16",      2, Kind::Decimal,    0 },
+    { "U32",      4, Kind::Decimal,    0 },
+    { "U64",      8, Kind::Decimal,    0 },
+    { "U8",       1, Kind::Decimal,    0 },
+    { "X16",      2, Kind::Hex,        0 },
+    { "X32",      4, Kind::Hex,        0 },
+    { "X64",      8, Kind::Hex,        0 },
+    { "X8",       1, Kind::Hex,        0 },
+};
+
+/* The other number types: typed integers and hex values. */
 constexpr RTFMTTYPE g_aNumberTypes[] =
 {
     { "Ci",       4, Kind::Decimal,    S },
@@ -66,13 +87,8 @@ constexpr RTFMTTYPE g_aNumberTypes[] =
     { "Hu",       4, Kind::Decimal,    0 },
     { "Hv",       4, Kind::HexValue,   0 },
     { "Hx",       4, Kind::Hex,        0 },
-    { "I16",      2, Kind::Decimal,    S },
-    { "I32",      4, Kind::Decimal,    S },
-    { "I64",      8, Kind::Decimal,    S },
-    { "I8",       1, Kind::Decimal,    S },
     { "Kv",       4, Kind::Masked,     0 },
     { "Rv",       4, Kind::HexValue,   0 },
-    { "Tbool",    1, Kind::Boolean,    0 },
     { "Tfile",    4, Kind::Decimal,    0 },
     { "Tfmode",   4, Kind::HexValue,   0 },
     { "Tfoff",    8, Kind::Decimal,    S },
@@ -94,14 +110,6 @@ constexpr RTFMTTYPE g_aNumberTypes[] =
     { "Tunicp",   4, Kind::HexValue,   Z },
     { "Tutf16",   2, Kind::HexValue,   Z },
     { "Txint",    4, Kind::Hex,        0 },
-    { "U16",      2, Kind::Decimal,    0 },
-    { "U32",      4, Kind::Decimal,    0 },
-    { "U64",      8, Kind::Decimal,    0 },
-    { "U8",       1, Kind::Decimal,    0 },
-    { "X16",      2, Kind::Hex,        0 },
-    { "X32",      4, Kind::Hex,        0 },
-    { "X64",      8, Kind::Hex,        0 },
-    { "X8",       1, Kind::Hex,        0 },
 };
 
 constexpr RTFMTTYPE g_aOtherTypes[] =

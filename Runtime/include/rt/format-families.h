@@ -24,6 +24,7 @@ extern const RTFMTFAMILY g_aRtFmtFamilies[];
 
 size_t rtFmtRtTypeTable(const RTFMTCONV *pConv, const char **ppsz);   /* every typed name */
 size_t rtFmtRtNumberTypes(const RTFMTCONV *pConv, const char **ppsz); /* the integer, hex and boolean ones */
+size_t rtFmtRtSizedTypes(const RTFMTCONV *pConv, const char **ppsz);  /* I, U, X of 8 to 64 bits; Tbool */
 size_t rtFmtRtStatus(const RTFMTCONV *pConv, const char **ppsz);      /* 'r' */
 size_t rtFmtRtWinError(const RTFMTCONV *pConv, const char **ppsz);    /* 'w' */
 size_t rtFmtRtHexFamily(const RTFMTCONV *pConv, const char **ppsz);   /* 'h' */
