@@ -1,12 +1,14 @@
 # The installation end to end. Unit level: a GoogleTest program that links the stub's Windows
-# Installer step with fakes of the MSI.DLL functions, and its certificate step with the real
-# CRYPT32 (in a private store of the current user), run under Wine like the other Windows test
+# Installer step with fakes of the MSI.DLL functions, its certificate step with the real
+# CRYPT32 (in a private store of the current user), and its extraction directory with the
+# cleanup list in a temporary directory of its own, run under Wine like the other Windows test
 # programs. The end-to-end Python tests (tests/wine/test_e2e_*.py) need no rules: they build
 # their packages with wixl (samples/e2e-product.wxs and the samples) and their installers with
 # the builder at test time.
 set(QARN_STUB_TEST_SOURCES ${PROJECT_SOURCE_DIR}/tests/stub/install-msi-test.cpp
   ${PROJECT_SOURCE_DIR}/tests/stub/cert-store-test.cpp ${PROJECT_SOURCE_DIR}/tests/stub/format-families-test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/stub/option-types-test.cpp ${PROJECT_SOURCE_DIR}/tests/stub/sdk-constants-test.cpp)
+  ${PROJECT_SOURCE_DIR}/tests/stub/option-types-test.cpp ${PROJECT_SOURCE_DIR}/tests/stub/sdk-constants-test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/stub/extract-dir-test.cpp)
 # The stub's own "%R" family table and option value types replace the runtime's here, as in
 # the product.
 add_executable(qarn-msi-cert-tests ${QARN_STUB_TEST_SOURCES}
@@ -14,6 +16,9 @@ add_executable(qarn-msi-cert-tests ${QARN_STUB_TEST_SOURCES}
   ${PROJECT_SOURCE_DIR}/Installer/win/Stub/QarnStubCertUtil.cpp
   ${PROJECT_SOURCE_DIR}/Installer/win/Stub/QarnStubFormatFamilies.cpp
   ${PROJECT_SOURCE_DIR}/Installer/win/Stub/QarnStubOptionTypes.cpp
+  ${PROJECT_SOURCE_DIR}/Installer/win/Stub/QarnStubExtractDir.cpp
+  ${PROJECT_SOURCE_DIR}/Installer/win/Stub/QarnStubCleanup.cpp
+  ${PROJECT_SOURCE_DIR}/Installer/win/Stub/QarnStubFileAt.cpp
   ${PROJECT_SOURCE_DIR}/tests/common/installer/QarnStubMessagesCapture.cpp)
 target_include_directories(qarn-msi-cert-tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(qarn-msi-cert-tests PRIVATE qarnrt qarn_gtest comctl32 crypt32)

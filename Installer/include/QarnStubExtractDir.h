@@ -15,8 +15,9 @@ extern const char g_szQarnRandomNameTemplate[24 + 1];
 int ChooseExtractionDir(QarnStubSettings *pSettings);
 
 /* Creates the directory when missing (or adopts one that existed before the run, which then
-   survives the clean-up), holds it open and makes it the current directory. A directory that
-   is a junction or symbolic link is refused. 0, or 1 after a reported failure. */
+   survives the clean-up), registers it for clean-up unless it already is, holds it open and
+   makes it the current directory. A directory that is a junction or symbolic link is refused.
+   0, or 1 after a reported failure. */
 int EnterExtractionDir(QarnStubSettings *pSettings);
 
 /* The directory the run holds open once entered (null before), and its final path: every file

@@ -27,7 +27,14 @@ const char *ExtractionDirFinalPath(void)
     return g_szFinalPath;
 }
 
-/* Holds the directory open, never through a link, and lets its record be removed through it. */
+/* Lets the directory's record be removed through the held handle. */
+static void attachHeldDirectory(CleanupRecord *pDirRecord)
+{
+    pDirRecord->hNtHeldDir = g_hNtExtractionDir;
+    pDirRecord->fIsHeldDir = true;
+}
+
+/* Holds the directory open, never through a link, and attaches its record (if any) to it. */
 static int holdDirectory(const char *pszPath, CleanupRecord *pDirRecord)
 {
     int rc = OpenDirNoLinks(pszPath, &g_hNtExtractionDir, g_szFinalPath, sizeof(g_szFinalPath));
@@ -37,10 +44,7 @@ static int holdDirectory(const char *pszPath, CleanupRecord *pDirRecord)
     if (RT_FAILURE(rc))
         return ShowError("Failed to open extraction path '%s': %Rrc", pszPath, rc);
     if (pDirRecord)
-    {
-        pDirRecord->hNtHeldDir = g_hNtExtractionDir;
-        pDirRecord->fIsHeldDir = true;
-    }
+        attachHeldDirectory(pDirRecord);
     return QARN_EXIT_SUCCESS;
 }
 
@@ -94,6 +98,9 @@ int ChooseExtractionDir(QarnStubSettings *pSettings)
     return holdDirectory(pSettings->szExtractPath, pSettings->pDirRecord);
 }
 
+/* Reported when a directory the run made cannot be registered for removal. */
+static const char g_szDirRecordFailed[] = "Failed to add cleanup record for dir '%s'";
+
 int EnterExtractionDir(QarnStubSettings *pSettings)
 {
     const char *pszPath = pSettings->szExtractPath;
@@ -115,12 +122,21 @@ int EnterExtractionDir(QarnStubSettings *pSettings)
             *ppDirRecord = AddCleanupRecord(pszPath, false /*fIsFile*/);
             if (!*ppDirRecord)
                 return PrintErrorExit(fExisted ? "Failed to add cleanup record for existing dir '%s'"
-                                               : "Failed to add cleanup record for dir '%s'", pszPath);
+                                               : g_szDirRecordFailed, pszPath);
             (*ppDirRecord)->fDontDelete = fExisted;
         }
         int rcExit = holdDirectory(pszPath, *ppDirRecord);
         if (rcExit != QARN_EXIT_SUCCESS)
             return rcExit;
+    }
+    else if (!*ppDirRecord)
+    {
+        /* The private directory this run made and holds, whose record could not be added then
+           (out of memory): registered now, to be removed at the end. */
+        *ppDirRecord = AddCleanupRecord(pszPath, false /*fIsFile*/);
+        if (!*ppDirRecord)
+            return PrintErrorExit(g_szDirRecordFailed, pszPath);
+        attachHeldDirectory(*ppDirRecord);
     }
 
     int rc = RTDirOpenPath(&(*ppDirRecord)->u.hDir, g_szFinalPath);
