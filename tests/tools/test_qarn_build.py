@@ -26,6 +26,8 @@ CERT_PEM = os.environ["QARN_TEST_CERT_PEM"]
 KEY = os.environ["QARN_TEST_KEY"]
 OBJDUMP = os.environ["QARN_OBJDUMP"]
 STUB = os.path.join(os.path.dirname(KIT), "QarnStub.exe")
+with open(KIT) as _kit:
+    MANIFEST_SOURCE = json.load(_kit)["manifest"]
 RT_RCDATA = 10
 RT_VERSION = 16
 # The largest payload the builder accepts (its figure, measured under Wine; see the README).
@@ -306,6 +308,16 @@ class ManifestTest(unittest.TestCase):
                 controls = root.find("v1:dependency/v1:dependentAssembly/v1:assemblyIdentity", ns)
                 self.assertEqual((controls.get("name"), controls.get("version")),
                                  ("Microsoft.Windows.Common-Controls", "6.0.0.0"))
+
+    def test_installer_carries_the_manifest_without_layout_whitespace(self):
+        manifests = read_resources(self.installer)
+        carried = manifests[(RT_MANIFEST, 1, 1033)].decode("utf-8")
+        with open(MANIFEST_SOURCE, encoding="utf-8") as f:
+            source = f.read()
+        self.assertEqual(ElementTree.canonicalize(carried, strip_text=True),
+                         ElementTree.canonicalize(source, strip_text=True))
+        self.assertNotRegex(carried, r">\s+<|\s\s|\n")
+        self.assertLess(len(carried), len(source))
 
     def test_header_flags_of_a_current_program(self):
         for exe in (STUB, self.installer):

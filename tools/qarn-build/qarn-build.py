@@ -15,6 +15,7 @@ toolchain's resource compiler and linker do the rest, osslsigncode signs.
 import argparse
 import json
 import os
+import re
 import secrets
 import shutil
 import struct
@@ -165,10 +166,23 @@ def package_reference(work, index, path):
     return alias
 
 
+def compact_manifest(work, path):
+    """A copy of the application manifest without the layout whitespace (between elements, and
+    runs of it between attributes), which every installer would otherwise carry."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    text = re.sub(r">\s+<", "><", text.strip())
+    text = re.sub(r"\s+", " ", text)
+    compact = os.path.join(work, "application.manifest")
+    with open(compact, "w", encoding="utf-8", newline="") as f:
+        f.write(text)
+    return compact
+
+
 def write_resource_script(work, packages, version, product, output_name, faults, application_manifest):
     lines = ["LANGUAGE 9, 1", ""]
     # The application manifest: a current program, run as the invoking user, sharp on every display.
-    lines.append(f"1 24 {rc_string(application_manifest)}")
+    lines.append(f"1 24 {rc_string(compact_manifest(work, application_manifest))}")
     missing = {int(v) for v in faults.get("missing-header", [])}
     for i, package in enumerate(packages):
         if i not in missing:
