@@ -57,12 +57,15 @@ constexpr const char g_szAssertFile[] = "Runtime/r3/win/ldrNative-win.cpp";
 constexpr int        g_iRelativePathAssertLine = 74;
 
 /* The loader needs the module handles that runtime initialisation records; called before
-   that, it says so (one message text for every caller) and goes on. */
-static void rtldrNativeCheckConfigured(const char *pszFunction, unsigned uLine, const char *pszPrettyFunction,
+   that, it says so (one message text for every caller) and goes on. The report's location
+   names pszLocation: the load by path gives its signature, which its relative-path report
+   carries anyway; the system-library load its bare name, so that no second signature text
+   is kept for this one report. */
+static void rtldrNativeCheckConfigured(const char *pszFunction, unsigned uLine, const char *pszLocation,
                                        const char *pszName)
 {
     if (!g_hModKernel32)
-        rtldrAssertMsg("g_hModKernel32", g_szAssertFile, uLine, pszPrettyFunction,
+        rtldrAssertMsg("g_hModKernel32", g_szAssertFile, uLine, pszLocation,
                        "%s(%s,,) is called before ZEPL has configured the windows loader!\n", pszFunction, pszName);
 }
 
@@ -334,7 +337,7 @@ static int rtldrNativeFindSystemFile(const char *pszName, const char *pszSuffix,
 
 int rtldrNativeLoadSystem(const char *pszName, const char *pszSuffix, uint32_t fFlags, RTLDRMOD *phLdrMod)
 {
-    rtldrNativeCheckConfigured(__func__, __LINE__, __PRETTY_FUNCTION__, pszName);
+    rtldrNativeCheckConfigured(__func__, __LINE__, __func__, pszName);
 
     if (!g_fRedirectionResolved)
     {

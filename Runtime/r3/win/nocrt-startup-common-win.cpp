@@ -7,6 +7,7 @@
 #include <rt/process.h>
 #include <rt/utf16.h>
 
+#include "init-win.h"
 #include "nocrt-startup-win.h"
 
 #include <windows.h>
@@ -150,7 +151,7 @@ void rtNoCrtZeroSectionTails(void)
         {
             if (!pfnNtProtectVirtualMemory)
             {
-                HMODULE hModNtDll = GetModuleHandleW(L"ntdll.dll");
+                HMODULE hModNtDll = GetModuleHandleW(g_wszrtWinNtDll);
                 pfnNtProtectVirtualMemory = hModNtDll ? (PFNNTPROTECTVIRTUALMEMORY)(void *)
                                             GetProcAddress(hModNtDll, "NtProtectVirtualMemory") : nullptr;
                 if (!pfnNtProtectVirtualMemory)
