@@ -32,9 +32,17 @@ static LPTOP_LEVEL_EXCEPTION_FILTER   g_pfnPrevUnhandledXcptFilter = nullptr;
 static_assert(sizeof(OSVERSIONINFOEXW) == 284, "the extended version record is 284 bytes");
 static_assert(sizeof(OSVERSIONINFOW) == 276, "the short version record is 276 bytes");
 
+/* A lookup changes nothing this program relies on besides its result (a failed one sets
+   the last error, which no caller here reads), so it is declared pure: where a program
+   never reads one of the optional pointers, the compiler may leave that lookup out. */
+__attribute__((noinline, pure)) static void *rtR3WinLookup(HMODULE hMod, const char *pszName)
+{
+    return (void *)GetProcAddress(hMod, pszName);
+}
+
 template<typename T> static T rtR3WinResolve(HMODULE hMod, const char *pszName)
 {
-    return (T)(void *)GetProcAddress(hMod, pszName);
+    return (T)rtR3WinLookup(hMod, pszName);
 }
 
 
