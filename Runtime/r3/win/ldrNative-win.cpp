@@ -94,7 +94,11 @@ int rtldrNativeLoad(const char *pszPath, uintptr_t *phHandle, uint32_t fFlags, R
     if (RT_SUCCESS(rc))
         rc = RTStrToUtf16Ex(pszPath, RTSTR_MAX, &pwszPath, cwc + 5, nullptr);
     if (RT_FAILURE(rc))
-        return rtldrErrInfoSetF(pErrInfo, rc, "Error converting UTF-8 to UTF-16 string.");
+    {
+        if (pErrInfo)
+            rtldrErrInfoSetF(pErrInfo, rc, "Error converting UTF-8 to UTF-16 string.");
+        return rc;
+    }
     if (fAddSuffix)
     {
         static const RTUTF16 s_wszSuffix[] = { '.', 'D', 'L', 'L', 0 };
@@ -128,7 +132,9 @@ int rtldrNativeLoad(const char *pszPath, uintptr_t *phHandle, uint32_t fFlags, R
         return 0;
     }
     DWORD const dwErr = GetLastError();
-    rc = rtldrErrInfoSetF(pErrInfo, RTErrConvertFromWin32(dwErr), "GetLastError=%u", (unsigned)dwErr);
+    rc = RTErrConvertFromWin32(dwErr);
+    if (pErrInfo)
+        rtldrErrInfoSetF(pErrInfo, rc, "GetLastError=%u", (unsigned)dwErr);
     RTStrRelease(pwszPath);
     return rc;
 }
