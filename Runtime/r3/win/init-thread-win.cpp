@@ -22,9 +22,6 @@ static CRITICAL_SECTION g_csThreadTable;
 static DWORD g_iTlsThreadRec = TLS_OUT_OF_INDEXES;
 typedef HRESULT (WINAPI *PFNSETTHREADDESCRIPTION)(HANDLE hThread, PCWSTR pwszDescription);
 static PFNSETTHREADDESCRIPTION g_pfnSetThreadDescription = nullptr;
-/* The calling thread's pseudo handle, the constant GetCurrentThread returns (the driver
-   kit's NtCurrentThread): no import for a fixed value. */
-static HANDLE const kThreadSelf = (HANDLE)(LONG_PTR)-2;
 
 static int rtR3ThreadAdopt(const char *pszName)
 {
@@ -49,7 +46,7 @@ static int rtR3ThreadAdopt(const char *pszName)
         WCHAR wszName[RTTHREAD_NAME_MAX + 1];
         for (size_t i = 0; i <= cch; i++)
             wszName[i] = (WCHAR)(unsigned char)pRec->szName[i];
-        g_pfnSetThreadDescription(kThreadSelf, wszName);
+        g_pfnSetThreadDescription(kWinThreadSelf, wszName);
     }
     return 0;
 }
