@@ -60,9 +60,10 @@ constexpr int        g_iRelativePathAssertLine = 74;
    that, it says so (one message text for every caller) and goes on. The report's location
    names pszLocation: the load by path gives its signature, which its relative-path report
    carries anyway; the system-library load its bare name, so that no second signature text
-   is kept for this one report. */
-static void rtldrNativeCheckConfigured(const char *pszFunction, unsigned uLine, const char *pszLocation,
-                                       const char *pszName)
+   is kept for this one report. Out of line: the report's fixed arguments are then written
+   once (fewer base relocations), not in both callers. */
+__attribute__((noinline)) static void rtldrNativeCheckConfigured(const char *pszFunction, unsigned uLine,
+                                                                 const char *pszLocation, const char *pszName)
 {
     if (!g_hModKernel32)
         rtldrAssertMsg("g_hModKernel32", g_szAssertFile, uLine, pszLocation,
