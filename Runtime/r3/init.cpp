@@ -66,16 +66,15 @@ static int rtR3InitBody(uint32_t fFlags, int cArgs, char ***ppapszArgs)
     if (RT_FAILURE(rc))
         return rc;
 
-    /* Read into a local buffer first, so that a path that does not fit leaves the record as
-       the entry wrote it. */
-    static char s_szExecPath[kcbExecPathMax];
-    rc = rtProcInitExePath(s_szExecPath, sizeof(s_szExecPath));
+    /* Straight into the record: a conversion sizes its input before it writes anything, so
+       a path that does not fit leaves the record as the entry wrote it. */
+    static_assert(kcbExecPathMax <= sizeof(g_rtExecPath.szPath), "the limit lies within the record's buffer");
+    rc = rtProcInitExePath(g_rtExecPath.szPath, kcbExecPathMax);
     if (!RT_SUCCESS_NP(rc))
         return rc; /* the release log would get the report; this program never creates one */
     size_t cchDir = 0;
     ptrdiff_t offName = 0;
-    size_t cchPath = rtPathSplitSimple(s_szExecPath, &cchDir, &offName);
-    __builtin_memcpy(g_rtExecPath.szPath, s_szExecPath, cchPath + 1);
+    size_t cchPath = rtPathSplitSimple(g_rtExecPath.szPath, &cchDir, &offName);
     g_rtExecPath.cchPath = (uint32_t)cchPath;
     g_rtExecPath.cchDir = (uint32_t)cchDir;
     g_rtExecPath.offName = (uint32_t)offName;

@@ -75,7 +75,9 @@ bool rtldrNativeIsTrustedRedirection(const uint16_t *pwszSysDir, const uint16_t 
                                      size_t cwcName);
 #endif
 
-/* Error information helpers (pErrInfo may be null). */
+/* Error information helpers (pErrInfo may be null). The callers of rtldrErrInfoSetF test
+   pErrInfo themselves: the test stays visible to the compiler, so that a program which
+   never asks for the information (this one) keeps none of the message texts. */
 void rtldrErrInfoClear(RTERRINFO *pErrInfo);
 int  rtldrErrInfoSetF(RTERRINFO *pErrInfo, int rc, const char *pszFormat, ...);
 

@@ -26,8 +26,10 @@ int RTLdrOpenByPath(const char *pszPath, RTLDRMOD *phLdrMod, uint32_t fFlags, RT
     if (!pMod)
     {
         *phLdrMod = NIL_RTLDRMOD;
-        return rtldrErrInfoSetF(pErrInfo, RTERR_NO_MEMORY, "Failed to allocate %zu bytes for the module handle",
-                                sizeof(*pMod));
+        if (pErrInfo)
+            rtldrErrInfoSetF(pErrInfo, RTERR_NO_MEMORY, "Failed to allocate %zu bytes for the module handle",
+                             sizeof(*pMod));
+        return RTERR_NO_MEMORY;
     }
     pMod->u32Magic  = RTLDRMOD_MAGIC;
     pMod->enmState  = RTLDRSTATE_LOADED;

@@ -46,7 +46,7 @@ static int rtR3ThreadAdopt(const char *pszName)
         WCHAR wszName[RTTHREAD_NAME_MAX + 1];
         for (size_t i = 0; i <= cch; i++)
             wszName[i] = (WCHAR)(unsigned char)pRec->szName[i];
-        g_pfnSetThreadDescription(GetCurrentThread(), wszName);
+        g_pfnSetThreadDescription(kWinThreadSelf, wszName);
     }
     return 0;
 }

@@ -32,9 +32,17 @@ static LPTOP_LEVEL_EXCEPTION_FILTER   g_pfnPrevUnhandledXcptFilter = nullptr;
 static_assert(sizeof(OSVERSIONINFOEXW) == 284, "the extended version record is 284 bytes");
 static_assert(sizeof(OSVERSIONINFOW) == 276, "the short version record is 276 bytes");
 
+/* A lookup changes nothing this program relies on besides its result (a failed one sets
+   the last error, which no caller here reads), so it is declared pure: where a program
+   never reads one of the optional pointers, the compiler may leave that lookup out. */
+__attribute__((noinline, pure)) static void *rtR3WinLookup(HMODULE hMod, const char *pszName)
+{
+    return (void *)GetProcAddress(hMod, pszName);
+}
+
 template<typename T> static T rtR3WinResolve(HMODULE hMod, const char *pszName)
 {
-    return (T)(void *)GetProcAddress(hMod, pszName);
+    return (T)rtR3WinLookup(hMod, pszName);
 }
 
 
@@ -80,12 +88,14 @@ int rtR3WinDeriveVersionCode(uint32_t uPlatform, uint32_t uMajor, uint32_t uMino
     }
 }
 
-/* The version record cleared, with its size field set for the next attempt to fill it. */
-static OSVERSIONINFOW *rtR3WinClearVersion(DWORD cbRecord)
+/* The version record cleared, with its size field set for the next attempt to fill it.
+   Out of line, and its result is what the fields are written and read through: one
+   register instead of an absolute address (and a base relocation) for every field. */
+__attribute__((noinline)) static OSVERSIONINFOEXW *rtR3WinClearVersion(DWORD cbRecord)
 {
     __builtin_memset(&g_rtWinOsInfoEx, 0, sizeof(g_rtWinOsInfoEx));
     g_rtWinOsInfoEx.dwOSVersionInfoSize = cbRecord;
-    return (OSVERSIONINFOW *)&g_rtWinOsInfoEx;
+    return &g_rtWinOsInfoEx;
 }
 
 static void rtR3WinInitVersion(HMODULE hModNtDll)
@@ -95,31 +105,30 @@ static void rtR3WinInitVersion(HMODULE hModNtDll)
     PFNRTLGETVERSION pfnRtlGetVersion = rtR3WinResolve<PFNRTLGETVERSION>(hModNtDll, "RtlGetVersion");
 
     /* The first that succeeds: RtlGetVersion, then GetVersionExW with the extended record. */
-    OSVERSIONINFOW *pInfo = rtR3WinClearVersion(sizeof(OSVERSIONINFOEXW));
-    if (   !(pfnRtlGetVersion && pfnRtlGetVersion(pInfo) == 0)
-        && !GetVersionExW(rtR3WinClearVersion(sizeof(OSVERSIONINFOEXW))))
+    OSVERSIONINFOEXW *pInfo = rtR3WinClearVersion(sizeof(OSVERSIONINFOEXW));
+    if (   !(pfnRtlGetVersion && pfnRtlGetVersion((OSVERSIONINFOW *)pInfo) == 0)
+        && !GetVersionExW((OSVERSIONINFOW *)(pInfo = rtR3WinClearVersion(sizeof(OSVERSIONINFOEXW)))))
     {
         /* Then the short record, or what GetVersion tells; both without a product type. */
-        if (!GetVersionExW(rtR3WinClearVersion(sizeof(OSVERSIONINFOW))))
+        if (!GetVersionExW((OSVERSIONINFOW *)(pInfo = rtR3WinClearVersion(sizeof(OSVERSIONINFOW)))))
         {
-            rtR3WinClearVersion(0);
+            pInfo = rtR3WinClearVersion(0);
             DWORD const uVersion = GetVersion();
-            g_rtWinOsInfoEx.dwMajorVersion = uVersion & 0xFF;
-            g_rtWinOsInfoEx.dwMinorVersion = (uVersion >> 8) & 0xFF;
-            g_rtWinOsInfoEx.dwBuildNumber = uVersion & 0x80000000U ? 511 : uVersion >> 16;
-            g_rtWinOsInfoEx.dwPlatformId = VER_PLATFORM_WIN32_NT;
+            pInfo->dwMajorVersion = uVersion & 0xFF;
+            pInfo->dwMinorVersion = (uVersion >> 8) & 0xFF;
+            pInfo->dwBuildNumber = uVersion & 0x80000000U ? 511 : uVersion >> 16;
+            pInfo->dwPlatformId = VER_PLATFORM_WIN32_NT;
         }
-        g_rtWinOsInfoEx.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
-        g_rtWinOsInfoEx.wProductType = VER_NT_WORKSTATION;
+        pInfo->dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
+        pInfo->wProductType = VER_NT_WORKSTATION;
         PFNRTLGETNTPRODUCTTYPE pfnRtlGetNtProductType =
             rtR3WinResolve<PFNRTLGETNTPRODUCTTYPE>(hModNtDll, "RtlGetNtProductType");
         ULONG uProductType = 0;
         if (pfnRtlGetNtProductType && pfnRtlGetNtProductType(&uProductType))
-            g_rtWinOsInfoEx.wProductType = (BYTE)uProductType;
+            pInfo->wProductType = (BYTE)uProductType;
     }
-    g_rtWinVersionCode = rtR3WinDeriveVersionCode(g_rtWinOsInfoEx.dwPlatformId, g_rtWinOsInfoEx.dwMajorVersion,
-                                                  g_rtWinOsInfoEx.dwMinorVersion, g_rtWinOsInfoEx.dwBuildNumber,
-                                                  g_rtWinOsInfoEx.wProductType);
+    g_rtWinVersionCode = rtR3WinDeriveVersionCode(pInfo->dwPlatformId, pInfo->dwMajorVersion, pInfo->dwMinorVersion,
+                                                  pInfo->dwBuildNumber, pInfo->wProductType);
 }
 
 

@@ -12,6 +12,11 @@ extern HMODULE g_hModKernel32;
 extern HMODULE g_hModNtDll;
 /* The name the ntdll handle is looked up by (one copy for every user). */
 extern const WCHAR g_wszrtWinNtDll[];
+/* The pseudo handles of the calling process and thread: the constants GetCurrentProcess and
+   GetCurrentThread return (the driver kit's NtCurrentProcess and NtCurrentThread), without
+   an import and a call for a fixed value. */
+static HANDLE const kWinProcessSelf = (HANDLE)(LONG_PTR)-1;
+static HANDLE const kWinThreadSelf = (HANDLE)(LONG_PTR)-2;
 /* The system's version record as read at start. */
 extern OSVERSIONINFOEXW g_rtWinOsInfoEx;
 

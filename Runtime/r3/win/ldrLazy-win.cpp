@@ -41,21 +41,22 @@ __asm__(".text\n\t"
 
 extern "C" void *rtldrLazyResolve(const RTLDRLAZYSYM *pSym)
 {
-    RTLDRLAZYLIB *pLib = pSym->pLib;
+    RTLDRLAZYLIB *pLib = rtldrLazyTarget<RTLDRLAZYLIB>(&pSym->offLib);
+    void **ppvSlot = rtldrLazyTarget<void *>(&pSym->offSlot);
     if (pLib->hLdrMod == NIL_RTLDRMOD)
     {
-        int rc = RTLdrSystemLibOpen(pLib->pszName, true /*fNoUnload*/, &pLib->hLdrMod);
+        int rc = RTLdrSystemLibOpen(pLib->szName, true /*fNoUnload*/, &pLib->hLdrMod);
         if (RT_FAILURE(rc))
         {
-            rtldrMsg("Lazy loader failed to load \"%s\": %Rrc\n", pLib->pszName, rc);
+            rtldrMsg("Lazy loader failed to load \"%s\": %Rrc\n", pLib->szName, rc);
             rtldrLazyFatal();
         }
     }
-    int rc = RTLdrSymbolAddress(pLib->hLdrMod, pSym->szName, pSym->ppvSlot);
+    int rc = RTLdrSymbolAddress(pLib->hLdrMod, pSym->szName, ppvSlot);
     if (RT_FAILURE(rc))
     {
-        rtldrMsg("Lazy loader failed to resolve symbol \"%s\" in \"%s\": %Rrc\n", pSym->szName, pLib->pszName, rc);
+        rtldrMsg("Lazy loader failed to resolve symbol \"%s\" in \"%s\": %Rrc\n", pSym->szName, pLib->szName, rc);
         rtldrLazyFatal();
     }
-    return *pSym->ppvSlot;
+    return *ppvSlot;
 }

@@ -13,22 +13,31 @@
 
 #include <rt/ldr.h>
 
-/* One lazily bound library; the module is loaded once and kept for the process's life. */
+/* One lazily bound library; the module is loaded once and kept for the process's life.
+   The name lives in the record itself: no pointer to it, so no base relocation. */
 struct RTLDRLAZYLIB
 {
-    const char *pszName;  /* e.g. "MSI.DLL", no path */
-    RTLDRMOD    hLdrMod;  /* NIL until the first call of one of its functions */
+    RTLDRMOD hLdrMod;  /* NIL until the first call of one of its functions */
+    char     szName[]; /* e.g. "MSI.DLL", no path */
 };
 
 /* One function of a library: the record the thunk carries right after its call of the
-   entry (emitted by RTLDRLAZY_FUNCTION, read by the resolver). */
+   entry (emitted by RTLDRLAZY_FUNCTION, read by the resolver). The library record and the
+   slot are given as distances from the field holding them, which the linker resolves
+   without leaving a base relocation behind in the image. */
 struct RTLDRLAZYSYM
 {
-    RTLDRLAZYLIB *pLib;
-    void        **ppvSlot;
-    char          szName[]; /* NUL-terminated */
+    int32_t offLib;   /* RTLDRLAZYLIB, relative to this field */
+    int32_t offSlot;  /* the import slot (void *), relative to this field */
+    char    szName[]; /* NUL-terminated */
 };
 static_assert(sizeof(RTLDRLAZYSYM) == 8, "the records are emitted as two .long values and the name");
+
+/* The target of one of a record's self-relative fields. */
+template<typename T> inline T *rtldrLazyTarget(const int32_t *poff)
+{
+    return (T *)((uintptr_t)poff + (uintptr_t)(intptr_t)*poff);
+}
 
 extern "C" {
 /* Binds pSym's slot and returns the function's address, or writes the failure and stops the
@@ -45,10 +54,8 @@ void rtldrLazyResolveEntry(void);
    libraries and functions nothing calls, and the stubs of functions only called through
    their import pointers. */
 #define RTLDRLAZY_LIBRARY(a_Lib, a_szName) \
-    __attribute__((section(".rdata$rtldrLazyLib_" #a_Lib))) \
-    static const char g_szrtldrLazyLib##a_Lib[] = a_szName; \
     extern "C" { __attribute__((section(".data$rtldrLazyLib_" #a_Lib))) \
-                 RTLDRLAZYLIB g_rtldrLazyLib##a_Lib = { g_szrtldrLazyLib##a_Lib, NIL_RTLDRMOD }; }
+                 RTLDRLAZYLIB g_rtldrLazyLib##a_Lib = { NIL_RTLDRMOD, a_szName }; }
 
 /* a_Name is the exported name, a_cbArgs the stdcall argument bytes (the "@N" decoration). */
 #define RTLDRLAZY_FUNCTION(a_Lib, a_Name, a_cbArgs) \
@@ -60,7 +67,8 @@ void rtldrLazyResolveEntry(void);
             ".section .text$rtldrLazy_" #a_Name ",\"xr\"\n" \
             "rtldrLazyThunk_" #a_Name ":\n\t" \
             "call _rtldrLazyResolveEntry\n\t" \
-            ".long _g_rtldrLazyLib" #a_Lib ", __imp__" #a_Name "@" #a_cbArgs "\n\t" \
+            ".long _g_rtldrLazyLib" #a_Lib " - .\n\t" \
+            ".long __imp__" #a_Name "@" #a_cbArgs " - .\n\t" \
             ".asciz \"" #a_Name "\"\n\t" \
             ".section .text$rtldrLazyStub_" #a_Name ",\"xr\"\n\t" \
             ".globl _" #a_Name "@" #a_cbArgs "\n" \

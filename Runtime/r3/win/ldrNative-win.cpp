@@ -57,12 +57,16 @@ constexpr const char g_szAssertFile[] = "Runtime/r3/win/ldrNative-win.cpp";
 constexpr int        g_iRelativePathAssertLine = 74;
 
 /* The loader needs the module handles that runtime initialisation records; called before
-   that, it says so (one message text for every caller) and goes on. */
-static void rtldrNativeCheckConfigured(const char *pszFunction, unsigned uLine, const char *pszPrettyFunction,
-                                       const char *pszName)
+   that, it says so (one message text for every caller) and goes on. The report's location
+   names pszLocation: the load by path gives its signature, which its relative-path report
+   carries anyway; the system-library load its bare name, so that no second signature text
+   is kept for this one report. Out of line: the report's fixed arguments are then written
+   once (fewer base relocations), not in both callers. */
+__attribute__((noinline)) static void rtldrNativeCheckConfigured(const char *pszFunction, unsigned uLine,
+                                                                 const char *pszLocation, const char *pszName)
 {
     if (!g_hModKernel32)
-        rtldrAssertMsg("g_hModKernel32", g_szAssertFile, uLine, pszPrettyFunction,
+        rtldrAssertMsg("g_hModKernel32", g_szAssertFile, uLine, pszLocation,
                        "%s(%s,,) is called before ZEPL has configured the windows loader!\n", pszFunction, pszName);
 }
 
@@ -91,7 +95,11 @@ int rtldrNativeLoad(const char *pszPath, uintptr_t *phHandle, uint32_t fFlags, R
     if (RT_SUCCESS(rc))
         rc = RTStrToUtf16Ex(pszPath, RTSTR_MAX, &pwszPath, cwc + 5, nullptr);
     if (RT_FAILURE(rc))
-        return rtldrErrInfoSetF(pErrInfo, rc, "Error converting UTF-8 to UTF-16 string.");
+    {
+        if (pErrInfo)
+            rtldrErrInfoSetF(pErrInfo, rc, "Error converting UTF-8 to UTF-16 string.");
+        return rc;
+    }
     if (fAddSuffix)
     {
         static const RTUTF16 s_wszSuffix[] = { '.', 'D', 'L', 'L', 0 };
@@ -125,7 +133,9 @@ int rtldrNativeLoad(const char *pszPath, uintptr_t *phHandle, uint32_t fFlags, R
         return 0;
     }
     DWORD const dwErr = GetLastError();
-    rc = rtldrErrInfoSetF(pErrInfo, RTErrConvertFromWin32(dwErr), "GetLastError=%u", (unsigned)dwErr);
+    rc = RTErrConvertFromWin32(dwErr);
+    if (pErrInfo)
+        rtldrErrInfoSetF(pErrInfo, rc, "GetLastError=%u", (unsigned)dwErr);
     RTStrRelease(pwszPath);
     return rc;
 }
@@ -334,7 +344,7 @@ static int rtldrNativeFindSystemFile(const char *pszName, const char *pszSuffix,
 
 int rtldrNativeLoadSystem(const char *pszName, const char *pszSuffix, uint32_t fFlags, RTLDRMOD *phLdrMod)
 {
-    rtldrNativeCheckConfigured(__func__, __LINE__, __PRETTY_FUNCTION__, pszName);
+    rtldrNativeCheckConfigured(__func__, __LINE__, __func__, pszName);
 
     if (!g_fRedirectionResolved)
     {

@@ -7,6 +7,7 @@
 #include <rt/process.h>
 #include <rt/utf16.h>
 
+#include "init-win.h"
 #include "nocrt-startup-win.h"
 
 #include <windows.h>
@@ -150,7 +151,7 @@ void rtNoCrtZeroSectionTails(void)
         {
             if (!pfnNtProtectVirtualMemory)
             {
-                HMODULE hModNtDll = GetModuleHandleW(L"ntdll.dll");
+                HMODULE hModNtDll = GetModuleHandleW(g_wszrtWinNtDll);
                 pfnNtProtectVirtualMemory = hModNtDll ? (PFNNTPROTECTVIRTUALMEMORY)(void *)
                                             GetProcAddress(hModNtDll, "NtProtectVirtualMemory") : nullptr;
                 if (!pfnNtProtectVirtualMemory)
@@ -161,14 +162,14 @@ void rtNoCrtZeroSectionTails(void)
             pvPages = (PVOID)uStart;
             cbPages = uEnd - uStart;
             ULONG const fNew = pSect->Characteristics & IMAGE_SCN_MEM_EXECUTE ? PAGE_EXECUTE_READWRITE : PAGE_READWRITE;
-            if (pfnNtProtectVirtualMemory(GetCurrentProcess(), &pvPages, &cbPages, fNew, &fOld) < 0)
+            if (pfnNtProtectVirtualMemory(kWinProcessSelf, &pvPages, &cbPages, fNew, &fOld) < 0)
                 rtNoCrtFatalTrap();
         }
         __builtin_memset(pbTail, 0, cbTail);
         if (!fWritable)
         {
             ULONG fIgnored;
-            if (pfnNtProtectVirtualMemory(GetCurrentProcess(), &pvPages, &cbPages, fOld, &fIgnored) < 0)
+            if (pfnNtProtectVirtualMemory(kWinProcessSelf, &pvPages, &cbPages, fOld, &fIgnored) < 0)
                 rtNoCrtFatalTrap();
         }
     }
@@ -261,5 +262,5 @@ extern "C" [[noreturn]] void rtNoCrtExit(int rcExit, bool fRunCallbacks)
         rtNoCrtRunTerminators();
     }
     for (;;)
-        TerminateProcess(GetCurrentProcess(), (UINT)rcExit);
+        TerminateProcess(kWinProcessSelf, (UINT)rcExit);
 }

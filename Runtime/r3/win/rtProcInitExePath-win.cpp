@@ -28,34 +28,30 @@ void rtNoCrtSplitExecPath(const char *pszPath, uint32_t cchPath, uint32_t *pcchD
 
 size_t rtPathSplitSimple(const char *pszPath, size_t *pcchDir, ptrdiff_t *poffName)
 {
-    size_t const cchPath = __builtin_strlen(pszPath);
-
     size_t cchRoot = 0;
     if (((pszPath[0] >= 'A' && pszPath[0] <= 'Z') || (pszPath[0] >= 'a' && pszPath[0] <= 'z')) && pszPath[1] == ':')
         cchRoot = 2;
     else if (rtIsSlash(pszPath[0]) && rtIsSlash(pszPath[1]) && pszPath[2] && !rtIsSlash(pszPath[2]))
     {
-        /* Server-share root: the server name and the slash after it. */
+        /* Server-share root: the server name; the slash after it joins the slashes below. */
         cchRoot = 2;
         while (pszPath[cchRoot] && !rtIsSlash(pszPath[cchRoot]))
-            cchRoot++;
-        if (pszPath[cchRoot])
             cchRoot++;
     }
     while (rtIsSlash(pszPath[cchRoot]))
         cchRoot++;
 
+    /* The name follows the last slash after the root; the walk to it measures the path. */
     size_t offName = cchRoot;
-    for (size_t off = cchRoot; off < cchPath; off++)
-        if (rtIsSlash(pszPath[off]))
-            offName = off + 1;
+    size_t cchPath = cchRoot;
+    for (; pszPath[cchPath]; cchPath++)
+        if (rtIsSlash(pszPath[cchPath]))
+            offName = cchPath + 1;
     bool const fHasName = offName < cchPath;
 
-    size_t cchDir;
-    if (fHasName)
-        cchDir = offName > cchRoot + 1 ? offName - 1 : cchRoot;
-    else
-        cchDir = cchPath;
+    /* With a name the directory ends at the slash before it (or is the root); the slashes
+       that end the directory go, down to the root. */
+    size_t cchDir = fHasName ? offName : cchPath;
     while (cchDir > cchRoot && rtIsSlash(pszPath[cchDir - 1]))
         cchDir--;
 

@@ -102,6 +102,12 @@ TEST(StartupExecPath, InitExePathBufferSizes)
     EXPECT_STREQ(strBuf.c_str(), strExpected.c_str());
     EXPECT_EQ(rtProcInitExePath(&strBuf[0], cch), RTERR_BUFFER_OVERFLOW); /* one short */
     EXPECT_EQ(rtProcInitExePath(&strBuf[0], cch - 1), RTERR_BUFFER_OVERFLOW);
+
+    /* A path that does not fit writes nothing: initialisation reads straight into the
+       executable path record and relies on that to leave the entry's record intact. */
+    std::string strUntouched(cch + 8, 'y');
+    EXPECT_EQ(rtProcInitExePath(&strUntouched[0], cch), RTERR_BUFFER_OVERFLOW);
+    EXPECT_EQ(strUntouched, std::string(cch + 8, 'y'));
 }
 
 } /* namespace */
