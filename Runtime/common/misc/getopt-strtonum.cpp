@@ -62,10 +62,14 @@ int rtStrConvApplySign(int rc, bool fNegative, bool fSigned, uint64_t *puValue)
    signed range [-2^(cBits-1), 2^(cBits-1)) up to start at 0. */
 bool rtStrConvFits(uint64_t uValue, unsigned cBits, bool fSigned)
 {
-    uint64_t const uMax = UINT64_MAX >> (64 - cBits);
+    if (cBits == 64)
+        return true;
+    /* The narrower widths are at most 32 bits: the high half must be clear, and the low half
+       must have nothing above the width. */
     if (fSigned)
-        uValue += (uMax >> 1) + 1;
-    return uValue <= uMax;
+        uValue += UINT32_C(1) << (cBits - 1);
+    uint32_t const uLow = (uint32_t)uValue;
+    return !(uint32_t)(uValue >> 32) && (cBits == 32 || !(uLow >> cBits));
 }
 
 } /* namespace */

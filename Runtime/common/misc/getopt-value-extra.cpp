@@ -1,9 +1,8 @@
-/* Option values that are network addresses or UUIDs: the converter the runtime library gives
-   every program that does not name its own. */
+/* Option values that are network addresses or UUIDs. */
 #include <rt/getopt-extra-types.h>
 #include <rt/err.h>
 
-int rtGetOptConvertExtraTypes(uint32_t uType, const char *pszValue, RTOPTUNION *pValue)
+int rtGetOptConvertNetOrUuid(uint32_t uType, const char *pszValue, RTOPTUNION *pValue)
 {
     switch (uType)
     {
@@ -48,5 +47,3 @@ int rtGetOptConvertExtraTypes(uint32_t uType, const char *pszValue, RTOPTUNION *
             return RTERR_INTERNAL_ERROR;
     }
 }
-
-const PFNRTGETOPTCONVERTEXTRA g_pfnRtGetOptConvertExtra = rtGetOptConvertExtraTypes;

@@ -156,13 +156,10 @@ int rtGetOptConvertPair(uint32_t uType, uint32_t fBase, const char *pszValue, RT
 
 } /* namespace */
 
-int rtGetOptConvertValue(uint32_t fFlags, const char *pszValue, RTOPTUNION *pValue)
+int rtGetOptConvertTyped(uint32_t fFlags, const char *pszValue, RTOPTUNION *pValue)
 {
     uint32_t const uType = fFlags & RTOPT_TYPE_MASK;
     uint32_t const fBase = fFlags & g_fBaseFlags;
-    if (fBase & (fBase - 1))
-        return RTERR_INTERNAL_ERROR; /* more than one base flag */
-
     if (uType >= RTOPT_TYPE_INT8 && uType <= RTOPT_TYPE_UINT64)
     {
         unsigned const fConv = rtGetOptIntegerConv(uType);
@@ -178,19 +175,23 @@ int rtGetOptConvertValue(uint32_t fFlags, const char *pszValue, RTOPTUNION *pVal
 
     if (fBase != 0)
         return RTERR_INTERNAL_ERROR;
-    switch (uType)
+    if (uType == RTOPT_TYPE_ON_OFF || uType == RTOPT_TYPE_BOOL)
+        return rtGetOptConvertBool(uType, pszValue, pValue);
+    return rtGetOptConvertNetOrUuid(uType, pszValue, pValue);
+}
+
+int rtGetOptConvertValue(uint32_t fFlags, const char *pszValue, RTOPTUNION *pValue)
+{
+    uint32_t const fBase = fFlags & g_fBaseFlags;
+    if (fBase & (fBase - 1))
+        return RTERR_INTERNAL_ERROR; /* more than one base flag */
+    if ((fFlags & RTOPT_TYPE_MASK) == RTOPT_TYPE_STRING)
     {
-        case RTOPT_TYPE_STRING:
-            pValue->psz = pszValue;
-            return 0;
-
-        case RTOPT_TYPE_ON_OFF:
-        case RTOPT_TYPE_BOOL:
-            return rtGetOptConvertBool(uType, pszValue, pValue);
-
-        default:
-            /* Network addresses and UUIDs, when the program carries them. */
-            return g_pfnRtGetOptConvertExtra ? g_pfnRtGetOptConvertExtra(uType, pszValue, pValue)
-                                             : RTERR_INTERNAL_ERROR;
+        if (fBase)
+            return RTERR_INTERNAL_ERROR;
+        pValue->psz = pszValue;
+        return 0;
     }
+    /* Every other type, when the program carries its converter. */
+    return g_pfnRtGetOptConvertExtra ? g_pfnRtGetOptConvertExtra(fFlags, pszValue, pValue) : RTERR_INTERNAL_ERROR;
 }

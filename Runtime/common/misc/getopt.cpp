@@ -44,32 +44,36 @@ int rtGetOptFollowingValue(RTOPTSTATE *pState, int32_t iThis, const char **ppszV
     return 0;
 }
 
+/* The index digits at *ppsz, which the long lookup has checked to be ASCII digits followed
+   by the end, ':' or '='; *ppsz moves past them. False when there are none or when they
+   exceed 32 bits. */
+bool rtGetOptReadIndexDigits(const char **ppsz, uint32_t *puIndex)
+{
+    const char *psz = *ppsz;
+    uint32_t uIndex = 0;
+    for (; *psz >= '0' && *psz <= '9'; psz++)
+    {
+        unsigned const uDigit = (unsigned)(*psz - '0');
+        if (uIndex > (UINT32_MAX - uDigit) / 10)
+            return false;
+        uIndex = uIndex * 10 + uDigit;
+    }
+    *puIndex = uIndex;
+    bool const fDigits = psz != *ppsz;
+    *ppsz = psz;
+    return fDigits;
+}
+
 /* Reads the index of an indexed long option at *ppsz (or takes its default) and moves *ppsz
    past it, to the ':' or '=' before the value or to the end. */
 int rtGetOptReadIndex(const RTOPTDEF *pOpt, const char **ppsz, uint32_t *puIndex)
 {
-    const char *pszIndex = *ppsz;
     uint32_t const uDefault = (pOpt->fFlags & RTOPT_FLAG_INDEX_DEFAULT_MASK) >> RTOPT_FLAG_INDEX_DEFAULT_SHIFT;
-    if (!*pszIndex && !uDefault)
-        return RTERR_ARG_INDEX_MISSING;
-
-    char *pszNext = NULL;
-    uint64_t uIndex = 0;
-    int rc = rtStrConvInteger(pszIndex, &pszNext, 10, 32, &uIndex); /* as RTStrConvU32 */
-    if (rc == RTERR_NO_DIGITS)
-    {
-        if (!uDefault)
-            return RTERR_ARG_BAD_FORMAT;
-        uIndex = uDefault - 1;
-        pszNext = const_cast<char *>(pszIndex);
-    }
-    else if (rc != 0 && rc != RTWRN_TRAILING_CHARS)
-        return RTERR_ARG_BAD_FORMAT;
-
-    if (*pszNext && *pszNext != ':' && *pszNext != '=')
-        return RTERR_ARG_BAD_FORMAT;
-    *ppsz = pszNext;
-    *puIndex = (uint32_t)uIndex;
+    if (**ppsz >= '0' && **ppsz <= '9')
+        return rtGetOptReadIndexDigits(ppsz, puIndex) ? 0 : RTERR_ARG_BAD_FORMAT;
+    if (!uDefault)
+        return **ppsz ? RTERR_ARG_BAD_FORMAT : RTERR_ARG_INDEX_MISSING;
+    *puIndex = uDefault - 1;
     return 0;
 }
 
@@ -269,10 +273,9 @@ int rtGetOptWithoutValue(RTOPTSTATE *pState, const RTGETOPTFOUND *pFound)
     {
         if (*pszRest)
         {
-            uint64_t uIndex = 0;
-            if (rtStrConvInteger(pszRest, NULL, 10, RTSTRCONV_WHOLE | 32, &uIndex) != 0) /* as RTStrConvU32Whole */
+            /* Only digits follow the name here (the long lookup checked that). */
+            if (!rtGetOptReadIndexDigits(&pszRest, &pState->uIndex))
                 return RTERR_ARG_BAD_FORMAT;
-            pState->uIndex = (uint32_t)uIndex;
         }
         else if (!(pOpt->fFlags & RTOPT_FLAG_INDEX_DEFAULT_MASK))
             return RTERR_ARG_INDEX_MISSING;

@@ -18,19 +18,12 @@ constexpr char g_chBackslash = '\\';
 
 bool rtArgvIsSeparator(RTUNICP cp, const char *pszSeparators)
 {
-    if (cp < 0x80)
-    {
-        for (const char *psz = pszSeparators; *psz; psz++)
-            if ((unsigned char)*psz == cp)
-                return true;
-        return false;
-    }
-    const char *psz = pszSeparators;
-    while (*psz)
+    /* Decoding yields every ASCII byte of the text as itself (a failed sequence skips only its
+       first byte, and a valid longer one holds no ASCII byte), so one walk finds both kinds. */
+    for (const char *psz = pszSeparators; *psz;)
     {
         RTUNICP cpSep = 0;
-        int rc = RTStrDecodeCp(&psz, &cpSep);
-        if (RT_SUCCESS(rc) && cpSep == cp)
+        if (RT_SUCCESS(RTStrDecodeCp(&psz, &cpSep)) && cpSep == cp)
             return true;
     }
     return false;

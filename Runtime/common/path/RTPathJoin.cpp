@@ -9,10 +9,11 @@ namespace {
 
 /* The shortest length that trimming trailing separators may leave a DOS-style path: its root
    ('X:\', 'X:', or for UNC paths through the share name and one separator, or through the
-   server name and its separators when no share name follows), and at least 1. */
-size_t rtPathAppendKeepLength(const char *pszPath)
+   server name and its separators when no share name follows), and at least 1. fDrive: the
+   path starts with a drive letter and ':'. */
+size_t rtPathAppendKeepLength(const char *pszPath, bool fDrive)
 {
-    if (rtPathIsAsciiLetter(pszPath[0]) && pszPath[1] == ':')
+    if (fDrive)
         return rtPathIsDosSep(pszPath[2]) ? 3 : 2;
     if (rtPathIsDosSep(pszPath[0]) && rtPathIsDosSep(pszPath[1]))
     {
@@ -55,6 +56,7 @@ int RTPathAppendPartEx(char *pszPath, size_t cbPathDst, const char *pszAppend, s
         if (rtPathResolveStyle(fFlags) == RTPATHSTYLE_UNIX)
             chSep = '/';
         auto fnIsSep = [chSep](char ch) { return ch == '/' || ch == chSep; };
+        const bool fDrive = rtPathIsAsciiLetter(pszPath[0]) && pszPath[1] == ':';
 
         /* Work out the new layout first; the path changes only when it all fits. */
         cchKeep = cchPath;
@@ -65,7 +67,7 @@ int RTPathAppendPartEx(char *pszPath, size_t cbPathDst, const char *pszAppend, s
                 pszAppend++;
                 cchAppend--;
             }
-            const size_t cchMin = chSep == '/' ? 1 : rtPathAppendKeepLength(pszPath);
+            const size_t cchMin = chSep == '/' ? 1 : rtPathAppendKeepLength(pszPath, fDrive);
             while (cchKeep > cchMin && fnIsSep(pszPath[cchKeep - 2]))
                 cchKeep--;
         }
@@ -78,7 +80,7 @@ int RTPathAppendPartEx(char *pszPath, size_t cbPathDst, const char *pszAppend, s
             }
         }
         /* 'C:' and 'x' give 'C:x'. */
-        else if (!(chSep == '\\' && cchPath == 2 && rtPathIsAsciiLetter(pszPath[0]) && pszPath[1] == ':'))
+        else if (!(chSep == '\\' && cchPath == 2 && fDrive))
             fInsertSep = true;
     }
 

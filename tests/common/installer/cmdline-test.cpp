@@ -411,12 +411,11 @@ TEST(QarnCmdLine, TableHasEveryWrittenForm)
 
 TEST(QarnCmdLine, NoOptionTakesATypeTheStubLeavesOut)
 {
-    /* The stub carries no converter of network addresses and UUIDs (QarnStubOptionTypes.cpp). */
+    /* The stub carries no converter of the types beyond strings (QarnStubOptionTypes.cpp). */
     for (const RTOPTDEF &Opt : g_aQarnOptions)
     {
         uint32_t uType = Opt.fFlags & RTOPT_TYPE_MASK;
-        EXPECT_TRUE(uType != RTOPT_TYPE_IPV4_ADDR && uType != RTOPT_TYPE_IPV4_CIDR && uType != RTOPT_TYPE_MAC_ADDR
-                    && uType != RTOPT_TYPE_UUID) << Opt.pszLong;
+        EXPECT_TRUE(uType == RTOPT_TYPE_NONE || uType == RTOPT_TYPE_STRING) << Opt.pszLong;
     }
 }
 
