@@ -74,32 +74,18 @@ uint32_t rtFsModeFromDos(uint32_t fMode, const char *pszName, size_t cchName, ui
 void rtFsObjSetDefaultExtra(RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra)
 {
     pObjInfo->enmExtra = enmExtra;
-    switch (enmExtra)
+    /* Each variant is zero (empty names included) but for its id, none, and the one link a
+       Unix description counts. */
+    __builtin_memset(&pObjInfo->u, 0, sizeof(pObjInfo->u));
+    if (enmExtra == RTFSOBJEXTRA_OWNER)
+        pObjInfo->u.Owner.uid = NIL_RTUID;
+    else if (enmExtra == RTFSOBJEXTRA_GROUP)
+        pObjInfo->u.Group.gid = NIL_RTGID;
+    else if (enmExtra == RTFSOBJEXTRA_UNIX)
     {
-        case RTFSOBJEXTRA_UNIX:
-            pObjInfo->u.Unix.uid           = NIL_RTUID;
-            pObjInfo->u.Unix.gid           = NIL_RTGID;
-            pObjInfo->u.Unix.cHardlinks    = 1;
-            pObjInfo->u.Unix.INodeIdDevice = 0;
-            pObjInfo->u.Unix.INodeId       = 0;
-            pObjInfo->u.Unix.fFlags        = 0;
-            pObjInfo->u.Unix.GenerationId  = 0;
-            pObjInfo->u.Unix.Device        = 0;
-            break;
-        case RTFSOBJEXTRA_OWNER:
-            pObjInfo->u.Owner.uid       = NIL_RTUID;
-            pObjInfo->u.Owner.szName[0] = '\0';
-            break;
-        case RTFSOBJEXTRA_GROUP:
-            pObjInfo->u.Group.gid       = NIL_RTGID;
-            pObjInfo->u.Group.szName[0] = '\0';
-            break;
-        case RTFSOBJEXTRA_EASIZE:
-            pObjInfo->u.EASize.cb = 0;
-            break;
-        case RTFSOBJEXTRA_NONE:
-        default:
-            break;
+        pObjInfo->u.Unix.uid        = NIL_RTUID;
+        pObjInfo->u.Unix.gid        = NIL_RTGID;
+        pObjInfo->u.Unix.cHardlinks = 1;
     }
 }
 
@@ -127,22 +113,27 @@ int rtFileCheckSizeForDiskFull(RTFILE hFile, uint64_t cbNeeded)
     return rtFsClassifyDiskFull(cbNeeded, enmKind);
 }
 
-RTFSKIND rtFsKindFromName(const uint16_t *pwcName, size_t cbName)
+unsigned rtFsFindPackedName(const uint16_t *pwcName, size_t cwcName, const char *pszNames, unsigned cNames)
 {
-    const size_t cwcName = cbName / sizeof(uint16_t);
-    const char *pszEntry = kFsKindNames;
-    for (uint8_t enmKind : kFsKinds)
+    unsigned iName = 0;
+    for (; iName < cNames; iName++)
     {
         size_t i = 0;
-        while (pszEntry[i] && i < cwcName && pwcName[i] == (uint16_t)(unsigned char)pszEntry[i])
+        while (pszNames[i] && i < cwcName && pwcName[i] == (uint16_t)(unsigned char)pszNames[i])
             i++;
-        if (!pszEntry[i] && i == cwcName)
-            return (RTFSKIND)enmKind;
-        while (pszEntry[i])
+        if (!pszNames[i] && i == cwcName)
+            break;
+        while (pszNames[i])
             i++;
-        pszEntry += i + 1;
+        pszNames += i + 1;
     }
-    return RTFSKIND_UNKNOWN;
+    return iName;
+}
+
+RTFSKIND rtFsKindFromName(const uint16_t *pwcName, size_t cbName)
+{
+    unsigned iName = rtFsFindPackedName(pwcName, cbName / sizeof(uint16_t), kFsKindNames, sizeof(kFsKinds));
+    return iName < sizeof(kFsKinds) ? (RTFSKIND)kFsKinds[iName] : RTFSKIND_UNKNOWN;
 }
 
 int RTFsQueryKind(RTFILE hFile, RTFSKIND *penmKind)

@@ -34,6 +34,9 @@ void rtFsObjSetDefaultExtra(RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra);
 int rtFsClassifyDiskFull(uint64_t cbNeeded, RTFSKIND enmKind);
 /* As above, querying the kind of the handle's volume only when the size needs it. */
 int rtFileCheckSizeForDiskFull(RTFILE hFile, uint64_t cbNeeded);
+/* The index of the UTF-16 name (cwcName units) among cNames NUL-terminated ASCII names packed
+   in one text, compared exactly; cNames when it is none of them. */
+unsigned rtFsFindPackedName(const uint16_t *pwcName, size_t cwcName, const char *pszNames, unsigned cNames);
 /* File system kind from the name the volume reports (UTF-16, cbName bytes). */
 RTFSKIND rtFsKindFromName(const uint16_t *pwcName, size_t cbName);
 
