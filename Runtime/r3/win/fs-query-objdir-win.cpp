@@ -25,16 +25,16 @@ static_assert(kModeObjDirectory == 0x1041FF && kModeObjSymlink == 0x400A1FF, "ob
 static_assert(kModeObjDevice == 0x4021B6 && kModeObjOther == 0x8081B6, "object modes");
 
 /* Object type names with a mode of their own (one text of NUL-terminated names), and those
-   modes; any other type is kModeObjOther. */
+   modes, then the mode of any other type (the lookup's index for no match). */
 constexpr char kObjTypeNames[] = "Directory\0SymbolicLink\0Device";
-constexpr uint32_t kObjTypeModes[] = { kModeObjDirectory, kModeObjSymlink, kModeObjDevice };
+constexpr unsigned kcObjTypeNames = 3;
+constexpr uint32_t kObjTypeModes[kcObjTypeNames + 1] = { kModeObjDirectory, kModeObjSymlink, kModeObjDevice, kModeObjOther };
+static_assert(rtFsCountPackedNames(kObjTypeNames, sizeof(kObjTypeNames)) == kcObjTypeNames, "one mode per name");
 
 uint32_t rtFsObjDirModeOfType(const UNICODE_STRING *pTypeName)
 {
-    constexpr unsigned cTypes = sizeof(kObjTypeModes) / sizeof(kObjTypeModes[0]);
-    unsigned iType = rtFsFindPackedName((const uint16_t *)pTypeName->Buffer, pTypeName->Length / sizeof(WCHAR),
-                                        kObjTypeNames, cTypes);
-    return iType < cTypes ? kObjTypeModes[iType] : kModeObjOther;
+    return kObjTypeModes[rtFsFindPackedName((const uint16_t *)pTypeName->Buffer, pTypeName->Length / sizeof(WCHAR),
+                                            kObjTypeNames, kcObjTypeNames)];
 }
 
 void rtFsObjSetObjDirMode(RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra, uint32_t fMode)

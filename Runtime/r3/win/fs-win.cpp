@@ -40,13 +40,16 @@ bool rtFsHasExecSuffix(const char *pszName, size_t cchName)
 }
 
 /* The names file systems report, compared in this order, exactly: one text of
-   NUL-terminated names, and the kind of each. */
+   NUL-terminated names, and the kind of each, then the kind of any other name (the lookup's
+   index for no match). */
 constexpr char kFsKindNames[] = "NTFS\0FAT\0FAT32\0exFAT\0UDF\0CDFS\0HPFS\0ReFS\0QarnSharedFolderFS";
-constexpr uint8_t kFsKinds[] =
+constexpr unsigned kcFsKindNames = 9;
+constexpr uint8_t kFsKinds[kcFsKindNames + 1] =
 {
     RTFSKIND_NTFS, RTFSKIND_FAT, RTFSKIND_FAT, RTFSKIND_EXFAT, RTFSKIND_UDF, RTFSKIND_CDFS, RTFSKIND_HPFS,
-    RTFSKIND_REFS, RTFSKIND_SHARED_FOLDER,
+    RTFSKIND_REFS, RTFSKIND_SHARED_FOLDER, RTFSKIND_UNKNOWN,
 };
+static_assert(rtFsCountPackedNames(kFsKindNames, sizeof(kFsKindNames)) == kcFsKindNames, "one kind per name");
 
 } // namespace
 
@@ -132,8 +135,7 @@ unsigned rtFsFindPackedName(const uint16_t *pwcName, size_t cwcName, const char 
 
 RTFSKIND rtFsKindFromName(const uint16_t *pwcName, size_t cbName)
 {
-    unsigned iName = rtFsFindPackedName(pwcName, cbName / sizeof(uint16_t), kFsKindNames, sizeof(kFsKinds));
-    return iName < sizeof(kFsKinds) ? (RTFSKIND)kFsKinds[iName] : RTFSKIND_UNKNOWN;
+    return (RTFSKIND)kFsKinds[rtFsFindPackedName(pwcName, cbName / sizeof(uint16_t), kFsKindNames, kcFsKindNames)];
 }
 
 int RTFsQueryKind(RTFILE hFile, RTFSKIND *penmKind)

@@ -37,6 +37,11 @@ int rtFileCheckSizeForDiskFull(RTFILE hFile, uint64_t cbNeeded);
 /* The index of the UTF-16 name (cwcName units) among cNames NUL-terminated ASCII names packed
    in one text, compared exactly; cNames when it is none of them. */
 unsigned rtFsFindPackedName(const uint16_t *pwcName, size_t cwcName, const char *pszNames, unsigned cNames);
+/* The number of names in such a text of cbNames bytes (its terminators), for checking counts. */
+constexpr unsigned rtFsCountPackedNames(const char *pszNames, size_t cbNames)
+{
+    return cbNames ? (pszNames[0] == '\0') + rtFsCountPackedNames(pszNames + 1, cbNames - 1) : 0;
+}
 /* File system kind from the name the volume reports (UTF-16, cbName bytes). */
 RTFSKIND rtFsKindFromName(const uint16_t *pwcName, size_t cbName);
 
