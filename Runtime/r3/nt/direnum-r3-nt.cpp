@@ -112,7 +112,7 @@ void rtDirFreeRecord(RTDIRINTERNAL *pDir)
 {
     pDir->u32Magic = RTDIR_MAGIC_DEAD;
     RTStrRelease(pDir->NtFilterStr.Buffer);
-    RTMemFree(pDir->pvBuf);
+    RTStrRelease(pDir->pszPath);
     RTMemFree(pDir);
 }
 
