@@ -80,13 +80,13 @@ void rtFsObjSetDefaultExtra(RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra)
     /* Each variant is zero (empty names included) but for its id, none, and the one link a
        Unix description counts. */
     __builtin_memset(&pObjInfo->u, 0, sizeof(pObjInfo->u));
-    if (enmExtra == RTFSOBJEXTRA_OWNER)
-        pObjInfo->u.Owner.uid = NIL_RTUID;
-    else if (enmExtra == RTFSOBJEXTRA_GROUP)
-        pObjInfo->u.Group.gid = NIL_RTGID;
-    else if (enmExtra == RTFSOBJEXTRA_UNIX)
+    /* The Unix, owner and group variants start with their id (a common initial sequence). */
+    static_assert(RTFSOBJEXTRA_OWNER == RTFSOBJEXTRA_UNIX + 1 && RTFSOBJEXTRA_GROUP == RTFSOBJEXTRA_UNIX + 2, "kinds");
+    static_assert(NIL_RTUID == NIL_RTGID, "one value for no id");
+    if ((uint32_t)(enmExtra - RTFSOBJEXTRA_UNIX) <= RTFSOBJEXTRA_GROUP - RTFSOBJEXTRA_UNIX)
+        pObjInfo->u.Unix.uid = NIL_RTUID;
+    if (enmExtra == RTFSOBJEXTRA_UNIX)
     {
-        pObjInfo->u.Unix.uid        = NIL_RTUID;
         pObjInfo->u.Unix.gid        = NIL_RTGID;
         pObjInfo->u.Unix.cHardlinks = 1;
     }
