@@ -9,8 +9,8 @@
 
 namespace {
 
-/* Suffixes that make a file executable, each in four bytes with its terminator. */
-constexpr char kExecSuffixes[] = "exe\0bat\0com\0cmd\0btm";
+/* Suffixes that make a file executable, each in four bytes with its dot. */
+constexpr char kExecSuffixes[] = ".exe.bat.com.cmd.btm";
 
 bool rtFsHasExecSuffix(const char *pszName, size_t cchName)
 {
@@ -18,18 +18,15 @@ bool rtFsHasExecSuffix(const char *pszName, size_t cchName)
         return false;
     if (cchName == RTFS_NAME_LEN_UNKNOWN)
         cchName = __builtin_strlen(pszName);
-    if (cchName < 4 || pszName[cchName - 4] != '.')
+    if (cchName < 4)
         return false;
-    /* The suffix lowered (ASCII only) and its terminator, compared as one word. */
-    char szSuffix[4] = {};
-    for (size_t i = 0; i < 3; i++)
-    {
-        char ch = pszName[cchName - 3 + i];
-        szSuffix[i] = ch >= 'A' && ch <= 'Z' ? (char)(ch + ('a' - 'A')) : ch;
-    }
+    /* The dot and the suffix compared as one word, with bit 5 of the suffix's bytes set (the
+       upper three of the little-endian word): that lowers capitals and maps no other byte
+       onto a lowercase letter, and the suffixes are lowercase letters only. */
     uint32_t uSuffix;
-    __builtin_memcpy(&uSuffix, szSuffix, 4);
-    for (size_t off = 0; off < sizeof(kExecSuffixes); off += 4)
+    __builtin_memcpy(&uSuffix, &pszName[cchName - 4], 4);
+    uSuffix |= UINT32_C(0x20202000);
+    for (size_t off = 0; off + 4 <= sizeof(kExecSuffixes); off += 4)
     {
         uint32_t uExec;
         __builtin_memcpy(&uExec, &kExecSuffixes[off], 4);
