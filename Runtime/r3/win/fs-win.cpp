@@ -138,19 +138,23 @@ RTFSKIND rtFsKindFromName(const uint16_t *pwcName, size_t cbName)
 int RTFsQueryKind(RTFILE hFile, RTFSKIND *penmKind)
 {
     *penmKind = RTFSKIND_UNKNOWN;
+    /* Room for names longer than any kind's: a name that does not fit (the query reports an
+       overflow) is of no known kind. The lookup reads no further into a name than the
+       longest kind's, so the reported length needs no clamp. */
     union
     {
         FILE_FS_ATTRIBUTE_INFORMATION Info;
-        uint8_t abBuf[4112];
+        uint8_t abBuf[sizeof(FILE_FS_ATTRIBUTE_INFORMATION) + 64];
     } u;
+    static_assert(sizeof(u) - offsetof(FILE_FS_ATTRIBUTE_INFORMATION, FileSystemName)
+                  > rtFsLongestPackedName(kFsKindNames, sizeof(kFsKindNames)) * sizeof(WCHAR),
+                  "room for every kind's name");
     IO_STATUS_BLOCK Ios;
     NTSTATUS rcNt = NtQueryVolumeInformationFile((HANDLE)hFile, &Ios, &u, sizeof(u), FileFsAttributeInformation);
+    if (rcNt == rtnt::kStatusBufferOverflow)
+        return RTINF_SUCCESS;
     if (!NT_SUCCESS(rcNt))
         return RTErrConvertFromNtStatus(rcNt);
-    size_t cbName = u.Info.FileSystemNameLength;
-    size_t cbMaxName = sizeof(u) - offsetof(FILE_FS_ATTRIBUTE_INFORMATION, FileSystemName);
-    if (cbName > cbMaxName)
-        cbName = cbMaxName;
-    *penmKind = rtFsKindFromName((const uint16_t *)u.Info.FileSystemName, cbName);
+    *penmKind = rtFsKindFromName((const uint16_t *)u.Info.FileSystemName, u.Info.FileSystemNameLength);
     return RTINF_SUCCESS;
 }

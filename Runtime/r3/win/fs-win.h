@@ -42,6 +42,23 @@ constexpr unsigned rtFsCountPackedNames(const char *pszNames, size_t cbNames)
 {
     return cbNames ? (pszNames[0] == '\0') + rtFsCountPackedNames(pszNames + 1, cbNames - 1) : 0;
 }
+/* The length of the longest name in such a text, for checking buffer sizes. */
+constexpr size_t rtFsLongestPackedName(const char *pszNames, size_t cbNames)
+{
+    size_t cchLongest = 0;
+    size_t cchName = 0;
+    for (size_t off = 0; off < cbNames; off++)
+    {
+        if (pszNames[off])
+            cchName++;
+        else
+        {
+            cchLongest = cchName > cchLongest ? cchName : cchLongest;
+            cchName = 0;
+        }
+    }
+    return cchLongest;
+}
 /* File system kind from the name the volume reports (UTF-16, cbName bytes). */
 RTFSKIND rtFsKindFromName(const uint16_t *pwcName, size_t cbName);
 
