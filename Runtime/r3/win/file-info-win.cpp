@@ -67,7 +67,7 @@ void rtFsObjFromNt(RTFSOBJDESC *pObjInfo, const LARGE_INTEGER *pcbEof, const LAR
 }
 
 /* Shared with the path query. The fixed part is enough: the name that follows it is not
-   wanted, and the overflow it causes is accepted. */
+   wanted, and the overflow it causes is accepted (the query fills the fixed part first). */
 NTSTATUS rtFsObjFromHandle(RTFSOBJDESC *pObjInfo, HANDLE hFile, const char *pszName, uint32_t uReparseTag,
                            RTFSOBJEXTRA enmExtra)
 {
@@ -75,7 +75,7 @@ NTSTATUS rtFsObjFromHandle(RTFSOBJDESC *pObjInfo, HANDLE hFile, const char *pszN
     {
         FILE_ALL_INFORMATION Info;
         uint8_t abBuf[sizeof(FILE_ALL_INFORMATION)];
-    } u = {};
+    } u; /* read only when the query succeeds or overflows */
     IO_STATUS_BLOCK Ios;
     NTSTATUS rcNt = NtQueryInformationFile(hFile, &Ios, &u, sizeof(u), FileAllInformation);
     if (!NT_SUCCESS(rcNt) && rcNt != rtnt::kStatusBufferOverflow)
