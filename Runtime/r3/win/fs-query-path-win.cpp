@@ -214,8 +214,7 @@ int rtFsQueryPath(const char *pszPath, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmEx
     Ctx.pObjInfo = pObjInfo;
     Ctx.enmExtra = enmExtra;
     Ctx.fFlags   = fFlags;
-    rc           = RTERR_FILE_NOT_FOUND;
-    Ctx.prc      = &rc;
+    Ctx.prc      = &rc;         /* every path through the steps sets it */
 
     Next enmNext = fParentOnly ? Next::ParentLookup : rtFsQueryFast(&Ctx);
     if (enmNext == Next::HandlePath)
