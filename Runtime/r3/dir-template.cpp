@@ -23,21 +23,17 @@ bool rtDirFindTemplateRun(const char *pszTemplate, size_t *poffRun, size_t *pcch
     size_t offEnd = cch;
     while (offEnd > offName)
     {
-        if (pszTemplate[offEnd - 1] != 'X')
-        {
-            offEnd--;
-            continue;
-        }
         size_t offStart = offEnd;
         while (offStart > offName && pszTemplate[offStart - 1] == 'X')
             offStart--;
-        if (offEnd == cch || (fLongName && offEnd - offStart >= 3))
+        if (offStart < offEnd && (offEnd == cch || (fLongName && offEnd - offStart >= 3)))
         {
             *poffRun = offStart;
             *pcchRun = offEnd - offStart;
             return true;
         }
-        offEnd = offStart;
+        /* Past the run, or past one character that is no 'X'. */
+        offEnd = offStart < offEnd ? offStart : offEnd - 1;
     }
     return false;
 }

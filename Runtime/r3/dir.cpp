@@ -121,30 +121,30 @@ const char *rtDirSplitFilter(const char *pszPath, RTDIRFILTER *penmFilter)
     return pszFilter;
 }
 
-/* One block: the record, cbFilterCps bytes for the filter's code points, the directory path
-   and cbFilterText bytes for the filter text. Null when out of memory. */
-RTDIRINTERNAL *rtDirAllocRecord(const char *pszDirPath, size_t cbFilterCps, size_t cbFilterText)
+/* One block: the record, cbFilterCps bytes for the filter's code points and cbFilterText
+   bytes for the filter text; the record takes over the directory path (a text from the text
+   allocators), which is released with it. Null when out of memory (the path released). */
+RTDIRINTERNAL *rtDirAllocRecord(char *pszDirPath, size_t cbFilterCps, size_t cbFilterText)
 {
-    const size_t cchDirPath = __builtin_strlen(pszDirPath);
-    RTDIRINTERNAL *pDir = (RTDIRINTERNAL *)RTMemAllocZ(sizeof(RTDIRINTERNAL) + cbFilterCps + cchDirPath + 1 + cbFilterText);
+    RTDIRINTERNAL *pDir = (RTDIRINTERNAL *)RTMemAllocZ(sizeof(RTDIRINTERNAL) + cbFilterCps + cbFilterText);
     if (!pDir)
+    {
+        RTStrRelease(pszDirPath);
         return NULL;
+    }
     pDir->u32Magic = RTDIR_MAGIC;
     pDir->hDir     = INVALID_HANDLE_VALUE;
-    char *pszPath = (char *)(pDir + 1) + cbFilterCps;
-    for (size_t i = 0; i <= cchDirPath; i++)
-        pszPath[i] = pszDirPath[i];
-    pDir->pszPath = pszPath;
-    pDir->cchPath = cchDirPath;
+    pDir->pszPath  = pszDirPath;
+    pDir->cchPath  = __builtin_strlen(pszDirPath);
     return pDir;
 }
 
-/* Puts the filter into the room rtDirAllocRecord left for it. */
-void rtDirStoreFilter(RTDIRINTERNAL *pDir, const char *pszFilter, size_t cchFilter)
+/* Puts the filter into the room rtDirAllocRecord left for it (cbFilterCps as given there). */
+void rtDirStoreFilter(RTDIRINTERNAL *pDir, const char *pszFilter, size_t cchFilter, size_t cbFilterCps)
 {
     pDir->puszFilter = (RTUNICP *)(pDir + 1);
     pDir->cucFilter  = rtDirPrepareFilter(pszFilter, pDir->puszFilter);
-    char *pszFilterCopy = pDir->pszPath + pDir->cchPath + 1;
+    char *pszFilterCopy = (char *)(pDir + 1) + cbFilterCps;
     for (size_t i = 0; i <= cchFilter; i++)
         pszFilterCopy[i] = pszFilter[i];
     pDir->pszFilter = pszFilterCopy;
@@ -205,7 +205,6 @@ int RTDirOpenPath(RTDIR *phDir, const char *pszPath)
     if (!pszDirPath)
         return RTERR_NO_MEMORY;
     RTDIRINTERNAL *pDir = rtDirAllocRecord(pszDirPath, 0, 0);
-    RTStrRelease(pszDirPath);
     if (!pDir)
         return RTERR_NO_MEMORY;
     pDir->enmFilter = RTDIRFILTER_NONE;
@@ -237,7 +236,6 @@ int RTDirOpenWithFilter(RTDIR *phDir, const char *pszPath, RTDIRFILTER enmFilter
 
     const size_t cbCps = pszFilter ? (RTStrCountCodePoints(pszFilter) + 1) * sizeof(RTUNICP) : 0;
     RTDIRINTERNAL *pDir = rtDirAllocRecord(pszDirPath, cbCps, pszFilter ? cchFilter + 1 : 0);
-    RTStrRelease(pszDirPath);
     if (!pDir)
         return RTERR_NO_MEMORY;
     pDir->enmFilter = enmFilter;
@@ -246,7 +244,7 @@ int RTDirOpenWithFilter(RTDIR *phDir, const char *pszPath, RTDIRFILTER enmFilter
     rc = RTINF_SUCCESS;
     if (pszFilter)
     {
-        rtDirStoreFilter(pDir, pszFilter, cchFilter);
+        rtDirStoreFilter(pDir, pszFilter, cchFilter, cbCps);
         rc = rtDirSetNtFilter(pDir);
     }
     return rtDirOpenRecord(phDir, pDir, rc, rtDirNativeOpen);

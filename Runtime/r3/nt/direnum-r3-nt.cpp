@@ -22,13 +22,11 @@ constexpr ACCESS_MASK kDirAccess  = SYNCHRONIZE | FILE_LIST_DIRECTORY | FILE_TRA
 constexpr ULONG       kDirShare   = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr ULONG       kDirOptions = FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT; /* 0x4021 */
 
-/* One directory open: the NT name, whether it may be an NT object directory, and what the
+/* One directory open: the path (raw NT paths may name NT object directories), and what the
    attempts so far left of the access asked for. */
 struct DirNtOpen
 {
-    HANDLE         hRootDir;
-    UNICODE_STRING NtName;
-    bool           fObjDirAllowed;
+    const char    *pszPath;
     ACCESS_MASK    fAccess;
     HANDLE         hDir;
     bool           fObjDir;
@@ -40,8 +38,8 @@ int rtDirNtOpen(DirNtOpen *pOpen, ULONG fOptions)
 {
     for (;;)
     {
-        int rc = RTNtOpenRelative(pOpen->hRootDir, &pOpen->NtName, pOpen->fAccess, kDirShare, fOptions,
-                                  OBJ_CASE_INSENSITIVE, &pOpen->hDir, pOpen->fObjDirAllowed ? &pOpen->fObjDir : NULL);
+        int rc = RTNtOpenByPath(pOpen->pszPath, pOpen->fAccess, kDirShare, fOptions, OBJ_CASE_INSENSITIVE,
+                                &pOpen->hDir, &pOpen->fObjDir);
         if (rc != RTERR_ACCESS_DENIED || !(pOpen->fAccess & FILE_TRAVERSE))
             return rc;
         pOpen->fAccess &= ~(ACCESS_MASK)FILE_TRAVERSE;
@@ -82,25 +80,18 @@ int rtDirNtOpenNoFollow(DirNtOpen *pOpen, ULONG fOptions)
     return rtDirNtOpen(pOpen, fOptions);
 }
 
-/* Converts the record's path, opens it with pfnOpen and stores the handle on success. */
+/* Opens the record's path with pfnOpen and stores the handle on success. */
 int rtDirNativeOpenWith(RTDIRINTERNAL *pDir, int (*pfnOpen)(DirNtOpen *pOpen, ULONG fOptions))
 {
     DirNtOpen Open;
-    Open.hRootDir = NULL;
-    int rc = RTNtNameFromPath(&Open.NtName, &Open.hRootDir, pDir->pszPath);
-    if (RT_FAILURE(rc))
-        return rc;
-    /* Only raw NT paths may name NT object directories. */
-    Open.fObjDirAllowed = RTPathIsNtPassthru(pDir->pszPath);
+    Open.pszPath = pDir->pszPath;
     Open.fAccess = kDirAccess;
-    Open.fObjDir = false; /* set by the open only where object directories are allowed */
-    rc = pfnOpen(&Open, kDirOptions);
+    int rc = pfnOpen(&Open, kDirOptions);
     if (RT_SUCCESS(rc))
     {
         pDir->hDir      = Open.hDir;
         pDir->fIsObjDir = Open.fObjDir;
     }
-    RTNtNameFree(&Open.NtName);
     return rc;
 }
 
@@ -121,7 +112,7 @@ void rtDirFreeRecord(RTDIRINTERNAL *pDir)
 {
     pDir->u32Magic = RTDIR_MAGIC_DEAD;
     RTStrRelease(pDir->NtFilterStr.Buffer);
-    RTMemFree(pDir->pvBuf);
+    RTStrRelease(pDir->pszPath);
     RTMemFree(pDir);
 }
 

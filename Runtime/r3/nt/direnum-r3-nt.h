@@ -12,7 +12,8 @@
 #define RTDIR_MAGIC       UINT32_C(0x19291102)
 #define RTDIR_MAGIC_DEAD  UINT32_C(0x19500201)
 
-/* One heap block: this record, then the filter code points, the path text and the filter text. */
+/* One heap block: this record, then the filter code points and the filter text; the path
+   text is an allocation of its own. */
 struct RTDIRINTERNAL
 {
     uint32_t       u32Magic;      /* RTDIR_MAGIC while open */
@@ -22,17 +23,12 @@ struct RTDIRINTERNAL
     const char    *pszFilter;     /* filter as passed (UTF-8); null without filter */
     size_t         cchFilter;     /* its length */
     UNICODE_STRING NtFilterStr;   /* filter for the platform's name matching (own allocation) */
-    char          *pszPath;       /* directory path, ending in a separator */
+    char          *pszPath;       /* directory path, ending in a separator (own text allocation) */
     size_t         cchPath;       /* its length */
     uint32_t       fFlags;        /* RTDIROPEN_* */
     bool           fDirSlash;     /* the caller's path ended in a separator (or a filter was split off) */
     bool           fIsObjDir;     /* hDir is an NT object directory, not a file system directory */
     HANDLE         hDir;          /* native handle; INVALID_HANDLE_VALUE until opened */
-    /* Enumeration state: kept empty, no operation reads entries. */
-    void          *pvBuf;
-    size_t         cbBuf;
-    size_t         offBuf;
-    bool           fDataUnread;
 };
 
 /* Opens pDir->pszPath natively and stores the handle; follows or refuses links per pDir->fFlags. */

@@ -31,19 +31,16 @@ bool rtFileIsConsoleOrUnknownHandle(HANDLE hFile)
 
 } // namespace
 
-/* Shared with the path query: the serial number of the handle's volume, 0 when unknown. A
-   label too long for the buffer still leaves the fixed part, and with it the serial, filled. */
+/* Shared with the path query: the serial number of the handle's volume, 0 when unknown. The
+   label is not wanted: one too long for the fixed part still leaves that, and with it the
+   serial, filled. */
 uint32_t rtFsVolumeSerial(HANDLE hFile)
 {
-    union
-    {
-        FILE_FS_VOLUME_INFORMATION Info;
-        uint8_t abBuf[168];
-    } u;
+    FILE_FS_VOLUME_INFORMATION Info;
     IO_STATUS_BLOCK Ios;
-    NTSTATUS rcNt = NtQueryVolumeInformationFile(hFile, &Ios, &u, sizeof(u), FileFsVolumeInformation);
+    NTSTATUS rcNt = NtQueryVolumeInformationFile(hFile, &Ios, &Info, sizeof(Info), FileFsVolumeInformation);
     if (NT_SUCCESS(rcNt) || rcNt == rtnt::kStatusBufferOverflow)
-        return u.Info.VolumeSerialNumber;
+        return Info.VolumeSerialNumber;
     return 0;
 }
 
@@ -67,7 +64,7 @@ void rtFsObjFromNt(RTFSOBJDESC *pObjInfo, const LARGE_INTEGER *pcbEof, const LAR
 }
 
 /* Shared with the path query. The fixed part is enough: the name that follows it is not
-   wanted, and the overflow it causes is accepted. */
+   wanted, and the overflow it causes is accepted (the query fills the fixed part first). */
 NTSTATUS rtFsObjFromHandle(RTFSOBJDESC *pObjInfo, HANDLE hFile, const char *pszName, uint32_t uReparseTag,
                            RTFSOBJEXTRA enmExtra)
 {
@@ -75,7 +72,7 @@ NTSTATUS rtFsObjFromHandle(RTFSOBJDESC *pObjInfo, HANDLE hFile, const char *pszN
     {
         FILE_ALL_INFORMATION Info;
         uint8_t abBuf[sizeof(FILE_ALL_INFORMATION)];
-    } u = {};
+    } u; /* read only when the query succeeds or overflows */
     IO_STATUS_BLOCK Ios;
     NTSTATUS rcNt = NtQueryInformationFile(hFile, &Ios, &u, sizeof(u), FileAllInformation);
     if (!NT_SUCCESS(rcNt) && rcNt != rtnt::kStatusBufferOverflow)

@@ -108,30 +108,40 @@ int RTFileWrite(RTFILE hFile, const void *pvBuf, size_t cbToWrite, size_t *pcbWr
     return rtFileTransfer(hFile, (uint8_t *)const_cast<void *>(pvBuf), cbToWrite, pcbWritten, true);
 }
 
-int RTFileSetPosition(RTFILE hFile, int64_t offOrigin, unsigned uMethod, uint64_t *poffActual)
+namespace {
+
+/* SetFilePointer with the offset split into its halves and the result joined; false when it
+   failed (the last error says why). */
+bool rtFileSeek(RTFILE hFile, int64_t offOrigin, unsigned uMethod, uint64_t *poffActual)
 {
-    if (uMethod > RTFSEEK_END)
-        return RTERR_INVALID_PARAMETER;
     /* RTFSEEK_* equal FILE_BEGIN, FILE_CURRENT and FILE_END. */
     SetLastError(NO_ERROR);
     LONG offHigh = (LONG)((uint64_t)offOrigin >> 32);
     DWORD offLow = SetFilePointer((HANDLE)hFile, (LONG)(uint32_t)(uint64_t)offOrigin, &offHigh, uMethod);
-    if (offLow == INVALID_SET_FILE_POINTER)
-    {
-        DWORD dwErr = GetLastError();
-        if (dwErr != NO_ERROR)
-            return RTErrConvertFromWin32(dwErr);
-    }
+    if (offLow == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR)
+        return false;
+    *poffActual = ((uint64_t)(uint32_t)offHigh << 32) | offLow;
+    return true;
+}
+
+} // namespace
+
+int RTFileSetPosition(RTFILE hFile, int64_t offOrigin, unsigned uMethod, uint64_t *poffActual)
+{
+    if (uMethod > RTFSEEK_END)
+        return RTERR_INVALID_PARAMETER;
+    uint64_t offActual;
+    if (!rtFileSeek(hFile, offOrigin, uMethod, &offActual))
+        return RTErrConvertFromWin32(GetLastError());
     if (poffActual)
-        *poffActual = ((uint64_t)(uint32_t)offHigh << 32) | offLow;
+        *poffActual = offActual;
     return RTINF_SUCCESS;
 }
 
 uint64_t RTFileGetPosition(RTFILE hFile)
 {
-    uint64_t off = 0;
-    int rc = RTFileSetPosition(hFile, 0, RTFSEEK_CURRENT, &off);
-    return RT_SUCCESS(rc) ? off : UINT64_MAX;
+    uint64_t off;
+    return rtFileSeek(hFile, 0, RTFSEEK_CURRENT, &off) ? off : UINT64_MAX;
 }
 
 int RTFileAdoptNative(RTFILE *phFile, uintptr_t uNative)

@@ -42,32 +42,26 @@ bool rtFsSidEqual(const void *pvSid1, const void *pvSid2)
     return cb == rtFsSidLength(pvSid2) && __builtin_memcmp(pvSid1, pvSid2, cb) == 0;
 }
 
+/* The token's user record: the SID follows the fixed part, so it is never larger than the
+   room the descriptor keeps for the user's entry. */
+union RTFSTOKENUSER
+{
+    TOKEN_USER User;
+    uint8_t    ab[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+};
+
 /* The user of the process's token (not of a thread's impersonation token). */
-int rtFsQueryProcessUserSid(uint8_t *pbSid, size_t cbSid)
+int rtFsQueryProcessUser(RTFSTOKENUSER *pBuf)
 {
     HANDLE hToken = NULL;
     NTSTATUS rcNt = NtOpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &hToken);
-    if (!NT_SUCCESS(rcNt))
-        return RTErrConvertFromNtStatus(rcNt);
-    union
+    if (NT_SUCCESS(rcNt))
     {
-        TOKEN_USER User;
-        uint8_t    ab[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-    } Buf;
-    ULONG cbReturned = 0;
-    rcNt = NtQueryInformationToken(hToken, TokenUser, &Buf, sizeof(Buf), &cbReturned);
-    NtClose(hToken);
-    if (!NT_SUCCESS(rcNt))
-        return RTErrConvertFromNtStatus(rcNt);
-
-    const uint8_t *pbUser = (const uint8_t *)Buf.User.User.Sid;
-    if (   pbUser < Buf.ab || pbUser + 8 > Buf.ab + sizeof(Buf)
-        || pbUser[0] != SID_REVISION || pbUser[1] > SID_MAX_SUB_AUTHORITIES
-        || pbUser + rtFsSidLength(pbUser) > Buf.ab + sizeof(Buf)
-        || rtFsSidLength(pbUser) > cbSid)
-        return RTERR_INTERNAL_ERROR;
-    __builtin_memcpy(pbSid, pbUser, rtFsSidLength(pbUser));
-    return RTINF_SUCCESS;
+        ULONG cbReturned = 0;
+        rcNt = NtQueryInformationToken(hToken, TokenUser, pBuf, sizeof(*pBuf), &cbReturned);
+        NtClose(hToken);
+    }
+    return NT_SUCCESS(rcNt) ? RTINF_SUCCESS : RTErrConvertFromNtStatus(rcNt);
 }
 
 /* Appends one allow-ACE with full control, inherited by files and subdirectories. */
@@ -88,14 +82,14 @@ size_t rtFsAppendFullControlAce(uint8_t *pbAce, const void *pvSid)
 
 int RTFsBuildPrivateSecDesc(RTFSPRIVATESECDESC *pSecDesc, RTFSPRIVATEUSER enmUser)
 {
-    uint8_t abUser[SECURITY_MAX_SID_SIZE];
+    RTFSTOKENUSER TokenUser;
     const void *pvUser = &g_SidOwnerRights;
     if (enmUser != RTFSPRIVATEUSER::Owner)
     {
-        int rc = rtFsQueryProcessUserSid(abUser, sizeof(abUser));
+        int rc = rtFsQueryProcessUser(&TokenUser);
         if (RT_FAILURE(rc))
             return rc;
-        pvUser = abUser;
+        pvUser = TokenUser.User.User.Sid;
     }
 
     __builtin_memset(pSecDesc, 0, sizeof(*pSecDesc));

@@ -16,16 +16,6 @@ bool rtFsNtNameEquals(const UNICODE_STRING *p1, const UNICODE_STRING *p2)
     return p1->Length == p2->Length && __builtin_memcmp(p1->Buffer, p2->Buffer, p1->Length) == 0;
 }
 
-bool rtFsNtNameIsAscii(const UNICODE_STRING *pName, const char *pszAscii)
-{
-    size_t cwc = pName->Length / sizeof(WCHAR);
-    size_t i = 0;
-    for (; i < cwc && pszAscii[i]; i++)
-        if (pName->Buffer[i] != (WCHAR)(unsigned char)pszAscii[i])
-            return false;
-    return i == cwc && !pszAscii[i];
-}
-
 /* Mode words of objects in the NT object namespace. */
 constexpr uint32_t kModeObjDirectory = RTFS_DOS_DIRECTORY | RTFS_TYPE_DIRECTORY | 0777;       /* 0x1041FF */
 constexpr uint32_t kModeObjSymlink   = RTFS_DOS_NT_REPARSE_POINT | RTFS_TYPE_SYMLINK | 0777; /* 0x400A1FF */
@@ -35,20 +25,16 @@ static_assert(kModeObjDirectory == 0x1041FF && kModeObjSymlink == 0x400A1FF, "ob
 static_assert(kModeObjDevice == 0x4021B6 && kModeObjOther == 0x8081B6, "object modes");
 
 /* Object type names with a mode of their own (one text of NUL-terminated names), and those
-   modes; any other type is kModeObjOther. */
+   modes, then the mode of any other type (the lookup's index for no match). */
 constexpr char kObjTypeNames[] = "Directory\0SymbolicLink\0Device";
-constexpr uint32_t kObjTypeModes[] = { kModeObjDirectory, kModeObjSymlink, kModeObjDevice };
+constexpr unsigned kcObjTypeNames = 3;
+constexpr uint32_t kObjTypeModes[kcObjTypeNames + 1] = { kModeObjDirectory, kModeObjSymlink, kModeObjDevice, kModeObjOther };
+static_assert(rtFsCountPackedNames(kObjTypeNames, sizeof(kObjTypeNames)) == kcObjTypeNames, "one mode per name");
 
 uint32_t rtFsObjDirModeOfType(const UNICODE_STRING *pTypeName)
 {
-    const char *pszType = kObjTypeNames;
-    for (uint32_t fMode : kObjTypeModes)
-    {
-        if (rtFsNtNameIsAscii(pTypeName, pszType))
-            return fMode;
-        pszType += __builtin_strlen(pszType) + 1;
-    }
-    return kModeObjOther;
+    return kObjTypeModes[rtFsFindPackedName((const uint16_t *)pTypeName->Buffer, pTypeName->Length / sizeof(WCHAR),
+                                            kObjTypeNames, kcObjTypeNames)];
 }
 
 void rtFsObjSetObjDirMode(RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra, uint32_t fMode)
@@ -78,7 +64,8 @@ int rtFsFindObjDirEntryMode(const UNICODE_STRING *pName, HANDLE hRootDir, uint32
         NtClose(hObjDir);
         return RTERR_NO_MEMORY;
     }
-    int rc = RTERR_FILE_NOT_FOUND;
+    /* One entry at a time until the final name's. */
+    const OBJECT_DIRECTORY_INFORMATION *pEntry = (const OBJECT_DIRECTORY_INFORMATION *)pbBuf;
     ULONG uContext = 0;
     BOOLEAN fRestart = TRUE;
     for (;;)
@@ -86,23 +73,18 @@ int rtFsFindObjDirEntryMode(const UNICODE_STRING *pName, HANDLE hRootDir, uint32
         ULONG cbReturned = 0;
         rcNt = NtQueryDirectoryObject(hObjDir, pbBuf, RTFS_LIST_BUF_SIZE, TRUE, fRestart, &uContext, &cbReturned);
         fRestart = FALSE;
-        if (!NT_SUCCESS(rcNt))
-        {
-            /* The listing ended without a match, or failed. */
-            if (   rcNt == rtnt::kStatusNoMoreFiles
-                || rcNt == rtnt::kStatusNoMoreEntries
-                || rcNt == rtnt::kStatusNoSuchFile)
-                rc = RTERR_FILE_NOT_FOUND;
-            else
-                rc = RTErrConvertFromNtStatus(rcNt);
+        if (!NT_SUCCESS(rcNt) || (pEntry->Name.Buffer && rtFsNtNameEquals(&pEntry->Name, &Final)))
             break;
-        }
-        const OBJECT_DIRECTORY_INFORMATION *pEntry = (const OBJECT_DIRECTORY_INFORMATION *)pbBuf;
-        if (!pEntry->Name.Buffer || !rtFsNtNameEquals(&pEntry->Name, &Final))
-            continue;
+    }
+    int rc = RTINF_SUCCESS;
+    if (NT_SUCCESS(rcNt))
         *pfMode = rtFsObjDirModeOfType(&pEntry->TypeName);
-        rc = RTINF_SUCCESS;
-        break;
+    else
+    {
+        /* The listing's end (or a directory without entries) means no such name. */
+        rc = RTErrConvertFromNtStatus(rcNt);
+        if (rc == RTERR_NO_MORE_FILES)
+            rc = RTERR_FILE_NOT_FOUND;
     }
     RTMemFree(pbBuf);
     NtClose(hObjDir);

@@ -23,16 +23,37 @@ constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 /* Outcome of one step: done with a status, or which lookup decides next. */
 enum class Next { Done, HandlePath, ParentLookup, ObjDirLookup };
 
-struct QueryCtx
+/* The converted name lives apart from the context: its address goes to the conversion, and
+   a context whose address never leaves the query keeps its fields in registers and its
+   constants (the installer asks for one kind of additional attributes) folded in. */
+struct QueryName
 {
-    const char    *pszPath;   /* caller's UTF-8 path: the name for execute permission */
     UNICODE_STRING NtName;
     HANDLE         hRootDir;
-    RTFSOBJDESC   *pObjInfo;
-    RTFSOBJEXTRA   enmExtra;
-    uint32_t       fFlags;
-    int            rc;
 };
+
+struct QueryCtx
+{
+    const char      *pszPath;   /* caller's UTF-8 path: the name for execute permission */
+    const QueryName *pName;
+    RTFSOBJDESC     *pObjInfo;
+    RTFSOBJEXTRA     enmExtra;
+    uint32_t         fFlags;
+    int             *prc;       /* the query's status, set by the step that decides */
+};
+
+/* A failed open or query: a name the file system does not take goes to the object-directory
+   lookup; a refused one to enmOnDenied, where that step still follows (Next::Done: none);
+   any other status ends the query with its conversion. */
+Next rtFsNextAfterFailure(NTSTATUS rcNt, Next enmOnDenied, int *prc)
+{
+    if (rcNt == rtnt::kStatusObjectTypeMismatch || rcNt == rtnt::kStatusObjectNameInvalid)
+        return Next::ObjDirLookup;
+    if (enmOnDenied != Next::Done && (rcNt == rtnt::kStatusAccessDenied || rcNt == rtnt::kStatusSharingViolation))
+        return enmOnDenied;
+    *prc = RTErrConvertFromNtStatus(rcNt);
+    return Next::Done;
+}
 
 /* Step 2: NtQueryFullAttributesFile. */
 Next rtFsQueryFast(QueryCtx *pCtx)
@@ -44,7 +65,7 @@ Next rtFsQueryFast(QueryCtx *pCtx)
         return Next::HandlePath;
 
     OBJECT_ATTRIBUTES ObjAttr;
-    rtNtInitObjAttr(&ObjAttr, &pCtx->NtName, OBJ_CASE_INSENSITIVE, pCtx->hRootDir);
+    rtNtInitObjAttr(&ObjAttr, (UNICODE_STRING *)&pCtx->pName->NtName, OBJ_CASE_INSENSITIVE, pCtx->pName->hRootDir);
     FILE_NETWORK_OPEN_INFORMATION Info; /* read only when the query succeeds */
     NTSTATUS rcNt = pfn(&ObjAttr, &Info);
     if (NT_SUCCESS(rcNt))
@@ -53,17 +74,12 @@ Next rtFsQueryFast(QueryCtx *pCtx)
             return Next::HandlePath;
         rtFsObjFromNt(pCtx->pObjInfo, &Info.EndOfFile, &Info.AllocationSize, &Info.CreationTime, Info.FileAttributes,
                       pCtx->pszPath, 0, pCtx->enmExtra);
-        pCtx->rc = RTINF_SUCCESS;
+        *pCtx->prc = RTINF_SUCCESS;
         return Next::Done;
     }
-    if (rcNt == rtnt::kStatusAccessDenied || rcNt == rtnt::kStatusSharingViolation)
-        return Next::HandlePath;
-    if (   rcNt == rtnt::kStatusObjectTypeMismatch
-        || rcNt == rtnt::kStatusObjectNameInvalid
-        || rcNt == rtnt::kStatusInvalidParameter)
+    if (rcNt == rtnt::kStatusInvalidParameter)
         return Next::ObjDirLookup;
-    pCtx->rc = RTErrConvertFromNtStatus(rcNt);
-    return Next::Done;
+    return rtFsNextAfterFailure(rcNt, Next::HandlePath, pCtx->prc);
 }
 
 /* Opens pName (relative to the context's root) with every share, as the lookups do; *phFile
@@ -72,7 +88,7 @@ NTSTATUS rtFsOpenForQuery(const QueryCtx *pCtx, const UNICODE_STRING *pName, ACC
                           HANDLE *phFile)
 {
     OBJECT_ATTRIBUTES ObjAttr;
-    rtNtInitObjAttr(&ObjAttr, (UNICODE_STRING *)pName, OBJ_CASE_INSENSITIVE, pCtx->hRootDir);
+    rtNtInitObjAttr(&ObjAttr, (UNICODE_STRING *)pName, OBJ_CASE_INSENSITIVE, pCtx->pName->hRootDir);
     IO_STATUS_BLOCK Ios;
     return NtCreateFile(phFile, fAccess, &ObjAttr, &Ios, NULL, FILE_ATTRIBUTE_NORMAL, kShareAll, FILE_OPEN, fOptions,
                         NULL, 0);
@@ -81,7 +97,7 @@ NTSTATUS rtFsOpenForQuery(const QueryCtx *pCtx, const UNICODE_STRING *pName, ACC
 /* The object itself, for its attributes. */
 NTSTATUS rtFsOpenObject(const QueryCtx *pCtx, ULONG fOptions, HANDLE *phFile)
 {
-    return rtFsOpenForQuery(pCtx, &pCtx->NtName, SYNCHRONIZE | FILE_READ_ATTRIBUTES, fOptions, phFile);
+    return rtFsOpenForQuery(pCtx, &pCtx->pName->NtName, SYNCHRONIZE | FILE_READ_ATTRIBUTES, fOptions, phFile);
 }
 
 /* Step 3: open the object and ask for everything. */
@@ -104,14 +120,7 @@ Next rtFsQueryByHandle(QueryCtx *pCtx)
             g_enmQueryReparseSupport = kQueryReparseUnsupported;
     }
     if (!NT_SUCCESS(rcNt))
-    {
-        if (rcNt == rtnt::kStatusObjectTypeMismatch || rcNt == rtnt::kStatusObjectNameInvalid)
-            return Next::ObjDirLookup;
-        if (rcNt == rtnt::kStatusAccessDenied || rcNt == rtnt::kStatusSharingViolation)
-            return Next::ParentLookup;
-        pCtx->rc = RTErrConvertFromNtStatus(rcNt);
-        return Next::Done;
-    }
+        return rtFsNextAfterFailure(rcNt, Next::ParentLookup, pCtx->prc);
 
     IO_STATUS_BLOCK Ios;
     FILE_ATTRIBUTE_TAG_INFORMATION TagInfo;
@@ -135,7 +144,7 @@ Next rtFsQueryByHandle(QueryCtx *pCtx)
     NtClose(hFile);
     if (!NT_SUCCESS(rcNt))
         return Next::ParentLookup;
-    pCtx->rc = RTINF_SUCCESS;
+    *pCtx->prc = RTINF_SUCCESS;
     return Next::Done;
 }
 
@@ -143,18 +152,13 @@ Next rtFsQueryByHandle(QueryCtx *pCtx)
 Next rtFsQueryByParent(QueryCtx *pCtx)
 {
     UNICODE_STRING Parent, Final;
-    rtFsSplitNtName(&pCtx->NtName, &Parent, &Final);
+    rtFsSplitNtName(&pCtx->pName->NtName, &Parent, &Final);
 
     HANDLE hDir;
     NTSTATUS rcNt = rtFsOpenForQuery(pCtx, &Parent, SYNCHRONIZE | FILE_LIST_DIRECTORY,
                                      FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT, &hDir);
     if (!NT_SUCCESS(rcNt))
-    {
-        if (rcNt == rtnt::kStatusObjectNameInvalid || rcNt == rtnt::kStatusObjectTypeMismatch)
-            return Next::ObjDirLookup;
-        pCtx->rc = RTErrConvertFromNtStatus(rcNt);
-        return Next::Done;
-    }
+        return rtFsNextAfterFailure(rcNt, Next::Done, pCtx->prc);
 
     /* FileIdBothDirectoryInformation exists from platform version 5.1 on. */
     const bool fWithId = rtNtPebOsVersion() >= 0x0501;
@@ -167,7 +171,7 @@ Next rtFsQueryByParent(QueryCtx *pCtx)
     if (!pu)
     {
         NtClose(hDir);
-        pCtx->rc = RTERR_NO_MEMORY;
+        *pCtx->prc = RTERR_NO_MEMORY;
         return Next::Done;
     }
     IO_STATUS_BLOCK Ios;
@@ -187,10 +191,10 @@ Next rtFsQueryByParent(QueryCtx *pCtx)
             pObjInfo->u.Unix.INodeId       = fWithId ? (uint64_t)pu->IdBoth.FileId.QuadPart : 0;
             pObjInfo->u.Unix.INodeIdDevice = rtFsVolumeSerial(hDir);
         }
-        pCtx->rc = RTINF_SUCCESS;
+        *pCtx->prc = RTINF_SUCCESS;
     }
     else
-        pCtx->rc = RTErrConvertFromNtStatus(rcNt);
+        *pCtx->prc = RTErrConvertFromNtStatus(rcNt);
     RTMemFree(pu);
     NtClose(hDir);
     return Next::Done;
@@ -199,16 +203,18 @@ Next rtFsQueryByParent(QueryCtx *pCtx)
 /* The steps in order; fParentOnly starts at the parent-directory lookup. */
 int rtFsQueryPath(const char *pszPath, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra, uint32_t fFlags, bool fParentOnly)
 {
+    QueryName Name;
+    Name.hRootDir = NULL;
+    int rc = RTNtNameFromPath(&Name.NtName, &Name.hRootDir, pszPath);
+    if (RT_FAILURE(rc))
+        return rc;
     QueryCtx Ctx;
     Ctx.pszPath  = pszPath;
-    Ctx.hRootDir = NULL;
+    Ctx.pName    = &Name;
     Ctx.pObjInfo = pObjInfo;
     Ctx.enmExtra = enmExtra;
     Ctx.fFlags   = fFlags;
-    Ctx.rc       = RTERR_FILE_NOT_FOUND;
-    int rc = RTNtNameFromPath(&Ctx.NtName, &Ctx.hRootDir, pszPath);
-    if (RT_FAILURE(rc))
-        return rc;
+    Ctx.prc      = &rc;         /* every path through the steps sets it */
 
     Next enmNext = fParentOnly ? Next::ParentLookup : rtFsQueryFast(&Ctx);
     if (enmNext == Next::HandlePath)
@@ -216,10 +222,10 @@ int rtFsQueryPath(const char *pszPath, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmEx
     if (enmNext == Next::ParentLookup)
         enmNext = rtFsQueryByParent(&Ctx);
     if (enmNext == Next::ObjDirLookup)
-        Ctx.rc = rtFsQueryNtObjectDir(&Ctx.NtName, Ctx.hRootDir, Ctx.pObjInfo, Ctx.enmExtra);
+        rc = rtFsQueryNtObjectDir(&Name.NtName, Name.hRootDir, pObjInfo, enmExtra);
 
-    RTNtNameFree(&Ctx.NtName);
-    return Ctx.rc;
+    RTNtNameFree(&Name.NtName);
+    return rc;
 }
 
 } // namespace

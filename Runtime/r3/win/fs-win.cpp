@@ -9,8 +9,8 @@
 
 namespace {
 
-/* Suffixes that make a file executable, each in four bytes with its terminator. */
-constexpr char kExecSuffixes[] = "exe\0bat\0com\0cmd\0btm";
+/* Suffixes that make a file executable, each in four bytes with its dot. */
+constexpr char kExecSuffixes[] = ".exe.bat.com.cmd.btm";
 
 bool rtFsHasExecSuffix(const char *pszName, size_t cchName)
 {
@@ -18,18 +18,15 @@ bool rtFsHasExecSuffix(const char *pszName, size_t cchName)
         return false;
     if (cchName == RTFS_NAME_LEN_UNKNOWN)
         cchName = __builtin_strlen(pszName);
-    if (cchName < 4 || pszName[cchName - 4] != '.')
+    if (cchName < 4)
         return false;
-    /* The suffix lowered (ASCII only) and its terminator, compared as one word. */
-    char szSuffix[4] = {};
-    for (size_t i = 0; i < 3; i++)
-    {
-        char ch = pszName[cchName - 3 + i];
-        szSuffix[i] = ch >= 'A' && ch <= 'Z' ? (char)(ch + ('a' - 'A')) : ch;
-    }
+    /* The dot and the suffix compared as one word, with bit 5 of the suffix's bytes set (the
+       upper three of the little-endian word): that lowers capitals and maps no other byte
+       onto a lowercase letter, and the suffixes are lowercase letters only. */
     uint32_t uSuffix;
-    __builtin_memcpy(&uSuffix, szSuffix, 4);
-    for (size_t off = 0; off < sizeof(kExecSuffixes); off += 4)
+    __builtin_memcpy(&uSuffix, &pszName[cchName - 4], 4);
+    uSuffix |= UINT32_C(0x20202000);
+    for (size_t off = 0; off + 4 <= sizeof(kExecSuffixes); off += 4)
     {
         uint32_t uExec;
         __builtin_memcpy(&uExec, &kExecSuffixes[off], 4);
@@ -40,13 +37,16 @@ bool rtFsHasExecSuffix(const char *pszName, size_t cchName)
 }
 
 /* The names file systems report, compared in this order, exactly: one text of
-   NUL-terminated names, and the kind of each. */
+   NUL-terminated names, and the kind of each, then the kind of any other name (the lookup's
+   index for no match). */
 constexpr char kFsKindNames[] = "NTFS\0FAT\0FAT32\0exFAT\0UDF\0CDFS\0HPFS\0ReFS\0QarnSharedFolderFS";
-constexpr uint8_t kFsKinds[] =
+constexpr unsigned kcFsKindNames = 9;
+constexpr uint8_t kFsKinds[kcFsKindNames + 1] =
 {
     RTFSKIND_NTFS, RTFSKIND_FAT, RTFSKIND_FAT, RTFSKIND_EXFAT, RTFSKIND_UDF, RTFSKIND_CDFS, RTFSKIND_HPFS,
-    RTFSKIND_REFS, RTFSKIND_SHARED_FOLDER,
+    RTFSKIND_REFS, RTFSKIND_SHARED_FOLDER, RTFSKIND_UNKNOWN,
 };
+static_assert(rtFsCountPackedNames(kFsKindNames, sizeof(kFsKindNames)) == kcFsKindNames, "one kind per name");
 
 } // namespace
 
@@ -74,32 +74,18 @@ uint32_t rtFsModeFromDos(uint32_t fMode, const char *pszName, size_t cchName, ui
 void rtFsObjSetDefaultExtra(RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra)
 {
     pObjInfo->enmExtra = enmExtra;
-    switch (enmExtra)
+    /* Each variant is zero (empty names included) but for its id, none, and the one link a
+       Unix description counts. */
+    __builtin_memset(&pObjInfo->u, 0, sizeof(pObjInfo->u));
+    /* The Unix, owner and group variants start with their id (a common initial sequence). */
+    static_assert(RTFSOBJEXTRA_OWNER == RTFSOBJEXTRA_UNIX + 1 && RTFSOBJEXTRA_GROUP == RTFSOBJEXTRA_UNIX + 2, "kinds");
+    static_assert(NIL_RTUID == NIL_RTGID, "one value for no id");
+    if ((uint32_t)(enmExtra - RTFSOBJEXTRA_UNIX) <= RTFSOBJEXTRA_GROUP - RTFSOBJEXTRA_UNIX)
+        pObjInfo->u.Unix.uid = NIL_RTUID;
+    if (enmExtra == RTFSOBJEXTRA_UNIX)
     {
-        case RTFSOBJEXTRA_UNIX:
-            pObjInfo->u.Unix.uid           = NIL_RTUID;
-            pObjInfo->u.Unix.gid           = NIL_RTGID;
-            pObjInfo->u.Unix.cHardlinks    = 1;
-            pObjInfo->u.Unix.INodeIdDevice = 0;
-            pObjInfo->u.Unix.INodeId       = 0;
-            pObjInfo->u.Unix.fFlags        = 0;
-            pObjInfo->u.Unix.GenerationId  = 0;
-            pObjInfo->u.Unix.Device        = 0;
-            break;
-        case RTFSOBJEXTRA_OWNER:
-            pObjInfo->u.Owner.uid       = NIL_RTUID;
-            pObjInfo->u.Owner.szName[0] = '\0';
-            break;
-        case RTFSOBJEXTRA_GROUP:
-            pObjInfo->u.Group.gid       = NIL_RTGID;
-            pObjInfo->u.Group.szName[0] = '\0';
-            break;
-        case RTFSOBJEXTRA_EASIZE:
-            pObjInfo->u.EASize.cb = 0;
-            break;
-        case RTFSOBJEXTRA_NONE:
-        default:
-            break;
+        pObjInfo->u.Unix.gid        = NIL_RTGID;
+        pObjInfo->u.Unix.cHardlinks = 1;
     }
 }
 
@@ -127,40 +113,48 @@ int rtFileCheckSizeForDiskFull(RTFILE hFile, uint64_t cbNeeded)
     return rtFsClassifyDiskFull(cbNeeded, enmKind);
 }
 
-RTFSKIND rtFsKindFromName(const uint16_t *pwcName, size_t cbName)
+unsigned rtFsFindPackedName(const uint16_t *pwcName, size_t cwcName, const char *pszNames, unsigned cNames)
 {
-    const size_t cwcName = cbName / sizeof(uint16_t);
-    const char *pszEntry = kFsKindNames;
-    for (uint8_t enmKind : kFsKinds)
+    unsigned iName = 0;
+    for (; iName < cNames; iName++)
     {
         size_t i = 0;
-        while (pszEntry[i] && i < cwcName && pwcName[i] == (uint16_t)(unsigned char)pszEntry[i])
+        while (pszNames[i] && i < cwcName && pwcName[i] == (uint16_t)(unsigned char)pszNames[i])
             i++;
-        if (!pszEntry[i] && i == cwcName)
-            return (RTFSKIND)enmKind;
-        while (pszEntry[i])
+        if (!pszNames[i] && i == cwcName)
+            break;
+        while (pszNames[i])
             i++;
-        pszEntry += i + 1;
+        pszNames += i + 1;
     }
-    return RTFSKIND_UNKNOWN;
+    return iName;
+}
+
+RTFSKIND rtFsKindFromName(const uint16_t *pwcName, size_t cbName)
+{
+    return (RTFSKIND)kFsKinds[rtFsFindPackedName(pwcName, cbName / sizeof(uint16_t), kFsKindNames, kcFsKindNames)];
 }
 
 int RTFsQueryKind(RTFILE hFile, RTFSKIND *penmKind)
 {
     *penmKind = RTFSKIND_UNKNOWN;
+    /* Room for names longer than any kind's: a name that does not fit (the query reports an
+       overflow) is of no known kind. The lookup reads no further into a name than the
+       longest kind's, so the reported length needs no clamp. */
     union
     {
         FILE_FS_ATTRIBUTE_INFORMATION Info;
-        uint8_t abBuf[4112];
+        uint8_t abBuf[sizeof(FILE_FS_ATTRIBUTE_INFORMATION) + 64];
     } u;
+    static_assert(sizeof(u) - offsetof(FILE_FS_ATTRIBUTE_INFORMATION, FileSystemName)
+                  > rtFsLongestPackedName(kFsKindNames, sizeof(kFsKindNames)) * sizeof(WCHAR),
+                  "room for every kind's name");
     IO_STATUS_BLOCK Ios;
     NTSTATUS rcNt = NtQueryVolumeInformationFile((HANDLE)hFile, &Ios, &u, sizeof(u), FileFsAttributeInformation);
+    if (rcNt == rtnt::kStatusBufferOverflow)
+        return RTINF_SUCCESS;
     if (!NT_SUCCESS(rcNt))
         return RTErrConvertFromNtStatus(rcNt);
-    size_t cbName = u.Info.FileSystemNameLength;
-    size_t cbMaxName = sizeof(u) - offsetof(FILE_FS_ATTRIBUTE_INFORMATION, FileSystemName);
-    if (cbName > cbMaxName)
-        cbName = cbMaxName;
-    *penmKind = rtFsKindFromName((const uint16_t *)u.Info.FileSystemName, cbName);
+    *penmKind = rtFsKindFromName((const uint16_t *)u.Info.FileSystemName, u.Info.FileSystemNameLength);
     return RTINF_SUCCESS;
 }

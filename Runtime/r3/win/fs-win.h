@@ -34,6 +34,31 @@ void rtFsObjSetDefaultExtra(RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra);
 int rtFsClassifyDiskFull(uint64_t cbNeeded, RTFSKIND enmKind);
 /* As above, querying the kind of the handle's volume only when the size needs it. */
 int rtFileCheckSizeForDiskFull(RTFILE hFile, uint64_t cbNeeded);
+/* The index of the UTF-16 name (cwcName units) among cNames NUL-terminated ASCII names packed
+   in one text, compared exactly; cNames when it is none of them. */
+unsigned rtFsFindPackedName(const uint16_t *pwcName, size_t cwcName, const char *pszNames, unsigned cNames);
+/* The number of names in such a text of cbNames bytes (its terminators), for checking counts. */
+constexpr unsigned rtFsCountPackedNames(const char *pszNames, size_t cbNames)
+{
+    return cbNames ? (pszNames[0] == '\0') + rtFsCountPackedNames(pszNames + 1, cbNames - 1) : 0;
+}
+/* The length of the longest name in such a text, for checking buffer sizes. */
+constexpr size_t rtFsLongestPackedName(const char *pszNames, size_t cbNames)
+{
+    size_t cchLongest = 0;
+    size_t cchName = 0;
+    for (size_t off = 0; off < cbNames; off++)
+    {
+        if (pszNames[off])
+            cchName++;
+        else
+        {
+            cchLongest = cchName > cchLongest ? cchName : cchLongest;
+            cchName = 0;
+        }
+    }
+    return cchLongest;
+}
 /* File system kind from the name the volume reports (UTF-16, cbName bytes). */
 RTFSKIND rtFsKindFromName(const uint16_t *pwcName, size_t cbName);
 
