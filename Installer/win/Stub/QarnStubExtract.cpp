@@ -12,14 +12,9 @@
 #include <rt/err.h>
 #include <rt/fs.h>
 #include <rt/path.h>
+#include <rt/rand.h>
 #include <rt/string.h>
 
-
-/* A package under a unique name is made by the runtime's template function: write, others may
-   only read, a new file, mode 0700. Files under their own names and the two re-openings go
-   through the held directory (QarnStubFileAt) with the same access and sharing. */
-static const uint64_t g_fWriteUniqueName = RTFOPEN_WRITE | RTFOPEN_DENY_WRITE | RTFOPEN_CREATE_NEW
-                                         | RTFOPEN_CREATE_MODE(0700);
 
 /* Block size of the content comparison. */
 #define QARN_VERIFY_BLOCK 65536U
@@ -145,28 +140,24 @@ int ExtractFile(const char *pszResourceName, const char *pszTarget, void *hDir, 
     return verifyContent(hFile3, (const uint8_t *)pvData, cbData, iPackage, pszTarget);
 }
 
-/* Creates a package under a unique name. The name is drawn and the file made by the runtime's
-   template function, under the held directory's final path; the file must then be the one of
-   that name in the held directory, else it was made somewhere else and is not used. */
+/* Names for a unique file are drawn at most this often before the run gives up. */
+#define QARN_UNIQUE_NAME_ATTEMPTS 10000U
+
+/* Creates a package under a unique name: the run of random characters at the start of the
+   target's file name is drawn anew while the name is taken. The file is made in the held
+   directory like every other, so it is the one of that name there. */
 static int createUnique(void *hDir, char *pszTarget, RTFILE *phFile)
 {
-    int rc = RTFileCreateFromTemplate(phFile, pszTarget, g_fWriteUniqueName);
-    if (RT_FAILURE(rc))
-        return rc;
-    RTFILE hCheck = NIL_RTFILE;
-    rc = OpenFileAt(hDir, RTPathFindFilename(pszTarget), false /*fDenyWrite*/, &hCheck);
-    if (RT_SUCCESS(rc))
-        rc = RTFileQueryInfo(*phFile, &g_ObjInfoWritten, RTFSOBJEXTRA_UNIX);
-    if (RT_SUCCESS(rc))
-        rc = RTFileQueryInfo(hCheck, &g_ObjInfoVerified, RTFSOBJEXTRA_UNIX);
-    if (RT_SUCCESS(rc) && g_ObjInfoWritten.u.Unix.INodeId != g_ObjInfoVerified.u.Unix.INodeId)
-        rc = RTERR_MISMATCH;
-    RTFileClose(hCheck); /* NIL is harmless */
-    if (RT_FAILURE(rc))
+    char *pszName = RTPathFindFilename(pszTarget);
+    unsigned cAttempts = QARN_UNIQUE_NAME_ATTEMPTS;
+    int rc;
+    do
     {
-        RTFileClose(*phFile);
-        *phFile = NIL_RTFILE;
-    }
+        /* Without the random source there is no name to try: never a weaker one. */
+        rc = RTRandNameFill(pszName, sizeof(g_szQarnRandomNameTemplate) - 1);
+        if (RT_SUCCESS(rc))
+            rc = CreateFileAt(hDir, pszName, false /*fReplace*/, phFile);
+    } while (rc == RTERR_ALREADY_EXISTS && --cAttempts);
     return rc;
 }
 
