@@ -43,8 +43,8 @@ static void testHookAfterFirstReopen(void)
 /* The program is single-threaded, so the verification's records and its read buffer are
    static: the 64 KiB block needs no stack probing, and the records' 64-bit fields no
    realigned frame. */
-static RTFSOBJDESC g_ObjInfoWritten;
-static RTFSOBJDESC g_ObjInfoVerified;
+static FileIdentity g_Written;
+static FileIdentity g_Verified;
 static uint8_t g_abVerifyBlock[QARN_VERIFY_BLOCK];
 
 /* Compares the file behind hFile, from its start, with the resource bytes. */
@@ -92,12 +92,12 @@ int ExtractFile(const char *pszResourceName, const char *pszTarget, void *hDir, 
     if (RT_FAILURE(rc))
         return PrintErrorRc(rc, "#%u: RTFileWrite('%s',, %#x,) failed: %Rrc", iPackage, pszTarget, cbData, rc);
 
-    /* Both information queries below fail with this message. */
+    /* Both identity queries below fail with this message. */
     const char *pszFailure = "#%u: RTFileQueryInfo failed on '%s': %Rrc";
-    rc = RTFileQueryInfo(hFile, &g_ObjInfoWritten, RTFSOBJEXTRA_UNIX);
+    rc = QueryFileIdentity(hFile, &g_Written);
     if (RT_FAILURE(rc))
         return PrintErrorRc(rc, pszFailure, iPackage, pszTarget, rc);
-    pRec->idFile = g_ObjInfoWritten.u.Unix.INodeId;
+    pRec->idFile = g_Written.idFile;
 
     RTFILE hFile2 = NIL_RTFILE;
     rc = OpenFileAt(hDir, pszName, false /*fDenyWrite*/, &hFile2);
@@ -126,16 +126,16 @@ int ExtractFile(const char *pszResourceName, const char *pszTarget, void *hDir, 
     if (RT_FAILURE(rc))
         PrintError("#%u: Failed to close 2nd handle to '%s': %Rrc", iPackage, pszTarget, rc);
 
-    rc = RTFileQueryInfo(hFile3, &g_ObjInfoVerified, RTFSOBJEXTRA_UNIX);
+    rc = QueryFileIdentity(hFile3, &g_Verified);
     if (RT_FAILURE(rc))
         return PrintErrorRc(rc, pszFailure, iPackage, pszTarget, rc);
 
-    if ((uint64_t)g_ObjInfoVerified.cbObject != cbData)
+    if (g_Verified.cbFile != cbData)
         return PrintErrorRc(RTERR_MISMATCH, "#%u: File size of '%s' changed: %'RU64, expected %'RU32", iPackage,
-                            pszTarget, (uint64_t)g_ObjInfoVerified.cbObject, cbData);
-    if (g_ObjInfoVerified.u.Unix.INodeId != g_ObjInfoWritten.u.Unix.INodeId)
+                            pszTarget, g_Verified.cbFile, cbData);
+    if (g_Verified.idFile != g_Written.idFile)
         return PrintErrorRc(RTERR_MISMATCH, "#%u: File ID of '%s' changed: %#RX64, expected %#RX64", iPackage,
-                            pszTarget, g_ObjInfoVerified.u.Unix.INodeId, g_ObjInfoWritten.u.Unix.INodeId);
+                            pszTarget, g_Verified.idFile, g_Written.idFile);
 
     return verifyContent(hFile3, (const uint8_t *)pvData, cbData, iPackage, pszTarget);
 }
