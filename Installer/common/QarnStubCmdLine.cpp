@@ -202,7 +202,9 @@ int ReportParseError(int rc, const RTOPTUNION *pValue)
     return ShowParseError("Parameter parsing error: %Rrc", rc);
 }
 
-/* Acts on one result of the parser: QARN_CMDLINE_CONTINUE or the exit code. */
+/* Acts on one result of the parser: QARN_CMDLINE_CONTINUE or the exit code. Out of line: the
+   switch is smaller in a frame of its own than inlined into the parse loop (measured). */
+__attribute__((noinline))
 int HandleOption(int ch, QarnStubSettings *pSettings, RTOPTSTATE *pState, RTOPTUNION *pValue,
                  const char *pszProgram, const QarnVersionInfo *pVersion)
 {

@@ -135,7 +135,10 @@ static int AddCertificates(void)
     return QARN_EXIT_SUCCESS;
 }
 
-/* One extracted package: a .msi goes to the Windows Installer, a .cab only lies beside it. */
+/* One extracted package: a .msi goes to the Windows Installer, a .cab only lies beside it.
+   Out of line: the Windows Installer call and its result switch are smaller in a frame of
+   their own than in the run's (measured). */
+__attribute__((noinline))
 static int InstallPackage(const QarnStubSettings *pSettings, unsigned iPackage, const PackageHeader *pHeader)
 {
     CleanupRecord *pRec = FindCleanupRecordByPackage(iPackage);

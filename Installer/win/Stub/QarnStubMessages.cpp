@@ -18,7 +18,9 @@ static const char g_szTitle[] = "Quarnell Installer";
 static const WCHAR g_wszTitle[] = L"Quarnell Installer";
 
 /* A modal box on the desktop; its result is of no interest (it only has OK). A text that is
-   not valid UTF-8 still reaches the user through the ANSI box. */
+   not valid UTF-8 still reaches the user through the ANSI box. Out of line: smaller as a call
+   than inlined into the message path (measured). */
+__attribute__((noinline))
 static void showBox(const char *pszText, UINT fIcon)
 {
     LogMessageBox(fIcon == MB_ICONERROR, pszText);
