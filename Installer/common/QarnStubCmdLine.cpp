@@ -193,6 +193,8 @@ int ShowParseError(const char *pszFirstLine, ...)
     return rc;
 }
 
+/* Out of line: smaller as a call than inlined into the option switch (measured). */
+__attribute__((noinline))
 int ReportParseError(int rc, const RTOPTUNION *pValue)
 {
     if (g_fQarnSilent)
@@ -284,6 +286,9 @@ void InitSettings(QarnStubSettings *pSettings)
     pSettings->fInstallCert = true;
 }
 
+/* Out of line: the parse loop and the parser it inlines are smaller in a frame of their own
+   than inlined into the program's entry (measured). */
+__attribute__((noinline))
 int ParseCommandLine(int argc, char **argv, QarnStubSettings *pSettings, const QarnVersionInfo *pVersion)
 {
     InitSettings(pSettings);

@@ -220,7 +220,9 @@ static int PrepareRunOutput(QarnStubSettings *pSettings)
 }
 
 /* The run under the single-instance lock. Failures up to the run's output end it at once;
-   from the host check on, every run goes through the clean-up and frees its console. */
+   from the host check on, every run goes through the clean-up and frees its console. Out of
+   line: smaller in a frame of its own than inlined into the program's entry (measured). */
+__attribute__((noinline))
 static int RunLocked(QarnStubSettings *pSettings)
 {
     int rcExit = TakeInstanceLock(pSettings);
