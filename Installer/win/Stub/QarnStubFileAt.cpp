@@ -15,7 +15,7 @@
 #include <windows.h>
 #include <winternl.h>
 
-extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE hDir, HANDLE hEvent, PVOID pfnApc, PVOID pvApcCtx,
+extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE hDir, HANDLE hEvent, PIO_APC_ROUTINE pfnApc, PVOID pvApcCtx,
                                                PIO_STATUS_BLOCK pIos, PVOID pvInfo, ULONG cbInfo,
                                                FILE_INFORMATION_CLASS enmClass, BOOLEAN fSingle,
                                                PUNICODE_STRING pMask, BOOLEAN fRestart);
