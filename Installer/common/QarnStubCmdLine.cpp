@@ -73,6 +73,8 @@ const char g_szQarnHelpFormat[] =
 #include "QarnStubHelp.inc"
     ;
 
+const char g_szQarnProductName[] = "Quarnell Installer";
+
 namespace {
 
 constexpr char g_szWhiteSpace[] = " \t\n\r";
@@ -268,7 +270,7 @@ int HandleOption(int ch, QarnStubSettings *pSettings, RTOPTSTATE *pState, RTOPTU
             return 0;
 
         case 'h':
-            ShowInfo(g_szQarnHelpFormat, "Quarnell Installer", pVersion->uMajor, pVersion->uMinor,
+            ShowInfo(g_szQarnHelpFormat, g_szQarnProductName, pVersion->uMajor, pVersion->uMinor,
                      pVersion->uBuild, pVersion->uRevision, pszProgram, pszProgram);
             return 0;
 

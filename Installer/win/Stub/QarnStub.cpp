@@ -74,18 +74,19 @@ static int OpenVerboseConsole(void)
 /* A log file turns logging on; logging without a file logs into the extraction directory. */
 static int ChooseLogFile(QarnStubSettings *pSettings)
 {
-    if (!pSettings->fLogging && pSettings->szMsiLogFile[0])
+    if (pSettings->szMsiLogFile[0])
+    {
         pSettings->fLogging = true;
-    if (!pSettings->fLogging || pSettings->szMsiLogFile[0])
         return QARN_EXIT_SUCCESS;
-    /* The extraction path copied, then the name appended. */
+    }
+    if (!pSettings->fLogging)
+        return QARN_EXIT_SUCCESS;
+    /* The extraction path copied, then the name appended; a failure ends the run before the
+       name is used. */
     int rc = RTPathJoinToBuffer(pSettings->szMsiLogFile, sizeof(pSettings->szMsiLogFile), pSettings->szExtractPath,
                                 g_szDefaultLogName);
     if (RT_FAILURE(rc))
-    {
-        pSettings->szMsiLogFile[0] = '\0';
         return ShowError("Error creating MSI log file name, rc=%Rrc", rc);
-    }
     return QARN_EXIT_SUCCESS;
 }
 
