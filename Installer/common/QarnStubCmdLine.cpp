@@ -73,6 +73,8 @@ const char g_szQarnHelpFormat[] =
 #include "QarnStubHelp.inc"
     ;
 
+const char g_szQarnProductName[] = "Quarnell Installer";
+
 namespace {
 
 constexpr char g_szWhiteSpace[] = " \t\n\r";
@@ -193,6 +195,8 @@ int ShowParseError(const char *pszFirstLine, ...)
     return rc;
 }
 
+/* Out of line: smaller as a call than inlined into the option switch (measured). */
+__attribute__((noinline))
 int ReportParseError(int rc, const RTOPTUNION *pValue)
 {
     if (g_fQarnSilent)
@@ -202,7 +206,9 @@ int ReportParseError(int rc, const RTOPTUNION *pValue)
     return ShowParseError("Parameter parsing error: %Rrc", rc);
 }
 
-/* Acts on one result of the parser: QARN_CMDLINE_CONTINUE or the exit code. */
+/* Acts on one result of the parser: QARN_CMDLINE_CONTINUE or the exit code. Out of line: the
+   switch is smaller in a frame of its own than inlined into the parse loop (measured). */
+__attribute__((noinline))
 int HandleOption(int ch, QarnStubSettings *pSettings, RTOPTSTATE *pState, RTOPTUNION *pValue,
                  const char *pszProgram, const QarnVersionInfo *pVersion)
 {
@@ -264,7 +270,7 @@ int HandleOption(int ch, QarnStubSettings *pSettings, RTOPTSTATE *pState, RTOPTU
             return 0;
 
         case 'h':
-            ShowInfo(g_szQarnHelpFormat, "Quarnell Installer", pVersion->uMajor, pVersion->uMinor,
+            ShowInfo(g_szQarnHelpFormat, g_szQarnProductName, pVersion->uMajor, pVersion->uMinor,
                      pVersion->uBuild, pVersion->uRevision, pszProgram, pszProgram);
             return 0;
 
@@ -282,6 +288,9 @@ void InitSettings(QarnStubSettings *pSettings)
     pSettings->fInstallCert = true;
 }
 
+/* Out of line: the parse loop and the parser it inlines are smaller in a frame of their own
+   than inlined into the program's entry (measured). */
+__attribute__((noinline))
 int ParseCommandLine(int argc, char **argv, QarnStubSettings *pSettings, const QarnVersionInfo *pVersion)
 {
     InitSettings(pSettings);

@@ -51,5 +51,7 @@ int ParseCommandLine(int argc, char **argv, QarnStubSettings *pSettings, const Q
 
 /* The help text's format: title, the four version numbers, then the program name twice. */
 extern const char g_szQarnHelpFormat[];
+/* The product's name: the help text's title and the title of every message box. */
+extern const char g_szQarnProductName[];
 
 #endif

@@ -6,7 +6,8 @@
 #include "QarnStubCmdLine.h"
 
 /* The random part of every name the run makes up (the directory, unique package names):
-   24 characters that the template functions replace. Defined once, with the directory. */
+   24 characters, replaced by random ones before a name is used. Defined once, with the
+   directory. */
 extern const char g_szQarnRandomNameTemplate[24 + 1];
 
 /* Empties the cleanup list and settles the extraction path: a --path as given, the temporary

@@ -30,6 +30,16 @@ int OpenFileAt(void *hDir, const char *pszName, bool fDenyWrite, RTFILE *phFile)
    (RTERR_DIR_NOT_EMPTY). Nothing there is RTERR_FILE_NOT_FOUND. */
 int RemoveAt(void *hDir, const char *pszName, bool fDirectory, uint64_t idFile);
 
+/* What tells one file from another: its identifier on its volume and its size. */
+struct FileIdentity
+{
+    uint64_t idFile;
+    uint64_t cbFile;
+};
+
+/* The identity of the open file hFile. */
+int QueryFileIdentity(RTFILE hFile, FileIdentity *pIdentity);
+
 /* Closes a handle from OpenDirNoLinks; null is harmless. */
 void CloseDirHandle(void *hDir);
 

@@ -12,7 +12,8 @@
 /* Before the options are read: holds what the run prints until OpenRunLog knows the file. */
 void BeginRunLog(const QarnVersionInfo *pVersion);
 /* Once the options are read (also after a command-line error, help or version): writes what
-   was held and everything from now on into the file; an empty path means no log. */
+   was held and everything from now on into the file; an empty path means no log. The path
+   must stay valid until EndRunLog. */
 void OpenRunLog(const char *pszLogFile);
 /* The text of a message box of an interactive run: an error box, or an information box. */
 void LogMessageBox(bool fError, const char *pszText);

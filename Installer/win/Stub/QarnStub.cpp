@@ -74,18 +74,19 @@ static int OpenVerboseConsole(void)
 /* A log file turns logging on; logging without a file logs into the extraction directory. */
 static int ChooseLogFile(QarnStubSettings *pSettings)
 {
-    if (!pSettings->fLogging && pSettings->szMsiLogFile[0])
+    if (pSettings->szMsiLogFile[0])
+    {
         pSettings->fLogging = true;
-    if (!pSettings->fLogging || pSettings->szMsiLogFile[0])
         return QARN_EXIT_SUCCESS;
-    /* The extraction path copied, then the name appended. */
+    }
+    if (!pSettings->fLogging)
+        return QARN_EXIT_SUCCESS;
+    /* The extraction path copied, then the name appended; a failure ends the run before the
+       name is used. */
     int rc = RTPathJoinToBuffer(pSettings->szMsiLogFile, sizeof(pSettings->szMsiLogFile), pSettings->szExtractPath,
                                 g_szDefaultLogName);
     if (RT_FAILURE(rc))
-    {
-        pSettings->szMsiLogFile[0] = '\0';
         return ShowError("Error creating MSI log file name, rc=%Rrc", rc);
-    }
     return QARN_EXIT_SUCCESS;
 }
 
@@ -135,7 +136,10 @@ static int AddCertificates(void)
     return QARN_EXIT_SUCCESS;
 }
 
-/* One extracted package: a .msi goes to the Windows Installer, a .cab only lies beside it. */
+/* One extracted package: a .msi goes to the Windows Installer, a .cab only lies beside it.
+   Out of line: the Windows Installer call and its result switch are smaller in a frame of
+   their own than in the run's (measured). */
+__attribute__((noinline))
 static int InstallPackage(const QarnStubSettings *pSettings, unsigned iPackage, const PackageHeader *pHeader)
 {
     CleanupRecord *pRec = FindCleanupRecordByPackage(iPackage);
@@ -217,7 +221,9 @@ static int PrepareRunOutput(QarnStubSettings *pSettings)
 }
 
 /* The run under the single-instance lock. Failures up to the run's output end it at once;
-   from the host check on, every run goes through the clean-up and frees its console. */
+   from the host check on, every run goes through the clean-up and frees its console. Out of
+   line: smaller in a frame of its own than inlined into the program's entry (measured). */
+__attribute__((noinline))
 static int RunLocked(QarnStubSettings *pSettings)
 {
     int rcExit = TakeInstanceLock(pSettings);

@@ -46,6 +46,8 @@ CleanupRecord *AddCleanupRecord(const char *pszPath, bool fIsFile)
     return pRec;
 }
 
+/* Out of line: smaller as a call than inlined into the package loop (measured). */
+__attribute__((noinline))
 CleanupRecord *FindCleanupRecordByPackage(uint32_t iPackage)
 {
     for (CleanupRecord *pRec = g_CleanupHead.pNext; pRec != &g_CleanupHead; pRec = pRec->pNext)
@@ -106,7 +108,8 @@ static int removeEntry(const CleanupRecord *pRec)
     if (!pRec->hNtHeldDir)
         return RTERR_FILE_NOT_FOUND;
     const char *pszName = pRec->fIsHeldDir ? "" : RTPathFindFilename(pRec->szPath);
-    return RemoveAt(pRec->hNtHeldDir, pszName ? pszName : "", !pRec->fIsFile, pRec->fIsFile ? pRec->idFile : 0);
+    /* A directory's record has no file identifier (0): it is removed by name alone. */
+    return RemoveAt(pRec->hNtHeldDir, pszName ? pszName : "", !pRec->fIsFile, pRec->idFile);
 }
 
 /* One walk over the list; true when the list is empty afterwards. */

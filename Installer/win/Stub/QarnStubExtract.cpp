@@ -12,14 +12,9 @@
 #include <rt/err.h>
 #include <rt/fs.h>
 #include <rt/path.h>
+#include <rt/rand.h>
 #include <rt/string.h>
 
-
-/* A package under a unique name is made by the runtime's template function: write, others may
-   only read, a new file, mode 0700. Files under their own names and the two re-openings go
-   through the held directory (QarnStubFileAt) with the same access and sharing. */
-static const uint64_t g_fWriteUniqueName = RTFOPEN_WRITE | RTFOPEN_DENY_WRITE | RTFOPEN_CREATE_NEW
-                                         | RTFOPEN_CREATE_MODE(0700);
 
 /* Block size of the content comparison. */
 #define QARN_VERIFY_BLOCK 65536U
@@ -48,8 +43,8 @@ static void testHookAfterFirstReopen(void)
 /* The program is single-threaded, so the verification's records and its read buffer are
    static: the 64 KiB block needs no stack probing, and the records' 64-bit fields no
    realigned frame. */
-static RTFSOBJDESC g_ObjInfoWritten;
-static RTFSOBJDESC g_ObjInfoVerified;
+static FileIdentity g_Written;
+static FileIdentity g_Verified;
 static uint8_t g_abVerifyBlock[QARN_VERIFY_BLOCK];
 
 /* Compares the file behind hFile, from its start, with the resource bytes. */
@@ -97,12 +92,12 @@ int ExtractFile(const char *pszResourceName, const char *pszTarget, void *hDir, 
     if (RT_FAILURE(rc))
         return PrintErrorRc(rc, "#%u: RTFileWrite('%s',, %#x,) failed: %Rrc", iPackage, pszTarget, cbData, rc);
 
-    /* Both information queries below fail with this message. */
+    /* Both identity queries below fail with this message. */
     const char *pszFailure = "#%u: RTFileQueryInfo failed on '%s': %Rrc";
-    rc = RTFileQueryInfo(hFile, &g_ObjInfoWritten, RTFSOBJEXTRA_UNIX);
+    rc = QueryFileIdentity(hFile, &g_Written);
     if (RT_FAILURE(rc))
         return PrintErrorRc(rc, pszFailure, iPackage, pszTarget, rc);
-    pRec->idFile = g_ObjInfoWritten.u.Unix.INodeId;
+    pRec->idFile = g_Written.idFile;
 
     RTFILE hFile2 = NIL_RTFILE;
     rc = OpenFileAt(hDir, pszName, false /*fDenyWrite*/, &hFile2);
@@ -131,42 +126,38 @@ int ExtractFile(const char *pszResourceName, const char *pszTarget, void *hDir, 
     if (RT_FAILURE(rc))
         PrintError("#%u: Failed to close 2nd handle to '%s': %Rrc", iPackage, pszTarget, rc);
 
-    rc = RTFileQueryInfo(hFile3, &g_ObjInfoVerified, RTFSOBJEXTRA_UNIX);
+    rc = QueryFileIdentity(hFile3, &g_Verified);
     if (RT_FAILURE(rc))
         return PrintErrorRc(rc, pszFailure, iPackage, pszTarget, rc);
 
-    if ((uint64_t)g_ObjInfoVerified.cbObject != cbData)
+    if (g_Verified.cbFile != cbData)
         return PrintErrorRc(RTERR_MISMATCH, "#%u: File size of '%s' changed: %'RU64, expected %'RU32", iPackage,
-                            pszTarget, (uint64_t)g_ObjInfoVerified.cbObject, cbData);
-    if (g_ObjInfoVerified.u.Unix.INodeId != g_ObjInfoWritten.u.Unix.INodeId)
+                            pszTarget, g_Verified.cbFile, cbData);
+    if (g_Verified.idFile != g_Written.idFile)
         return PrintErrorRc(RTERR_MISMATCH, "#%u: File ID of '%s' changed: %#RX64, expected %#RX64", iPackage,
-                            pszTarget, g_ObjInfoVerified.u.Unix.INodeId, g_ObjInfoWritten.u.Unix.INodeId);
+                            pszTarget, g_Verified.idFile, g_Written.idFile);
 
     return verifyContent(hFile3, (const uint8_t *)pvData, cbData, iPackage, pszTarget);
 }
 
-/* Creates a package under a unique name. The name is drawn and the file made by the runtime's
-   template function, under the held directory's final path; the file must then be the one of
-   that name in the held directory, else it was made somewhere else and is not used. */
+/* Names for a unique file are drawn at most this often before the run gives up. */
+#define QARN_UNIQUE_NAME_ATTEMPTS 10000U
+
+/* Creates a package under a unique name: the run of random characters at the start of the
+   target's file name is drawn anew while the name is taken. The file is made in the held
+   directory like every other, so it is the one of that name there. */
 static int createUnique(void *hDir, char *pszTarget, RTFILE *phFile)
 {
-    int rc = RTFileCreateFromTemplate(phFile, pszTarget, g_fWriteUniqueName);
-    if (RT_FAILURE(rc))
-        return rc;
-    RTFILE hCheck = NIL_RTFILE;
-    rc = OpenFileAt(hDir, RTPathFindFilename(pszTarget), false /*fDenyWrite*/, &hCheck);
-    if (RT_SUCCESS(rc))
-        rc = RTFileQueryInfo(*phFile, &g_ObjInfoWritten, RTFSOBJEXTRA_UNIX);
-    if (RT_SUCCESS(rc))
-        rc = RTFileQueryInfo(hCheck, &g_ObjInfoVerified, RTFSOBJEXTRA_UNIX);
-    if (RT_SUCCESS(rc) && g_ObjInfoWritten.u.Unix.INodeId != g_ObjInfoVerified.u.Unix.INodeId)
-        rc = RTERR_MISMATCH;
-    RTFileClose(hCheck); /* NIL is harmless */
-    if (RT_FAILURE(rc))
+    char *pszName = RTPathFindFilename(pszTarget);
+    unsigned cAttempts = QARN_UNIQUE_NAME_ATTEMPTS;
+    int rc;
+    do
     {
-        RTFileClose(*phFile);
-        *phFile = NIL_RTFILE;
-    }
+        /* Without the random source there is no name to try: never a weaker one. */
+        rc = RTRandNameFill(pszName, sizeof(g_szQarnRandomNameTemplate) - 1);
+        if (RT_SUCCESS(rc))
+            rc = CreateFileAt(hDir, pszName, false /*fReplace*/, phFile);
+    } while (rc == RTERR_ALREADY_EXISTS && --cAttempts);
     return rc;
 }
 

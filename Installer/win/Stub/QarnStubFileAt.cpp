@@ -15,7 +15,7 @@
 #include <windows.h>
 #include <winternl.h>
 
-extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE hDir, HANDLE hEvent, PVOID pfnApc, PVOID pvApcCtx,
+extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE hDir, HANDLE hEvent, PIO_APC_ROUTINE pfnApc, PVOID pvApcCtx,
                                                PIO_STATUS_BLOCK pIos, PVOID pvInfo, ULONG cbInfo,
                                                FILE_INFORMATION_CLASS enmClass, BOOLEAN fSingle,
                                                PUNICODE_STRING pMask, BOOLEAN fRestart);
@@ -28,12 +28,22 @@ constexpr ACCESS_MASK kWriteAccess = FILE_GENERIC_WRITE | FILE_READ_ATTRIBUTES;
 constexpr ACCESS_MASK kReadAccess = FILE_GENERIC_READ;
 constexpr ACCESS_MASK kDeleteAccess = DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 constexpr ULONG kNoFollow = FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT;
+constexpr FILE_INFORMATION_CLASS kFileStandardInformation = (FILE_INFORMATION_CLASS)5;
 constexpr FILE_INFORMATION_CLASS kFileInternalInformation = (FILE_INFORMATION_CLASS)6;
 constexpr FILE_INFORMATION_CLASS kFileDispositionInformation = (FILE_INFORMATION_CLASS)13;
 constexpr FILE_INFORMATION_CLASS kFileAttributeTagInformation = (FILE_INFORMATION_CLASS)35;
 constexpr FILE_INFORMATION_CLASS kFileDirectoryInformation = (FILE_INFORMATION_CLASS)1;
 constexpr NTSTATUS kStatusDeletePending = (NTSTATUS)0xC0000056;
 constexpr NTSTATUS kStatusObjectNameCollision = (NTSTATUS)0xC0000035;
+
+struct StandardInfo
+{
+    LARGE_INTEGER cbAllocated;
+    LARGE_INTEGER cbEndOfFile;
+    ULONG cLinks;
+    BOOLEAN fDeletePending;
+    BOOLEAN fDirectory;
+};
 
 struct FileAttributeTag
 {
@@ -104,6 +114,13 @@ bool isReparsePoint(HANDLE h)
     IO_STATUS_BLOCK Ios = {};
     NTSTATUS rcNt = NtQueryInformationFile(h, &Ios, &Tag, sizeof(Tag), kFileAttributeTagInformation);
     return NT_SUCCESS(rcNt) && (Tag.fAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+/* The identifier of h on its volume (the file index). */
+NTSTATUS queryFileId(HANDLE h, uint64_t *pidFile)
+{
+    IO_STATUS_BLOCK Ios;
+    return NtQueryInformationFile(h, &Ios, pidFile, sizeof(*pidFile), kFileInternalInformation);
 }
 
 /* The final path of h in UTF-8, without the "\\?\" prefix (and "\\?\UNC\" as "\\"). */
@@ -237,9 +254,8 @@ int RemoveAt(void *hDir, const char *pszName, bool fDirectory, uint64_t idFile)
     IO_STATUS_BLOCK Ios = {};
     if (idFile)
     {
-        LARGE_INTEGER Id = {};
-        NTSTATUS rcNt = NtQueryInformationFile(h, &Ios, &Id, sizeof(Id), kFileInternalInformation);
-        if (!NT_SUCCESS(rcNt) || (uint64_t)Id.QuadPart != idFile)
+        uint64_t idFound = 0;
+        if (!NT_SUCCESS(queryFileId(h, &idFound)) || idFound != idFile)
         {
             NtClose(h);
             return RTERR_MISMATCH;
@@ -252,6 +268,19 @@ int RemoveAt(void *hDir, const char *pszName, bool fDirectory, uint64_t idFile)
     if (rcNt == kStatusDeletePending)
         return 0;
     return NT_SUCCESS(rcNt) ? 0 : RTErrConvertFromNtStatus(rcNt);
+}
+
+int QueryFileIdentity(RTFILE hFile, FileIdentity *pIdentity)
+{
+    StandardInfo Standard;
+    IO_STATUS_BLOCK Ios;
+    NTSTATUS rcNt = NtQueryInformationFile((HANDLE)hFile, &Ios, &Standard, sizeof(Standard), kFileStandardInformation);
+    if (NT_SUCCESS(rcNt))
+        rcNt = queryFileId((HANDLE)hFile, &pIdentity->idFile);
+    if (!NT_SUCCESS(rcNt))
+        return RTErrConvertFromNtStatus(rcNt);
+    pIdentity->cbFile = (uint64_t)Standard.cbEndOfFile.QuadPart;
+    return 0;
 }
 
 void CloseDirHandle(void *hDir)

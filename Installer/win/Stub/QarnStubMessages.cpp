@@ -1,6 +1,7 @@
 /* The installer's user messages: message boxes titled "Quarnell Installer" in an interactive
    run, console lines in a silent one, and the plain error writers for the details.
    USER32.DLL is bound on the first box (lazy import tables). */
+#include "QarnStubCmdLine.h"
 #include "QarnStubMessages.h"
 #include "QarnStubRunLog.h"
 
@@ -14,11 +15,12 @@
 bool g_fQarnSilent = false;
 uint32_t g_cQarnVerbosity = 0;
 
-static const char g_szTitle[] = "Quarnell Installer";
 static const WCHAR g_wszTitle[] = L"Quarnell Installer";
 
 /* A modal box on the desktop; its result is of no interest (it only has OK). A text that is
-   not valid UTF-8 still reaches the user through the ANSI box. */
+   not valid UTF-8 still reaches the user through the ANSI box. Out of line: smaller as a call
+   than inlined into the message path (measured). */
+__attribute__((noinline))
 static void showBox(const char *pszText, UINT fIcon)
 {
     LogMessageBox(fIcon == MB_ICONERROR, pszText);
@@ -30,7 +32,7 @@ static void showBox(const char *pszText, UINT fIcon)
         RTStrRelease(pwszText);
     }
     else
-        MessageBoxA(GetDesktopWindow(), pszText, g_szTitle, fIcon);
+        MessageBoxA(GetDesktopWindow(), pszText, g_szQarnProductName, fIcon);
 }
 
 /* The one way a user message goes: formatted, then an error or information box, or in a

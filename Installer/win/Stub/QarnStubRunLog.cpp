@@ -33,7 +33,7 @@ struct RunLog
     size_t cbHeld;
     bool fHeldLost;         /* out of memory while holding */
     int rcWriteFailure;     /* a failed write, warned about at the end */
-    char szPath[RTPATH_MAX];
+    const char *pszPath;    /* the caller's path, named in the final warning */
     RunLogLines Lines;
 };
 RunLog g_RunLog;
@@ -186,7 +186,7 @@ void OpenRunLog(const char *pszLogFile)
         dropHeld();
         return;
     }
-    RTStrCopyBuf(g_RunLog.szPath, sizeof(g_RunLog.szPath), pszLogFile);
+    g_RunLog.pszPath = pszLogFile;
     int rc = openLogFile(pszLogFile, &g_RunLog.hFile);
     if (RT_FAILURE(rc))
     {
@@ -206,6 +206,8 @@ void OpenRunLog(const char *pszLogFile)
         RunLogLinesAddLine(&g_RunLog.Lines, "(lines lost: out of memory)");
 }
 
+/* Out of line: smaller as a call than inlined into the message path (measured). */
+__attribute__((noinline))
 void LogMessageBox(bool fError, const char *pszText)
 {
     if (g_RunLog.enmState == RunLogState::Off)
@@ -243,7 +245,7 @@ int EndRunLog(int rcExit)
     dropHeld();
     if (g_RunLog.rcWriteFailure)
     {
-        RTMsgOutWarning("Cannot write the log file '%s': %Rrc", g_RunLog.szPath, g_RunLog.rcWriteFailure);
+        RTMsgOutWarning("Cannot write the log file '%s': %Rrc", g_RunLog.pszPath, g_RunLog.rcWriteFailure);
         g_RunLog.rcWriteFailure = 0;
     }
     return rcExit;
