@@ -9,7 +9,8 @@ under Wine (`--silent --extract --path D`), measured in one run side by side wit
   - a native copy and compare of the same bytes (cp + cmp).
 The cases alternate, several runs each; medians are printed. All files are in the page cache.
 Then the overhead of the installer (its size minus the package bytes) beside NSIS's, by
-section, and the size of the stub without payload by section and by object (from QarnStub.map).
+section, and the size of the stub without payload by section, by object and by function (from
+the map of a second link of the stub that keeps every function in a section of its own).
 Standard library only."""
 import json
 import os
@@ -242,9 +243,9 @@ def pe_sections(path):
     return len(data), file_alignment, headers, sections
 
 
-def map_contributions(path):
-    """{output section: {object: bytes}} from a GNU ld map file."""
-    result = {}
+def map_pieces(path):
+    """[(output section, input section, bytes, object)] from a GNU ld map file."""
+    pieces = []
     output = None
     pending = None
     with open(path, errors="replace") as f:
@@ -257,7 +258,7 @@ def map_contributions(path):
                 continue
             m = re.match(r"^ (\.[^\s]+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$", line)
             if m:
-                size, obj = int(m.group(3), 16), m.group(4)
+                name, size, obj = m.group(1), int(m.group(3), 16), m.group(4)
             else:
                 m = re.match(r"^ (\.[^\s]+)$", line)
                 if m:
@@ -266,14 +267,71 @@ def map_contributions(path):
                 m = re.match(r"^\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$", line)
                 if not (m and pending):
                     continue
-                size, obj = int(m.group(2), 16), m.group(3)
+                name, size, obj = pending, int(m.group(2), 16), m.group(3)
                 pending = None
             if output is None or size == 0 or output.startswith((".debug", ".zdebug", ".stab")):
                 continue
-            obj = re.sub(r"^.*/", "", obj)
-            result.setdefault(output, {})
-            result[output][obj] = result[output].get(obj, 0) + size
+            pieces.append((output, name, size, re.sub(r"^.*/", "", obj)))
+    return pieces
+
+
+def defining_objects(win):
+    """{symbol: "archive(object)"} for the functions of the stub's archives, from nm."""
+    nm = shutil.which("i686-w64-mingw32-nm") or shutil.which("nm")
+    owners = {}
+    for archive in ("libqarnstub.a", "libqarnnocrt.a", "libqarnrt.a"):
+        listing = subprocess.run([nm, "-A", "--defined-only", os.path.join(win, archive)],
+                                 capture_output=True, text=True).stdout
+        for line in listing.splitlines():
+            m = re.match(r"^[^:]*:([^:]+):[0-9a-f]+ [tT] (\S+)$", line)
+            if m:
+                owners.setdefault(m.group(2), "%s(%s)" % (archive, m.group(1)))
+    return owners
+
+
+def source_definitions(root):
+    """{identifier: "file.cpp.obj"} for the functions defined at the start of a line in the
+    product's sources: the owner of a function local to its unit, which has no symbol in the
+    objects when their own code inlined it."""
+    found = {}
+    for top in ("Installer", "Runtime"):
+        for folder, _, files in os.walk(os.path.join(root, top)):
+            for name in files:
+                if name.endswith(".cpp"):
+                    with open(os.path.join(folder, name), errors="replace") as f:
+                        for line in f:
+                            if line[:1].isalpha() and not line.rstrip().endswith(";"):
+                                for identifier in re.findall(r"(\w+)\s*\(", line)[:2]:
+                                    found.setdefault(identifier, name + ".obj")
+    return found
+
+
+def attribute_pieces(pieces, owners, definitions, demangled):
+    """The pieces of the link-time code given to the objects that define their functions (a
+    function's section is named after it; what was inlined counts in its caller)."""
+    qualified = {re.sub(r"^.*\((.*)\)$", r"\1", o): o for o in owners.values()}
+    result = []
+    for output, name, size, obj in pieces:
+        if "ltrans" in obj:
+            obj = "(link-time code: %s)" % output
+            if "$" in name:
+                function = re.sub(r"\.(constprop|isra|part|cold|lto_priv)(\.\d+)?", "", name.split("$", 1)[1])
+                for symbol in ("_" + function, function, "_%s@" % function):
+                    if symbol in owners:
+                        obj = owners[symbol]
+                        break
+                else:
+                    readable = demangled.get(function, function).replace("(anonymous namespace)::", "")
+                    base = re.sub(r"\(.*$", "", readable).split("::")[-1].split("@")[0].lstrip("_")
+                    if base in definitions:
+                        obj = qualified.get(definitions[base], definitions[base])
+        result.append((output, name, size, obj))
     return result
+
+
+def demangle(names):
+    done = subprocess.run(["c++filt", "-_"], input="\n".join(names), capture_output=True, text=True)
+    return done.stdout.split("\n") if done.returncode == 0 else names
 
 
 def report_stub(win):
@@ -285,23 +343,33 @@ def report_stub(win):
     print("%-10s %10s %10s %12s" % ("section", "in memory", "in file", "zero bytes"))
     for name, vsize, raw, zeros in sections:
         print("%-10s %10d %10d %12d" % (name, vsize, raw, zeros))
-    map_path = os.path.join(win, "QarnStub.map")
+    # The product is optimised as one unit, so its own map shows one object; the stub's second
+    # link keeps every function in a section of its own for this breakdown.
+    subprocess.run(["cmake", "--build", win, "--target", "QarnStub-sizes"], stdout=subprocess.DEVNULL)
+    map_path = os.path.join(win, "QarnStub-sizes.map")
     if not os.path.exists(map_path):
         print("(no %s: no breakdown by object)" % map_path)
         return
-    contributions = map_contributions(map_path)
+    pieces = map_pieces(map_path)
+    functions = sorted({re.sub(r"\.(constprop|isra|part|cold|lto_priv)(\.\d+)?", "", name.split("$", 1)[1])
+                        for _, name, _, _ in pieces if "$" in name})
+    demangled = dict(zip(functions, demangle(["_" + f for f in functions])))
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    pieces = attribute_pieces(pieces, defining_objects(win), source_definitions(root), demangled)
+    columns = [s for s in (".text", ".data", ".rdata", ".idata", ".reloc") if any(p[0] == s for p in pieces)]
     totals = {}
-    for section, objects in contributions.items():
-        for obj, n in objects.items():
-            totals.setdefault(obj, {})[section] = n
-    columns = [s for s in (".text", ".data", ".rdata", ".eh_frame", ".idata", ".CRT", ".tls", ".reloc") if s in contributions]
-    print("\nby object (bytes from the linker map, largest first; objects under 1 KiB summed):")
+    for output, _, n, obj in pieces:
+        if output in columns:
+            totals.setdefault(obj, {}).setdefault(output, 0)
+            totals[obj][output] += n
+    print("\nby object (bytes from the map of the second link, largest first; a function counts in the")
+    print("object that defines it, inlined code in its caller's; objects under 1 KiB summed):")
     print("%-44s %8s " % ("object", "total") + " ".join("%8s" % c for c in columns))
-    rows = sorted(totals.items(), key=lambda kv: -sum(kv[1].get(c, 0) for c in columns))
+    rows = sorted(totals.items(), key=lambda kv: -sum(kv[1].values()))
     small = {c: 0 for c in columns}
     small_count = 0
     for obj, per in rows:
-        total = sum(per.get(c, 0) for c in columns)
+        total = sum(per.values())
         if total < 1024:
             small_count += 1
             for c in columns:
@@ -312,9 +380,14 @@ def report_stub(win):
           + " ".join("%8d" % small[c] for c in columns))
     by_archive = {}
     for obj, per in totals.items():
-        archive = obj.split("(")[0] if "(" in obj else obj
-        by_archive[archive] = by_archive.get(archive, 0) + sum(per.get(c, 0) for c in columns)
+        archive = obj.split("(")[0] if "(" in obj and not obj.startswith("(") else obj
+        by_archive[archive] = by_archive.get(archive, 0) + sum(per.values())
     print("\nby archive: " + ", ".join("%s %d" % kv for kv in sorted(by_archive.items(), key=lambda kv: -kv[1])))
+    functions = sorted(((n, name.split("$", 1)[1]) for output, name, n, _ in pieces
+                        if output == ".text" and "$" in name), reverse=True)[:25]
+    print("\nlargest functions as linked:")
+    for (n, _), readable in zip(functions, demangle(["_" + f for _, f in functions])):
+        print("  %6d  %s" % (n, readable[:100]))
 
 
 def report_overhead(bench):

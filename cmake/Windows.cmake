@@ -90,6 +90,17 @@ set_target_properties(QarnStub PROPERTIES LINKER_LANGUAGE CXX LINK_DEPENDS ${QAR
 target_link_options(QarnStub PRIVATE ${QARN_STUB_LINK_OPTIONS} -Wl,-Map,${CMAKE_BINARY_DIR}/QarnStub.map)
 target_link_libraries(QarnStub PRIVATE ${QARN_STUB_LINK_LIBS})
 target_compile_options(QarnStub PRIVATE ${QARN_NOCRT_CXX_FLAGS})
+# The stub linked once more for the size benchmark (bench/, not the product, not built by
+# default): each function in a section of its own, so that the linker map shows what every
+# function takes after link-time optimisation. The sections cost a few bytes of alignment.
+add_executable(QarnStub-sizes EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/Installer/win/res/stub-defaults.cpp
+  ${QARN_APP_MANIFEST_OBJECT})
+set_target_properties(QarnStub-sizes PROPERTIES LINKER_LANGUAGE CXX LINK_DEPENDS ${QARN_STUB_LINKER_SCRIPT}
+  QARN_LTO_LINK ON)
+target_link_options(QarnStub-sizes PRIVATE ${QARN_STUB_LINK_OPTIONS} -ffunction-sections
+  -Wl,-Map,${CMAKE_BINARY_DIR}/QarnStub-sizes.map)
+target_link_libraries(QarnStub-sizes PRIVATE ${QARN_STUB_LINK_LIBS})
+target_compile_options(QarnStub-sizes PRIVATE ${QARN_NOCRT_CXX_FLAGS})
 include(cmake/Builder.cmake)
 
 # Tests run under Wine, from the Linux cross build only.
