@@ -125,6 +125,27 @@ size_t rtFmtOutMasked(const RTFMTCONV *pConv, unsigned fFlags)
     return fFlags & RTFMT_F_SPECIAL ? rtFmtOut(pConv, s_szMask, 10) : rtFmtOut(pConv, &s_szMask[2], 8);
 }
 
+/* A sized integer or the boolean from its argument value and flags. The sized family needs no
+   other kind, so it does without the cases of the hex values and the masked value. */
+static size_t rtFmtOutSizedValue(const RTFMTCONV *pConv, const RTFMTTYPE *pType, uint64_t u64, unsigned fFlags)
+{
+    if (pType->enmKind == RTFMTKIND::Boolean)
+        return rtFmtOutBoolean(pConv, u64, fFlags);
+    return rtFmtOutNumber(pConv, u64, pType->enmKind == RTFMTKIND::Hex ? 16 : 10, pConv->cchWidth,
+                          pConv->cchPrecision, fFlags);
+}
+
+template<size_t N>
+constexpr bool rtFmtTypesAreSizedKinds(const RTFMTTYPE (&aTypes)[N])
+{
+    for (size_t i = 0; i < N; i++)
+        if (aTypes[i].enmKind != RTFMTKIND::Decimal && aTypes[i].enmKind != RTFMTKIND::Hex
+            && aTypes[i].enmKind != RTFMTKIND::Boolean)
+            return false;
+    return true;
+}
+static_assert(rtFmtTypesAreSizedKinds(g_aSizedTypes), "the sized family formats decimals, hex and booleans only");
+
 /* A number type: its argument read, masked or formatted. */
 static size_t rtFmtOutNumberType(const RTFMTCONV *pConv, const RTFMTTYPE *pType)
 {
@@ -139,11 +160,8 @@ static size_t rtFmtOutNumberType(const RTFMTCONV *pConv, const RTFMTTYPE *pType)
                 return rtFmtOutNumber(pConv, u64, 16, pType->cbArg * 2 + (fFlags & RTFMT_F_SPECIAL ? 2 : 0),
                                       pConv->cchPrecision, fFlags | RTFMT_F_ZEROPAD);
             return rtFmtOutNumber(pConv, u64, 16, pConv->cchWidth, pConv->cchPrecision, fFlags);
-        case RTFMTKIND::Boolean:
-            return rtFmtOutBoolean(pConv, u64, fFlags);
         default:
-            return rtFmtOutNumber(pConv, u64, pType->enmKind == RTFMTKIND::Hex ? 16 : 10, pConv->cchWidth,
-                                  pConv->cchPrecision, fFlags);
+            return rtFmtOutSizedValue(pConv, pType, u64, fFlags);
     }
 }
 
@@ -153,7 +171,7 @@ size_t rtFmtRtSizedTypes(const RTFMTCONV *pConv, const char **ppsz)
     if (!pType)
         return 0;
     *ppsz += rtFmtTypeNameLength(pType);
-    return rtFmtOutNumberType(pConv, pType);
+    return rtFmtOutSizedValue(pConv, pType, rtFmtReadTypeValue(pConv->pArgs, pType), rtFmtTypeFlags(pConv, pType));
 }
 
 size_t rtFmtRtNumberTypes(const RTFMTCONV *pConv, const char **ppsz)
