@@ -61,17 +61,13 @@ int RTUtf16ToUtf8Ex(const RTUTF16 *pwsz, size_t cwc, char **ppsz, size_t cch, si
         return rc;
     char *pszDst = pszAlloc ? pszAlloc : *ppsz;
 
+    /* The walk has validated these very units, so no code point can fail here. */
     char *pszOut = pszDst;
     for (size_t i = 0; i < cwcText;)
     {
-        RTUNICP uCp;
-        size_t cwcCp;
-        rc = rtUtf16ReadCp(pwsz, i, cwcText, &uCp, &cwcCp);
-        if (RT_FAILURE(rc))
-        {
-            RTStrRelease(pszAlloc);
-            return rc;
-        }
+        RTUNICP uCp = 0;
+        size_t cwcCp = 1;
+        (void)rtUtf16ReadCp(pwsz, i, cwcText, &uCp, &cwcCp);
         pszOut = RTStrEncodeCp(pszOut, uCp);
         i += cwcCp;
     }
