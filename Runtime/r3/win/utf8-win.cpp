@@ -30,23 +30,21 @@ int RTStrToAnsiCodePage(char **ppszDst, const char *pszSrc, const char *pszTag)
         return rc;
 
     /* The whole text with its terminator, no default character: characters the code page
-       lacks become the platform's default character. */
+       lacks become the platform's default character. The first call measures, the second
+       converts; a failure of either is the one platform failure below. */
     LPCWCH const pwch = (LPCWCH)pwsz;
+    char *pszAnsi = NULL;
     int const cb = WideCharToMultiByte(CP_ACP, 0, pwch, -1, NULL, 0, NULL, NULL);
-    if (cb <= 0)
-        rc = rtStrAnsiLastError();
+    if (cb > 0)
+        pszAnsi = (char *)RTMemAllocTag((size_t)cb, pszTag);
+    if (cb > 0 && !pszAnsi)
+        rc = RTERR_NO_TMP_MEMORY;
+    else if (cb > 0 && WideCharToMultiByte(CP_ACP, 0, pwch, -1, pszAnsi, cb, NULL, NULL) > 0)
+        *ppszDst = pszAnsi;
     else
     {
-        char *pszAnsi = (char *)RTMemAllocTag((size_t)cb, pszTag);
-        if (!pszAnsi)
-            rc = RTERR_NO_TMP_MEMORY;
-        else if (WideCharToMultiByte(CP_ACP, 0, pwch, -1, pszAnsi, cb, NULL, NULL) <= 0)
-        {
-            rc = rtStrAnsiLastError();
-            RTMemFree(pszAnsi);
-        }
-        else
-            *ppszDst = pszAnsi;
+        rc = rtStrAnsiLastError();
+        RTMemFree(pszAnsi);
     }
     RTStrRelease(pwsz);
     return rc;
