@@ -76,8 +76,13 @@ inline size_t rtStrLen(const char *psz)
     return __builtin_strlen(psz);
 }
 
-/* The conversion to the ANSI code page where nothing needs translating: a copy of the text,
-   validated first. The platform unit and its native stand-in share it. */
-int rtStrToAnsiAsCopy(char **ppszDst, const char *pszSrc);
+/* The conversion to the ANSI code page where nothing needs translating: a copy of the bytes
+   before the first NUL or of the first cchSrc bytes, validated first. The platform unit and
+   its native stand-in share it. */
+int rtStrToAnsiAsCopy(char **ppszDst, const char *pchSrc, size_t cchSrc);
+
+/* RTStrToAnsiCodePage of the bytes before the first NUL or of the first cchSrc bytes, for a
+   piece of text that has no terminator of its own (a stream's output). */
+int rtStrToAnsiCodePagePrefix(char **ppszDst, const char *pchSrc, size_t cchSrc, const char *pszTag);
 
 #endif

@@ -18,14 +18,14 @@ int rtStrAnsiLastError()
 
 } /* namespace */
 
-int RTStrToAnsiCodePage(char **ppszDst, const char *pszSrc, const char *pszTag)
+int rtStrToAnsiCodePagePrefix(char **ppszDst, const char *pchSrc, size_t cchSrc, const char *pszTag)
 {
     *ppszDst = NULL;
-    if (*pszSrc == '\0' || GetACP() == CP_UTF8)
-        return rtStrToAnsiAsCopy(ppszDst, pszSrc);     /* nothing to translate */
+    if (!cchSrc || *pchSrc == '\0' || GetACP() == CP_UTF8)
+        return rtStrToAnsiAsCopy(ppszDst, pchSrc, cchSrc);     /* nothing to translate */
 
     RTUTF16 *pwsz = NULL;
-    int rc = RTStrToUtf16Ex(pszSrc, RTSTR_MAX, &pwsz, 0, NULL, pszTag);
+    int rc = RTStrToUtf16Ex(pchSrc, cchSrc, &pwsz, 0, NULL, pszTag);
     if (RT_FAILURE(rc))
         return rc;
 
@@ -48,4 +48,9 @@ int RTStrToAnsiCodePage(char **ppszDst, const char *pszSrc, const char *pszTag)
     }
     RTStrRelease(pwsz);
     return rc;
+}
+
+int RTStrToAnsiCodePage(char **ppszDst, const char *pszSrc, const char *pszTag)
+{
+    return rtStrToAnsiCodePagePrefix(ppszDst, pszSrc, RTSTR_MAX, pszTag);
 }
