@@ -29,7 +29,7 @@ unsigned rtFmtNumberFlags(unsigned uiBase, unsigned fFlags)
 {
     if (fFlags & RTFMT_F_LEFT)
         fFlags &= ~RTFMT_F_ZEROPAD;
-    if ((fFlags & RTFMT_F_THOUSANDS) && (uiBase != 10 || (fFlags & RTFMT_F_ZEROPAD)))
+    if (uiBase != 10 || (fFlags & RTFMT_F_ZEROPAD))
         fFlags &= ~RTFMT_F_THOUSANDS;
     return fFlags;
 }
