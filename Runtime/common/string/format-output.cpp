@@ -18,12 +18,16 @@ size_t rtFmtPadCount(size_t cchText, int cchWidth, unsigned fFlags, bool fAfter)
     return fLeft == fAfter ? (size_t)cchWidth - cchText : 0;
 }
 
-size_t rtFmtOutPadded(const RTFMTCONV *pConv, const char *pach, size_t cch, int cchWidth, unsigned fFlags)
+size_t rtFmtOutPadding(const RTFMTCONV *pConv, size_t cchText, bool fAfter)
 {
-    size_t cbDone = rtFmtOutRepeat(pConv, ' ', rtFmtPadCount(cch, cchWidth, fFlags, false));
+    return rtFmtOutRepeat(pConv, ' ', rtFmtPadCount(cchText, pConv->cchWidth, pConv->fFlags, fAfter));
+}
+
+size_t rtFmtOutPadded(const RTFMTCONV *pConv, const char *pach, size_t cch)
+{
+    size_t cbDone = rtFmtOutPadding(pConv, cch, false);
     cbDone += rtFmtOut(pConv, pach, cch);
-    cbDone += rtFmtOutRepeat(pConv, ' ', rtFmtPadCount(cch, cchWidth, fFlags, true));
-    return cbDone;
+    return cbDone + rtFmtOutPadding(pConv, cch, true);
 }
 
 size_t rtFmtOutNumber(const RTFMTCONV *pConv, uint64_t u64Value, unsigned uiBase, int cchWidth,
