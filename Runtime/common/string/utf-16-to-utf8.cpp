@@ -27,7 +27,7 @@ int rtUtf16Walk(const RTUTF16 *pwsz, size_t cwc, size_t *pcch, size_t *pcwcText)
         int rc = rtUtf16ReadCp(pwsz, i, cwc, &uCp, &cwcCp);
         if (RT_FAILURE(rc))
             return rc;
-        cch += uCp < 0x80 ? 1 : uCp < 0x800 ? 2 : uCp < 0x10000 ? 3 : 4;
+        cch += uCp < 0x80 ? 1 : rtUtf8EncodedLength(uCp);
         i += cwcCp;
     }
     *pcch = cch;
