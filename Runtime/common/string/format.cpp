@@ -27,19 +27,19 @@ size_t rtFmtCore(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, RTFMTTYPEFN pfnForm
 {
     size_t cbDone = 0;
     RTFMTCONV Conv = { pfnOutput, pvArgOutput, pArgs, -1, -1, 0, 0 };
+    bool fAfterPercentPercent = false; /* the run starts with the second '%' of "%%" */
     for (;;)
     {
-        const char *pszPercent = rtFmtEndOfLiteral(pszFormat);
+        const char *pszPercent = rtFmtEndOfLiteral(pszFormat + fAfterPercentPercent);
+        fAfterPercentPercent = false;
         if (pszPercent != pszFormat)
             cbDone += pfnOutput(pvArgOutput, pszFormat, (size_t)(pszPercent - pszFormat));
         if (!*pszPercent)
             return cbDone;
         if (pszPercent[1] == '%')
         {
-            pszFormat = pszPercent + 1; /* the second '%' starts the next literal run */
-            const char *pszEnd = rtFmtEndOfLiteral(pszFormat + 1);
-            cbDone += pfnOutput(pvArgOutput, pszFormat, (size_t)(pszEnd - pszFormat));
-            pszFormat = pszEnd;
+            pszFormat = pszPercent + 1;
+            fAfterPercentPercent = true;
             continue;
         }
 
