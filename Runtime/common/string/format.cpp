@@ -93,18 +93,23 @@ size_t rtFmtCore(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, RTFMTTYPEFN pfnForm
                 }
                 break;
             }
+            /* The type converters move a copy of the position, so that the loop's own never
+               has its address taken. */
             case 'R':
-                pszFormat = psz;
-                cbDone += rtFmtRuntimeType(&Conv, &pszFormat);
+            {
+                const char *pszType = psz;
+                cbDone += rtFmtRuntimeType(&Conv, &pszType);
+                pszFormat = pszType;
                 break;
+            }
             default:
                 if (pfnFormat)
                 {
-                    pszFormat = psz;
-                    cbDone += pfnFormat(pvArgFormat, pfnOutput, pvArgOutput, &pszFormat, pArgs,
+                    const char *pszType = psz;
+                    cbDone += pfnFormat(pvArgFormat, pfnOutput, pvArgOutput, &pszType, pArgs,
                                         Conv.cchWidth, Conv.cchPrecision, Conv.fFlags, Conv.chArgSize);
-                    if (pszFormat == psz) /* a callback that consumed nothing would loop forever */
-                        pszFormat = psz + 1;
+                    /* a callback that consumed nothing would loop forever */
+                    pszFormat = pszType == psz ? psz + 1 : pszType;
                 }
                 break;
         }
