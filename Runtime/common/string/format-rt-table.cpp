@@ -80,8 +80,9 @@ size_t rtFmtOutBoolean(const RTFMTCONV *pConv, uint64_t u64Value, unsigned fFlag
 
 } // namespace
 
-const RTFMTTYPE *rtFmtLookupType(const RTFMTTYPE *paTypes, size_t cTypes, const char *pszText)
+const RTFMTTYPE *rtFmtLookupType(const RTFMTTYPE *paTypes, size_t cTypes, const char **ppsz)
 {
+    const char *const pszText = *ppsz;
     size_t iLow = 0;
     size_t iHigh = cTypes;
     while (iLow < iHigh)
@@ -89,10 +90,14 @@ const RTFMTTYPE *rtFmtLookupType(const RTFMTTYPE *paTypes, size_t cTypes, const 
         size_t const i = iLow + (iHigh - iLow) / 2;
         const RTFMTTYPE *pType = &paTypes[i];
         int iDiff = 0;
-        for (size_t off = 0; pType->szName[off] && !iDiff; off++)
+        size_t off = 0;
+        for (; pType->szName[off] && !iDiff; off++)
             iDiff = (int)(unsigned char)pszText[off] - (int)(unsigned char)pType->szName[off];
         if (!iDiff)
+        {
+            *ppsz = &pszText[off]; /* the whole name matched */
             return pType;
+        }
         if (iDiff < 0)
             iHigh = i;
         else
@@ -167,10 +172,9 @@ static size_t rtFmtOutNumberType(const RTFMTCONV *pConv, const RTFMTTYPE *pType)
 
 size_t rtFmtRtSizedTypes(const RTFMTCONV *pConv, const char **ppsz)
 {
-    const RTFMTTYPE *pType = rtFmtLookupType(g_aSizedTypes, RT_ELEMENTS(g_aSizedTypes), *ppsz);
+    const RTFMTTYPE *pType = rtFmtLookupType(g_aSizedTypes, RT_ELEMENTS(g_aSizedTypes), ppsz);
     if (!pType)
         return 0;
-    *ppsz += rtFmtTypeNameLength(pType);
     return rtFmtOutSizedValue(pConv, pType, rtFmtReadTypeValue(pConv->pArgs, pType), rtFmtTypeFlags(pConv, pType));
 }
 
@@ -180,9 +184,8 @@ size_t rtFmtRtNumberTypes(const RTFMTCONV *pConv, const char **ppsz)
     size_t const cbSized = rtFmtRtSizedTypes(pConv, ppsz);
     if (*ppsz != pszName)
         return cbSized;
-    const RTFMTTYPE *pType = rtFmtLookupType(g_aNumberTypes, RT_ELEMENTS(g_aNumberTypes), *ppsz);
+    const RTFMTTYPE *pType = rtFmtLookupType(g_aNumberTypes, RT_ELEMENTS(g_aNumberTypes), ppsz);
     if (!pType)
         return 0;
-    *ppsz += rtFmtTypeNameLength(pType);
     return rtFmtOutNumberType(pConv, pType);
 }
