@@ -49,11 +49,11 @@ uint64_t rtFmtNumberMagnitude(uint64_t u64Value, unsigned fFlags, bool *pfNegati
     return *pfNegative ? (uint32_t)(0U - (uint32_t)u64Value) : u64Value;
 }
 
+/* cTimes is never negative: every count below is clamped at zero. */
 char *rtFmtWriteRepeated(char *psz, char ch, int cTimes)
 {
-    for (int i = 0; i < cTimes; i++)
-        *psz++ = ch;
-    return psz;
+    __builtin_memset(psz, ch, (size_t)cTimes);
+    return psz + cTimes;
 }
 
 } // namespace
