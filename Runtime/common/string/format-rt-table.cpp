@@ -41,6 +41,17 @@ constexpr bool rtFmtNoNameIsPrefix(const RTFMTTYPE (&aTypes1)[N1], const RTFMTTY
     return true;
 }
 
+template<size_t N>
+constexpr bool rtFmtValuesHaveWholeSizes(const RTFMTTYPE (&aTypes)[N])
+{
+    for (size_t i = 0; i < N; i++)
+        if (aTypes[i].cbArg != 1 && aTypes[i].cbArg != 2 && aTypes[i].cbArg != 4 && aTypes[i].cbArg != 8)
+            return false;
+    return true;
+}
+static_assert(rtFmtValuesHaveWholeSizes(g_aSizedTypes) && rtFmtValuesHaveWholeSizes(g_aNumberTypes),
+              "number values have 1, 2, 4 or 8 bytes");
+
 static_assert(RT_ELEMENTS(g_aSizedTypes) + RT_ELEMENTS(g_aNumberTypes) + RT_ELEMENTS(g_aOtherTypes) == 64,
               "the runtime type table has 64 entries");
 static_assert(rtFmtTypesAreSorted(g_aSizedTypes) && rtFmtTypesAreSorted(g_aNumberTypes)
@@ -113,15 +124,13 @@ unsigned rtFmtTypeFlags(const RTFMTCONV *pConv, const RTFMTTYPE *pType)
 
 uint64_t rtFmtReadTypeValue(va_list *pArgs, const RTFMTTYPE *pType)
 {
+    if (pType->cbArg == 8)
+        return va_arg(*pArgs, uint64_t);
+    uint32_t const u32 = va_arg(*pArgs, uint32_t);
     if (pType->fFlags & RTFMT_F_SIGNED)
-        return pType->cbArg == 8 ? va_arg(*pArgs, uint64_t) : (uint64_t)(int64_t)va_arg(*pArgs, int32_t);
-    switch (pType->cbArg)
-    {
-        case 1:  return (uint8_t)va_arg(*pArgs, uint32_t);
-        case 2:  return (uint16_t)va_arg(*pArgs, uint32_t);
-        case 8:  return va_arg(*pArgs, uint64_t);
-        default: return va_arg(*pArgs, uint32_t);
-    }
+        return (uint64_t)(int64_t)(int32_t)u32;
+    /* An unsigned value keeps the bits of its size: 1, 2 or 4 bytes. */
+    return u32 & (UINT32_MAX >> (32 - 8 * pType->cbArg));
 }
 
 size_t rtFmtOutMasked(const RTFMTCONV *pConv, unsigned fFlags)

@@ -127,7 +127,7 @@ constexpr RTFMTTYPE g_aOtherTypes[] =
 const RTFMTTYPE *rtFmtLookupType(const RTFMTTYPE *paTypes, size_t cTypes, const char **ppsz);
 /* The caller's flags, the entry's and the size hint of its argument. */
 unsigned rtFmtTypeFlags(const RTFMTCONV *pConv, const RTFMTTYPE *pType);
-/* The argument of a value kind, widened to 64 bits. */
+/* The argument of a value kind (1, 2, 4 or 8 bytes), widened to 64 bits. */
 uint64_t rtFmtReadTypeValue(va_list *pArgs, const RTFMTTYPE *pType);
 /* "XXXXXXXX" or "0xXXXXXXXX" for a masked value. */
 size_t rtFmtOutMasked(const RTFMTCONV *pConv, unsigned fFlags);
