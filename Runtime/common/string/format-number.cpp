@@ -40,13 +40,11 @@ uint64_t rtFmtNumberMagnitude(uint64_t u64Value, unsigned fFlags, bool *pfNegati
     *pfNegative = false;
     if (!(fFlags & RTFMT_F_SIGNED))
         return u64Value;
-    if ((fFlags & RTFMT_F_64BIT) || (u64Value >> 32) != 0)
-    {
-        *pfNegative = (int64_t)u64Value < 0;
-        return *pfNegative ? 0 - u64Value : u64Value;
-    }
-    *pfNegative = (int32_t)(uint32_t)u64Value < 0;
-    return *pfNegative ? (uint32_t)(0U - (uint32_t)u64Value) : u64Value;
+    /* A 32-bit value is widened with its sign, so that one 64-bit negation serves both. */
+    if (!(fFlags & RTFMT_F_64BIT) && (u64Value >> 32) == 0)
+        u64Value = (uint64_t)(int64_t)(int32_t)(uint32_t)u64Value;
+    *pfNegative = (int64_t)u64Value < 0;
+    return *pfNegative ? 0 - u64Value : u64Value;
 }
 
 /* cTimes is never negative: every count below is clamped at zero. */
