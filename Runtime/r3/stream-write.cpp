@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include "../common/string/utf-internal.h"
+
 static constexpr uint32_t kcbBufFull  = 65536;
 static constexpr uint32_t kcbBufOther = 16384;
 static constexpr uint32_t kcbBufMin   = 256;
@@ -212,28 +214,17 @@ static int rtStreamPrepareWrite(RTSTREAMOBJ *pStream)
     return RTERR_NO_MEMORY;
 }
 
-/* The piece as the ANSI code page has it; a piece that is no valid UTF-8 is dropped. */
+/* The piece as the ANSI code page has it; a piece that is no valid UTF-8 is dropped. The
+   conversion stops at a NUL within the piece, as it would at the end of a text. */
 static int rtStreamPutAnsi(RTSTREAMOBJ *pStream, const char *pch, size_t cch)
 {
-    char *pszCopy = nullptr;
-    const char *psz = pch;
-    if (!cch || pch[cch - 1] != '\0')
-    {
-        pszCopy = (char *)RTMemAlloc(cch + 1);
-        if (!pszCopy)
-            return RTERR_NO_STRING_MEMORY;
-        __builtin_memcpy(pszCopy, pch, cch);
-        pszCopy[cch] = '\0';
-        psz = pszCopy;
-    }
     char *pszAnsi = nullptr;
-    int rc = RTStrToAnsiCodePage(&pszAnsi, psz);
+    int rc = rtStrToAnsiCodePagePrefix(&pszAnsi, pch, cch, __FILE__);
     if (RT_SUCCESS(rc))
     {
         rc = rtStreamCopyInText(pStream, pszAnsi, __builtin_strlen(pszAnsi));
         RTStrRelease(pszAnsi);
     }
-    RTMemFree(pszCopy);
     return rc;
 }
 

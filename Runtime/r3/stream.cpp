@@ -155,7 +155,7 @@ void rtStreamTerm(void)
     static bool volatile s_fDone = false;
     if (__atomic_exchange_n(&s_fDone, true, __ATOMIC_ACQ_REL))
         return;
-    static const unsigned s_aiOrder[3] = { 1, 2, 0 }; /* output, error, input */
+    static const uint8_t s_aiOrder[3] = { 1, 2, 0 }; /* output, error, input */
     for (unsigned i : s_aiOrder)
     {
         RTSTREAMOBJ *pStream = &g_aStdStreams[i];

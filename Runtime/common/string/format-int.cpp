@@ -65,5 +65,5 @@ size_t rtFmtConvPointer(const RTFMTCONV *pConv)
 size_t rtFmtConvChar(const RTFMTCONV *pConv)
 {
     char ch = (char)(uint8_t)va_arg(*pConv->pArgs, uint32_t);
-    return rtFmtOutPadded(pConv, &ch, 1, pConv->cchWidth, pConv->fFlags);
+    return rtFmtOutPadded(pConv, &ch, 1);
 }

@@ -43,12 +43,14 @@ inline size_t rtFmtOutSz(const RTFMTCONV *pConv, const char *psz)
 }
 /* cch copies of ch, one callback call of one byte each. */
 size_t rtFmtOutRepeat(const RTFMTCONV *pConv, char ch, size_t cch);
-/* Text padded with spaces to the width (before it, or after it with RTFMT_F_LEFT), each
-   padding space its own one-byte call. */
-size_t rtFmtOutPadded(const RTFMTCONV *pConv, const char *pach, size_t cch, int cchWidth, unsigned fFlags);
+/* Text padded with spaces to the directive's width (before it, or after it with
+   RTFMT_F_LEFT), each padding space its own one-byte call. */
+size_t rtFmtOutPadded(const RTFMTCONV *pConv, const char *pach, size_t cch);
 /* Spaces owed before (fAfter false) or after (fAfter true) a text of cchText characters
    (code points, for UTF-16 and code-point texts). */
 size_t rtFmtPadCount(size_t cchText, int cchWidth, unsigned fFlags, bool fAfter);
+/* Those spaces by the directive's width and flags, output one call each. */
+size_t rtFmtOutPadding(const RTFMTCONV *pConv, size_t cchText, bool fAfter);
 /* One RTFmtNumber result in one callback call. */
 size_t rtFmtOutNumber(const RTFMTCONV *pConv, uint64_t u64Value, unsigned uiBase, int cchWidth,
                       int cchPrecision, unsigned fFlags);

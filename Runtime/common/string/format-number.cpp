@@ -29,7 +29,7 @@ unsigned rtFmtNumberFlags(unsigned uiBase, unsigned fFlags)
 {
     if (fFlags & RTFMT_F_LEFT)
         fFlags &= ~RTFMT_F_ZEROPAD;
-    if ((fFlags & RTFMT_F_THOUSANDS) && (uiBase != 10 || (fFlags & RTFMT_F_ZEROPAD)))
+    if (uiBase != 10 || (fFlags & RTFMT_F_ZEROPAD))
         fFlags &= ~RTFMT_F_THOUSANDS;
     return fFlags;
 }
@@ -40,20 +40,18 @@ uint64_t rtFmtNumberMagnitude(uint64_t u64Value, unsigned fFlags, bool *pfNegati
     *pfNegative = false;
     if (!(fFlags & RTFMT_F_SIGNED))
         return u64Value;
-    if ((fFlags & RTFMT_F_64BIT) || (u64Value >> 32) != 0)
-    {
-        *pfNegative = (int64_t)u64Value < 0;
-        return *pfNegative ? 0 - u64Value : u64Value;
-    }
-    *pfNegative = (int32_t)(uint32_t)u64Value < 0;
-    return *pfNegative ? (uint32_t)(0U - (uint32_t)u64Value) : u64Value;
+    /* A 32-bit value is widened with its sign, so that one 64-bit negation serves both. */
+    if (!(fFlags & RTFMT_F_64BIT) && (u64Value >> 32) == 0)
+        u64Value = (uint64_t)(int64_t)(int32_t)(uint32_t)u64Value;
+    *pfNegative = (int64_t)u64Value < 0;
+    return *pfNegative ? 0 - u64Value : u64Value;
 }
 
+/* cTimes is never negative: every count below is clamped at zero. */
 char *rtFmtWriteRepeated(char *psz, char ch, int cTimes)
 {
-    for (int i = 0; i < cTimes; i++)
-        *psz++ = ch;
-    return psz;
+    __builtin_memset(psz, ch, (size_t)cTimes);
+    return psz + cTimes;
 }
 
 } // namespace
@@ -72,7 +70,7 @@ int RTFmtNumber(char *pszBuffer, uint64_t u64Value, unsigned uiBase, int cchWidt
 
     /* Digits from the right, a space before every complete group of three; 22 octal digits
        or 20 decimal ones with 6 separators at most. */
-    const char *pachDigits = fFlags & RTFMT_F_CAPITAL ? "0123456789ABCDEF" : "0123456789abcdef";
+    char const chTen = fFlags & RTFMT_F_CAPITAL ? 'A' : 'a'; /* the digit of ten */
     char achPositions[32];
     char *const pchEnd = &achPositions[sizeof(achPositions)];
     char *pchFirst = pchEnd;
@@ -81,20 +79,30 @@ int RTFmtNumber(char *pszBuffer, uint64_t u64Value, unsigned uiBase, int cchWidt
     {
         if (cDigits && cDigits % 3 == 0 && (fFlags & RTFMT_F_THOUSANDS))
             *--pchFirst = ' ';
-        *--pchFirst = pachDigits[rtFmtDivByBase(&u64, uiBase)];
+        unsigned const uDigit = rtFmtDivByBase(&u64, uiBase);
+        *--pchFirst = (char)(uDigit < 10 ? '0' + uDigit : chTen + uDigit - 10);
         cDigits++;
     } while (u64);
     int const cPositions = (int)(pchEnd - pchFirst);
 
-    char chSign = 0;
-    if (fFlags & RTFMT_F_SIGNED)
-        chSign = fNegative ? '-' : fFlags & RTFMT_F_PLUS ? '+' : fFlags & RTFMT_F_BLANK ? ' ' : 0;
+    /* The sign and the base prefix, which go out together before any zeros. */
+    char achPrefix[3];
     int cchPrefix = 0;
-    if ((fFlags & RTFMT_F_SPECIAL) && (uiBase == 8 || uiBase == 16))
-        cchPrefix = uiBase == 16 ? 2 : 1;
+    if (fFlags & RTFMT_F_SIGNED)
+    {
+        char const chSign = fNegative ? '-' : fFlags & RTFMT_F_PLUS ? '+' : fFlags & RTFMT_F_BLANK ? ' ' : 0;
+        if (chSign)
+            achPrefix[cchPrefix++] = chSign;
+    }
+    if ((fFlags & RTFMT_F_SPECIAL) && uiBase != 10)
+    {
+        achPrefix[cchPrefix++] = '0';
+        if (uiBase == 16)
+            achPrefix[cchPrefix++] = fFlags & RTFMT_F_CAPITAL ? 'X' : 'x';
+    }
 
     /* Padding counts the digit positions, sign and prefix, but not the precision zeros. */
-    int const cchCore = cPositions + (chSign ? 1 : 0) + cchPrefix;
+    int const cchCore = cPositions + cchPrefix;
     int const cPad = rtFmtMax0(cchWidth - cchCore);
     int cZeroPad = 0;
     int cPrecisionLeft = cchPrecision;
@@ -113,14 +121,8 @@ int RTFmtNumber(char *pszBuffer, uint64_t u64Value, unsigned uiBase, int cchWidt
     char *psz = pszBuffer;
     if (!(fFlags & RTFMT_F_LEFT))
         psz = rtFmtWriteRepeated(psz, ' ', cSpaces);
-    if (chSign)
-        *psz++ = chSign;
-    if (cchPrefix)
-    {
-        *psz++ = '0';
-        if (cchPrefix == 2)
-            *psz++ = fFlags & RTFMT_F_CAPITAL ? 'X' : 'x';
-    }
+    __builtin_memcpy(psz, achPrefix, (size_t)cchPrefix);
+    psz += cchPrefix;
     psz = rtFmtWriteRepeated(psz, '0', cZeroPad + cPrecisionZeros);
     __builtin_memcpy(psz, pchFirst, (size_t)cPositions);
     psz += cPositions;

@@ -18,12 +18,16 @@ size_t rtFmtPadCount(size_t cchText, int cchWidth, unsigned fFlags, bool fAfter)
     return fLeft == fAfter ? (size_t)cchWidth - cchText : 0;
 }
 
-size_t rtFmtOutPadded(const RTFMTCONV *pConv, const char *pach, size_t cch, int cchWidth, unsigned fFlags)
+size_t rtFmtOutPadding(const RTFMTCONV *pConv, size_t cchText, bool fAfter)
 {
-    size_t cbDone = rtFmtOutRepeat(pConv, ' ', rtFmtPadCount(cch, cchWidth, fFlags, false));
+    return rtFmtOutRepeat(pConv, ' ', rtFmtPadCount(cchText, pConv->cchWidth, pConv->fFlags, fAfter));
+}
+
+size_t rtFmtOutPadded(const RTFMTCONV *pConv, const char *pach, size_t cch)
+{
+    size_t cbDone = rtFmtOutPadding(pConv, cch, false);
     cbDone += rtFmtOut(pConv, pach, cch);
-    cbDone += rtFmtOutRepeat(pConv, ' ', rtFmtPadCount(cch, cchWidth, fFlags, true));
-    return cbDone;
+    return cbDone + rtFmtOutPadding(pConv, cch, true);
 }
 
 size_t rtFmtOutNumber(const RTFMTCONV *pConv, uint64_t u64Value, unsigned uiBase, int cchWidth,
@@ -34,36 +38,24 @@ size_t rtFmtOutNumber(const RTFMTCONV *pConv, uint64_t u64Value, unsigned uiBase
     return rtFmtOut(pConv, szNum, (size_t)cch);
 }
 
-namespace {
-
-/* Appends to a bad-pointer marker, which stays within 31 characters and its terminator. */
-void rtFmtBadPtrAppend(char *pszBuf, size_t *pcch, const char *pch, size_t cch)
-{
-    size_t const cchRoom = 31 - *pcch;
-    if (cch > cchRoom)
-        cch = cchRoom;
-    __builtin_memcpy(&pszBuf[*pcch], pch, cch);
-    *pcch += cch;
-}
-
-} // namespace
-
 /* Put together in place rather than through a text record, whose appends only the runtime's
-   other conversions need. */
+   other conversions need. The kinds are short literals ("!BadBaseName" is the longest), so
+   only a kind longer than the room left is cut, to keep the marker within 31 characters. */
 size_t rtFmtFormatBadPtr(char *pszBuf, const void *pv, const char *pszKind)
 {
-    size_t cch = 0;
     if (!pv)
-        rtFmtBadPtrAppend(pszBuf, &cch, "<NULL>", 6);
-    else
     {
-        char szDigits[RTFMT_NUM_BUF];
-        int const cchDigits = RTFmtNumber(szDigits, (uintptr_t)pv, 16, RTFMT_PTR_DIGITS, -1, RTFMT_F_ZEROPAD);
-        rtFmtBadPtrAppend(pszBuf, &cch, "<", 1);
-        rtFmtBadPtrAppend(pszBuf, &cch, szDigits, (size_t)cchDigits);
-        rtFmtBadPtrAppend(pszBuf, &cch, pszKind, __builtin_strlen(pszKind));
-        rtFmtBadPtrAppend(pszBuf, &cch, ">", 1);
+        __builtin_memcpy(pszBuf, "<NULL>", sizeof("<NULL>"));
+        return sizeof("<NULL>") - 1;
     }
+    pszBuf[0] = '<';
+    size_t cch = 1 + (size_t)RTFmtNumber(&pszBuf[1], (uintptr_t)pv, 16, RTFMT_PTR_DIGITS, -1, RTFMT_F_ZEROPAD);
+    size_t cchKind = __builtin_strlen(pszKind);
+    if (cchKind > 30 - cch)
+        cchKind = 30 - cch;
+    __builtin_memcpy(&pszBuf[cch], pszKind, cchKind);
+    cch += cchKind;
+    pszBuf[cch++] = '>';
     pszBuf[cch] = '\0';
     return cch;
 }

@@ -5,11 +5,11 @@
 
 namespace {
 
-/* Decimal digits at *ppsz, saturating at INT_MAX (a width that large is the caller's
-   mistake, but must not overflow). */
-int rtFmtParseDigits(const char **ppsz)
+/* Decimal digits at psz into *piValue, saturating at INT_MAX (a width that large is the
+   caller's mistake, but must not overflow); returns the position after them. The position is
+   returned rather than updated through a pointer, so that the parser's keeps to a register. */
+const char *rtFmtParseDigits(const char *psz, int *piValue)
 {
-    const char *psz = *ppsz;
     int iValue = 0;
     while (*psz >= '0' && *psz <= '9')
     {
@@ -17,8 +17,8 @@ int rtFmtParseDigits(const char **ppsz)
         iValue = iValue > (INT_MAX - iDigit) / 10 ? INT_MAX : iValue * 10 + iDigit;
         psz++;
     }
-    *ppsz = psz;
-    return iValue;
+    *piValue = iValue;
+    return psz;
 }
 
 unsigned rtFmtFlagOf(char ch)
@@ -50,7 +50,7 @@ const char *rtFmtParseDirective(const char *psz, RTFMTCONV *pDirective)
 
     if (*psz >= '0' && *psz <= '9')
     {
-        pDirective->cchWidth = rtFmtParseDigits(&psz);
+        psz = rtFmtParseDigits(psz, &pDirective->cchWidth);
         pDirective->fFlags |= RTFMT_F_WIDTH;
     }
     else if (*psz == '*')
@@ -71,7 +71,7 @@ const char *rtFmtParseDirective(const char *psz, RTFMTCONV *pDirective)
         psz++;
         int cchPrecision = 0;
         if (*psz >= '0' && *psz <= '9')
-            cchPrecision = rtFmtParseDigits(&psz);
+            psz = rtFmtParseDigits(psz, &cchPrecision);
         else if (*psz == '*')
         {
             psz++;

@@ -87,7 +87,7 @@ size_t rtFmtOutBigEndianUtf16(const RTFMTCONV *pConv, const void *pv)
     for (const uint8_t *pbCur = pb; pbCur < pb + cUnits * 2; cCps++)
         rtFmtBigNextCp(&pbCur, cUnits - (size_t)(pbCur - pb) / 2);
 
-    size_t cbDone = rtFmtOutRepeat(pConv, ' ', rtFmtPadCount(cCps, pConv->cchWidth, pConv->fFlags, false));
+    size_t cbDone = rtFmtOutPadding(pConv, cCps, false);
     for (const uint8_t *pbCur = pb; pbCur < pb + cUnits * 2; )
     {
         RTUNICP Cp = rtFmtBigNextCp(&pbCur, cUnits - (size_t)(pbCur - pb) / 2);
@@ -95,7 +95,7 @@ size_t rtFmtOutBigEndianUtf16(const RTFMTCONV *pConv, const void *pv)
         char *pszEnd = RTStrEncodeCp(achUtf8, Cp);
         cbDone += rtFmtOut(pConv, achUtf8, (size_t)(pszEnd - achUtf8));
     }
-    return cbDone + rtFmtOutRepeat(pConv, ' ', rtFmtPadCount(cCps, pConv->cchWidth, pConv->fFlags, true));
+    return cbDone + rtFmtOutPadding(pConv, cCps, true);
 }
 
 size_t rtFmtOutNameMarker(const RTFMTCONV *pConv, const void *pv, const char *pszKind)

@@ -82,10 +82,9 @@ size_t rtFmtRtTypeTable(const RTFMTCONV *pConv, const char **ppsz)
     size_t const cbNumber = rtFmtRtNumberTypes(pConv, ppsz);
     if (*ppsz != pszName)
         return cbNumber;
-    const RTFMTTYPE *pType = rtFmtLookupType(g_aOtherTypes, RT_ELEMENTS(g_aOtherTypes), *ppsz);
+    const RTFMTTYPE *pType = rtFmtLookupType(g_aOtherTypes, RT_ELEMENTS(g_aOtherTypes), ppsz);
     if (!pType)
         return 0;
-    *ppsz += rtFmtTypeNameLength(pType);
 
     unsigned const fFlags = rtFmtTypeFlags(pConv, pType);
     va_list *pArgs = pConv->pArgs;

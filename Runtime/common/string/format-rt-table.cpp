@@ -41,6 +41,17 @@ constexpr bool rtFmtNoNameIsPrefix(const RTFMTTYPE (&aTypes1)[N1], const RTFMTTY
     return true;
 }
 
+template<size_t N>
+constexpr bool rtFmtValuesHaveWholeSizes(const RTFMTTYPE (&aTypes)[N])
+{
+    for (size_t i = 0; i < N; i++)
+        if (aTypes[i].cbArg != 1 && aTypes[i].cbArg != 2 && aTypes[i].cbArg != 4 && aTypes[i].cbArg != 8)
+            return false;
+    return true;
+}
+static_assert(rtFmtValuesHaveWholeSizes(g_aSizedTypes) && rtFmtValuesHaveWholeSizes(g_aNumberTypes),
+              "number values have 1, 2, 4 or 8 bytes");
+
 static_assert(RT_ELEMENTS(g_aSizedTypes) + RT_ELEMENTS(g_aNumberTypes) + RT_ELEMENTS(g_aOtherTypes) == 64,
               "the runtime type table has 64 entries");
 static_assert(rtFmtTypesAreSorted(g_aSizedTypes) && rtFmtTypesAreSorted(g_aNumberTypes)
@@ -80,8 +91,9 @@ size_t rtFmtOutBoolean(const RTFMTCONV *pConv, uint64_t u64Value, unsigned fFlag
 
 } // namespace
 
-const RTFMTTYPE *rtFmtLookupType(const RTFMTTYPE *paTypes, size_t cTypes, const char *pszText)
+const RTFMTTYPE *rtFmtLookupType(const RTFMTTYPE *paTypes, size_t cTypes, const char **ppsz)
 {
+    const char *const pszText = *ppsz;
     size_t iLow = 0;
     size_t iHigh = cTypes;
     while (iLow < iHigh)
@@ -89,10 +101,14 @@ const RTFMTTYPE *rtFmtLookupType(const RTFMTTYPE *paTypes, size_t cTypes, const 
         size_t const i = iLow + (iHigh - iLow) / 2;
         const RTFMTTYPE *pType = &paTypes[i];
         int iDiff = 0;
-        for (size_t off = 0; pType->szName[off] && !iDiff; off++)
+        size_t off = 0;
+        for (; pType->szName[off] && !iDiff; off++)
             iDiff = (int)(unsigned char)pszText[off] - (int)(unsigned char)pType->szName[off];
         if (!iDiff)
+        {
+            *ppsz = &pszText[off]; /* the whole name matched */
             return pType;
+        }
         if (iDiff < 0)
             iHigh = i;
         else
@@ -108,15 +124,13 @@ unsigned rtFmtTypeFlags(const RTFMTCONV *pConv, const RTFMTTYPE *pType)
 
 uint64_t rtFmtReadTypeValue(va_list *pArgs, const RTFMTTYPE *pType)
 {
+    if (pType->cbArg == 8)
+        return va_arg(*pArgs, uint64_t);
+    uint32_t const u32 = va_arg(*pArgs, uint32_t);
     if (pType->fFlags & RTFMT_F_SIGNED)
-        return pType->cbArg == 8 ? va_arg(*pArgs, uint64_t) : (uint64_t)(int64_t)va_arg(*pArgs, int32_t);
-    switch (pType->cbArg)
-    {
-        case 1:  return (uint8_t)va_arg(*pArgs, uint32_t);
-        case 2:  return (uint16_t)va_arg(*pArgs, uint32_t);
-        case 8:  return va_arg(*pArgs, uint64_t);
-        default: return va_arg(*pArgs, uint32_t);
-    }
+        return (uint64_t)(int64_t)(int32_t)u32;
+    /* An unsigned value keeps the bits of its size: 1, 2 or 4 bytes. */
+    return u32 & (UINT32_MAX >> (32 - 8 * pType->cbArg));
 }
 
 size_t rtFmtOutMasked(const RTFMTCONV *pConv, unsigned fFlags)
@@ -124,6 +138,27 @@ size_t rtFmtOutMasked(const RTFMTCONV *pConv, unsigned fFlags)
     static const char s_szMask[] = "0xXXXXXXXX"; /* without '#' its tail, without the "0x" */
     return fFlags & RTFMT_F_SPECIAL ? rtFmtOut(pConv, s_szMask, 10) : rtFmtOut(pConv, &s_szMask[2], 8);
 }
+
+/* A sized integer or the boolean from its argument value and flags. The sized family needs no
+   other kind, so it does without the cases of the hex values and the masked value. */
+static size_t rtFmtOutSizedValue(const RTFMTCONV *pConv, const RTFMTTYPE *pType, uint64_t u64, unsigned fFlags)
+{
+    if (pType->enmKind == RTFMTKIND::Boolean)
+        return rtFmtOutBoolean(pConv, u64, fFlags);
+    return rtFmtOutNumber(pConv, u64, pType->enmKind == RTFMTKIND::Hex ? 16 : 10, pConv->cchWidth,
+                          pConv->cchPrecision, fFlags);
+}
+
+template<size_t N>
+constexpr bool rtFmtTypesAreSizedKinds(const RTFMTTYPE (&aTypes)[N])
+{
+    for (size_t i = 0; i < N; i++)
+        if (aTypes[i].enmKind != RTFMTKIND::Decimal && aTypes[i].enmKind != RTFMTKIND::Hex
+            && aTypes[i].enmKind != RTFMTKIND::Boolean)
+            return false;
+    return true;
+}
+static_assert(rtFmtTypesAreSizedKinds(g_aSizedTypes), "the sized family formats decimals, hex and booleans only");
 
 /* A number type: its argument read, masked or formatted. */
 static size_t rtFmtOutNumberType(const RTFMTCONV *pConv, const RTFMTTYPE *pType)
@@ -139,21 +174,17 @@ static size_t rtFmtOutNumberType(const RTFMTCONV *pConv, const RTFMTTYPE *pType)
                 return rtFmtOutNumber(pConv, u64, 16, pType->cbArg * 2 + (fFlags & RTFMT_F_SPECIAL ? 2 : 0),
                                       pConv->cchPrecision, fFlags | RTFMT_F_ZEROPAD);
             return rtFmtOutNumber(pConv, u64, 16, pConv->cchWidth, pConv->cchPrecision, fFlags);
-        case RTFMTKIND::Boolean:
-            return rtFmtOutBoolean(pConv, u64, fFlags);
         default:
-            return rtFmtOutNumber(pConv, u64, pType->enmKind == RTFMTKIND::Hex ? 16 : 10, pConv->cchWidth,
-                                  pConv->cchPrecision, fFlags);
+            return rtFmtOutSizedValue(pConv, pType, u64, fFlags);
     }
 }
 
 size_t rtFmtRtSizedTypes(const RTFMTCONV *pConv, const char **ppsz)
 {
-    const RTFMTTYPE *pType = rtFmtLookupType(g_aSizedTypes, RT_ELEMENTS(g_aSizedTypes), *ppsz);
+    const RTFMTTYPE *pType = rtFmtLookupType(g_aSizedTypes, RT_ELEMENTS(g_aSizedTypes), ppsz);
     if (!pType)
         return 0;
-    *ppsz += rtFmtTypeNameLength(pType);
-    return rtFmtOutNumberType(pConv, pType);
+    return rtFmtOutSizedValue(pConv, pType, rtFmtReadTypeValue(pConv->pArgs, pType), rtFmtTypeFlags(pConv, pType));
 }
 
 size_t rtFmtRtNumberTypes(const RTFMTCONV *pConv, const char **ppsz)
@@ -162,9 +193,8 @@ size_t rtFmtRtNumberTypes(const RTFMTCONV *pConv, const char **ppsz)
     size_t const cbSized = rtFmtRtSizedTypes(pConv, ppsz);
     if (*ppsz != pszName)
         return cbSized;
-    const RTFMTTYPE *pType = rtFmtLookupType(g_aNumberTypes, RT_ELEMENTS(g_aNumberTypes), *ppsz);
+    const RTFMTTYPE *pType = rtFmtLookupType(g_aNumberTypes, RT_ELEMENTS(g_aNumberTypes), ppsz);
     if (!pType)
         return 0;
-    *ppsz += rtFmtTypeNameLength(pType);
     return rtFmtOutNumberType(pConv, pType);
 }

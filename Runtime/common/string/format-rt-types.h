@@ -35,11 +35,6 @@ struct RTFMTTYPE
 };
 static_assert(sizeof(RTFMTTYPE) == 11, "type entries are packed in 11 bytes");
 
-inline size_t rtFmtTypeNameLength(const RTFMTTYPE *pType)
-{
-    return __builtin_strlen(pType->szName);
-}
-
 namespace rtfmttypes {
 constexpr uint8_t S = RTFMT_F_SIGNED;
 constexpr uint8_t Z = RTFMT_F_ZEROPAD;
@@ -127,11 +122,12 @@ constexpr RTFMTTYPE g_aOtherTypes[] =
 };
 } // namespace rtfmttypes
 
-/* The entry of paTypes whose whole name equals the next characters of the format, or null. */
-const RTFMTTYPE *rtFmtLookupType(const RTFMTTYPE *paTypes, size_t cTypes, const char *pszText);
+/* The entry of paTypes whose whole name equals the next characters of the format at *ppsz,
+   which then moves past the name; null, with *ppsz unchanged, when there is none. */
+const RTFMTTYPE *rtFmtLookupType(const RTFMTTYPE *paTypes, size_t cTypes, const char **ppsz);
 /* The caller's flags, the entry's and the size hint of its argument. */
 unsigned rtFmtTypeFlags(const RTFMTCONV *pConv, const RTFMTTYPE *pType);
-/* The argument of a value kind, widened to 64 bits. */
+/* The argument of a value kind (1, 2, 4 or 8 bytes), widened to 64 bits. */
 uint64_t rtFmtReadTypeValue(va_list *pArgs, const RTFMTTYPE *pType);
 /* "XXXXXXXX" or "0xXXXXXXXX" for a masked value. */
 size_t rtFmtOutMasked(const RTFMTCONV *pConv, unsigned fFlags);

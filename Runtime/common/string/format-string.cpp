@@ -40,14 +40,14 @@ size_t rtFmtOutWideText(const RTFMTCONV *pConv, const void *pvText, bool fUtf16)
     const void *pv = pvText;
     while ((pConv->cchPrecision < 0 || cCps < (size_t)pConv->cchPrecision) && rtFmtNextCp(&pv, fUtf16, &Cp))
         cCps++;
-    size_t cbDone = rtFmtOutRepeat(pConv, ' ', rtFmtPadCount(cCps, pConv->cchWidth, pConv->fFlags, false));
+    size_t cbDone = rtFmtOutPadding(pConv, cCps, false);
     pv = pvText;
     for (size_t i = 0; i < cCps; i++)
     {
         rtFmtNextCp(&pv, fUtf16, &Cp);
         cbDone += rtFmtOutCp(pConv, Cp);
     }
-    return cbDone + rtFmtOutRepeat(pConv, ' ', rtFmtPadCount(cCps, pConv->cchWidth, pConv->fFlags, true));
+    return cbDone + rtFmtOutPadding(pConv, cCps, true);
 }
 
 } // namespace
@@ -61,10 +61,10 @@ size_t rtFmtConvString(const RTFMTCONV *pConv)
                             : pConv->chArgSize == 'L' ? "!BadStrU" : "!BadStr";
         char szMarker[32];
         size_t cch = rtFmtFormatBadPtr(szMarker, pv, pszKind);
-        return rtFmtOutPadded(pConv, szMarker, cch, pConv->cchWidth, pConv->fFlags);
+        return rtFmtOutPadded(pConv, szMarker, cch);
     }
     if (pConv->chArgSize == 'l' || pConv->chArgSize == 'L')
         return rtFmtOutWideText(pConv, pv, pConv->chArgSize == 'l');
     const char *psz = (const char *)pv;
-    return rtFmtOutPadded(pConv, psz, rtFmtStrNLen(psz, pConv->cchPrecision), pConv->cchWidth, pConv->fFlags);
+    return rtFmtOutPadded(pConv, psz, rtFmtStrNLen(psz, pConv->cchPrecision));
 }

@@ -27,19 +27,19 @@ size_t rtFmtCore(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, RTFMTTYPEFN pfnForm
 {
     size_t cbDone = 0;
     RTFMTCONV Conv = { pfnOutput, pvArgOutput, pArgs, -1, -1, 0, 0 };
+    bool fAfterPercentPercent = false; /* the run starts with the second '%' of "%%" */
     for (;;)
     {
-        const char *pszPercent = rtFmtEndOfLiteral(pszFormat);
+        const char *pszPercent = rtFmtEndOfLiteral(pszFormat + fAfterPercentPercent);
+        fAfterPercentPercent = false;
         if (pszPercent != pszFormat)
             cbDone += pfnOutput(pvArgOutput, pszFormat, (size_t)(pszPercent - pszFormat));
         if (!*pszPercent)
             return cbDone;
         if (pszPercent[1] == '%')
         {
-            pszFormat = pszPercent + 1; /* the second '%' starts the next literal run */
-            const char *pszEnd = rtFmtEndOfLiteral(pszFormat + 1);
-            cbDone += pfnOutput(pvArgOutput, pszFormat, (size_t)(pszEnd - pszFormat));
-            pszFormat = pszEnd;
+            pszFormat = pszPercent + 1;
+            fAfterPercentPercent = true;
             continue;
         }
 
@@ -93,18 +93,23 @@ size_t rtFmtCore(RTFMTOUTPUTFN pfnOutput, void *pvArgOutput, RTFMTTYPEFN pfnForm
                 }
                 break;
             }
+            /* The type converters move a copy of the position, so that the loop's own never
+               has its address taken. */
             case 'R':
-                pszFormat = psz;
-                cbDone += rtFmtRuntimeType(&Conv, &pszFormat);
+            {
+                const char *pszType = psz;
+                cbDone += rtFmtRuntimeType(&Conv, &pszType);
+                pszFormat = pszType;
                 break;
+            }
             default:
                 if (pfnFormat)
                 {
-                    pszFormat = psz;
-                    cbDone += pfnFormat(pvArgFormat, pfnOutput, pvArgOutput, &pszFormat, pArgs,
+                    const char *pszType = psz;
+                    cbDone += pfnFormat(pvArgFormat, pfnOutput, pvArgOutput, &pszType, pArgs,
                                         Conv.cchWidth, Conv.cchPrecision, Conv.fFlags, Conv.chArgSize);
-                    if (pszFormat == psz) /* a callback that consumed nothing would loop forever */
-                        pszFormat = psz + 1;
+                    /* a callback that consumed nothing would loop forever */
+                    pszFormat = pszType == psz ? psz + 1 : pszType;
                 }
                 break;
         }

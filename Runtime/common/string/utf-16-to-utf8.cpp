@@ -27,7 +27,7 @@ int rtUtf16Walk(const RTUTF16 *pwsz, size_t cwc, size_t *pcch, size_t *pcwcText)
         int rc = rtUtf16ReadCp(pwsz, i, cwc, &uCp, &cwcCp);
         if (RT_FAILURE(rc))
             return rc;
-        cch += uCp < 0x80 ? 1 : uCp < 0x800 ? 2 : uCp < 0x10000 ? 3 : 4;
+        cch += uCp < 0x80 ? 1 : rtUtf8EncodedLength(uCp);
         i += cwcCp;
     }
     *pcch = cch;
@@ -61,17 +61,13 @@ int RTUtf16ToUtf8Ex(const RTUTF16 *pwsz, size_t cwc, char **ppsz, size_t cch, si
         return rc;
     char *pszDst = pszAlloc ? pszAlloc : *ppsz;
 
+    /* The walk has validated these very units, so no code point can fail here. */
     char *pszOut = pszDst;
     for (size_t i = 0; i < cwcText;)
     {
-        RTUNICP uCp;
-        size_t cwcCp;
-        rc = rtUtf16ReadCp(pwsz, i, cwcText, &uCp, &cwcCp);
-        if (RT_FAILURE(rc))
-        {
-            RTStrRelease(pszAlloc);
-            return rc;
-        }
+        RTUNICP uCp = 0;
+        size_t cwcCp = 1;
+        (void)rtUtf16ReadCp(pwsz, i, cwcText, &uCp, &cwcCp);
         pszOut = RTStrEncodeCp(pszOut, uCp);
         i += cwcCp;
     }

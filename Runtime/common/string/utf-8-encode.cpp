@@ -16,7 +16,7 @@ char *RTStrEncodeCp(char *psz, RTUNICP uCp)
         return (char *)pb;
     }
 
-    unsigned cbSeq = uCp < 0x800 ? 2 : uCp < 0x10000 ? 3 : uCp < 0x200000 ? 4 : uCp < 0x4000000 ? 5 : 6;
+    unsigned const cbSeq = rtUtf8EncodedLength(uCp);
     for (unsigned i = cbSeq - 1; i > 0; i--)
     {
         pb[i] = (unsigned char)(0x80 | (uCp & 0x3F));

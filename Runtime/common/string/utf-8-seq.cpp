@@ -9,13 +9,19 @@ namespace {
 /* Smallest value each sequence length may carry; anything below is an overlong form. */
 constexpr RTUNICP g_aMinValue[7] = { 0, 0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000 };
 
-/* Sequence length announced by a lead byte of 0x80 or above; 0 for a byte that cannot lead. */
+/* Sequence length announced by a lead byte of 0x80 or above: its leading one bits, 2 to 6;
+   0 for a byte that cannot lead (a continuation byte has one, 0xFE and 0xFF seven and eight).
+   Counting the bits takes one instruction where a chain of range tests takes five. */
 constexpr unsigned rtUtf8SeqLength(unsigned char b)
 {
-    return b < 0xC0 ? 0 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF8 ? 4 : b < 0xFC ? 5 : b < 0xFE ? 6 : 0;
+    unsigned const cOnes = (unsigned)__builtin_clz(~((uint32_t)b << 24));
+    return cOnes >= 2 && cOnes <= 6 ? cOnes : 0;
 }
 
-static_assert(rtUtf8SeqLength(0xBF) == 0 && rtUtf8SeqLength(0xC0) == 2 && rtUtf8SeqLength(0xFD) == 6
+static_assert(rtUtf8SeqLength(0x80) == 0 && rtUtf8SeqLength(0xBF) == 0 && rtUtf8SeqLength(0xC0) == 2
+              && rtUtf8SeqLength(0xDF) == 2 && rtUtf8SeqLength(0xE0) == 3 && rtUtf8SeqLength(0xEF) == 3
+              && rtUtf8SeqLength(0xF0) == 4 && rtUtf8SeqLength(0xF7) == 4 && rtUtf8SeqLength(0xF8) == 5
+              && rtUtf8SeqLength(0xFB) == 5 && rtUtf8SeqLength(0xFC) == 6 && rtUtf8SeqLength(0xFD) == 6
               && rtUtf8SeqLength(0xFE) == 0 && rtUtf8SeqLength(0xFF) == 0, "lead byte classes");
 
 } /* namespace */

@@ -7,8 +7,9 @@
 
 namespace {
 
-/* Second pass over input already sized by rtUtf8Walk: cchText bytes into pwsz, terminated. */
-int rtUtf8DecodeToUtf16(const char *psz, size_t cchText, RTUTF16 *pwsz)
+/* Second pass over input already sized by rtUtf8Walk: cchText bytes into pwsz, terminated.
+   The walk has validated those very bytes, so no sequence can fail or exceed U+10FFFF here. */
+void rtUtf8DecodeToUtf16(const char *psz, size_t cchText, RTUTF16 *pwsz)
 {
     const unsigned char *pb = (const unsigned char *)psz;
     size_t off = 0;
@@ -19,13 +20,9 @@ int rtUtf8DecodeToUtf16(const char *psz, size_t cchText, RTUTF16 *pwsz)
             *pwsz++ = pb[off++];
             continue;
         }
-        RTUNICP uCp;
-        size_t cbSeq;
-        int rc = rtUtf8DecodeSeq(&pb[off], cchText - off, &uCp, &cbSeq);
-        if (RT_FAILURE(rc))
-            return rc;
-        if (uCp > 0x10FFFF)
-            return RTERR_CODE_POINT_OUT_OF_RANGE;
+        RTUNICP uCp = 0;
+        size_t cbSeq = 1;
+        (void)rtUtf8DecodeSeq(&pb[off], cchText - off, &uCp, &cbSeq);
         if (uCp >= 0x10000)
         {
             uCp -= 0x10000;
@@ -37,7 +34,6 @@ int rtUtf8DecodeToUtf16(const char *psz, size_t cchText, RTUTF16 *pwsz)
         off += cbSeq;
     }
     *pwsz = 0;
-    return RTINF_SUCCESS;
 }
 
 } /* namespace */
@@ -66,12 +62,7 @@ int RTStrToUtf16Ex(const char *psz, size_t cch, RTUTF16 **ppwsz, size_t cwc, siz
         return rc;
     RTUTF16 *pwszDst = pwszAlloc ? pwszAlloc : *ppwsz;
 
-    rc = rtUtf8DecodeToUtf16(psz, cchText, pwszDst);
-    if (RT_FAILURE(rc))
-    {
-        RTMemFree(pwszAlloc);
-        return rc;
-    }
+    rtUtf8DecodeToUtf16(psz, cchText, pwszDst);
     *ppwsz = pwszDst;
     return RTINF_SUCCESS;
 }

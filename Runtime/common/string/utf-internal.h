@@ -23,6 +23,19 @@ int rtUtf8DecodeSeq(const unsigned char *pb, size_t cbLeft, RTUNICP *pCp, size_t
    or UTF-16 units, *pcchText the bytes before the terminator or limit. Nothing is stored on failure. */
 int rtUtf8Walk(const char *psz, size_t cch, RTUTF8WALK enmWalk, size_t *pcUnits, size_t *pcchText);
 
+/* Bytes of the form of a code point from 0x80 to 0x7FFFFFFF: a sequence of n bytes carries
+   5n + 1 value bits, so the shortest that holds the value's bits. */
+inline constexpr unsigned rtUtf8EncodedLength(RTUNICP uCp)
+{
+    return (32 - (unsigned)__builtin_clz(uCp) + 3) / 5;
+}
+
+static_assert(rtUtf8EncodedLength(0x80) == 2 && rtUtf8EncodedLength(0x7FF) == 2 && rtUtf8EncodedLength(0x800) == 3
+              && rtUtf8EncodedLength(0xFFFF) == 3 && rtUtf8EncodedLength(0x10000) == 4
+              && rtUtf8EncodedLength(0x1FFFFF) == 4 && rtUtf8EncodedLength(0x200000) == 5
+              && rtUtf8EncodedLength(0x3FFFFFF) == 5 && rtUtf8EncodedLength(0x4000000) == 6
+              && rtUtf8EncodedLength(0x7FFFFFFF) == 6, "sequence lengths");
+
 /* True for a high (leading) surrogate, the only unit whose meaning depends on the next one. */
 inline bool rtUtf16IsHighSurrogate(RTUNICP wc)
 {
@@ -76,8 +89,13 @@ inline size_t rtStrLen(const char *psz)
     return __builtin_strlen(psz);
 }
 
-/* The conversion to the ANSI code page where nothing needs translating: a copy of the text,
-   validated first. The platform unit and its native stand-in share it. */
-int rtStrToAnsiAsCopy(char **ppszDst, const char *pszSrc);
+/* The conversion to the ANSI code page where nothing needs translating: a copy of the bytes
+   before the first NUL or of the first cchSrc bytes, validated first. The platform unit and
+   its native stand-in share it. */
+int rtStrToAnsiAsCopy(char **ppszDst, const char *pchSrc, size_t cchSrc);
+
+/* RTStrToAnsiCodePage of the bytes before the first NUL or of the first cchSrc bytes, for a
+   piece of text that has no terminator of its own (a stream's output). */
+int rtStrToAnsiCodePagePrefix(char **ppszDst, const char *pchSrc, size_t cchSrc, const char *pszTag);
 
 #endif
