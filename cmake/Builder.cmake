@@ -12,7 +12,8 @@ set(QARN_KIT_FILE ${CMAKE_BINARY_DIR}/qarn-kit.json)
 function(qarn_write_kit kit_file stub_target)
   set(cxxflags -Os ${QARN_NOCRT_CXX_FLAGS})
   set(ldflags ${QARN_STUB_LINK_OPTIONS})
-  foreach(flags cxxflags ldflags)
+  set(layouts ${QARN_STUB_LAYOUTS})
+  foreach(flags cxxflags ldflags layouts)
     list(TRANSFORM ${flags} PREPEND "\"")
     list(TRANSFORM ${flags} APPEND "\"")
     list(JOIN ${flags} ", " ${flags})
@@ -26,6 +27,7 @@ function(qarn_write_kit kit_file stub_target)
   \"stub_archive\": \"$<TARGET_FILE:${stub_target}>\",
   \"archives\": [\"$<TARGET_FILE:qarnnocrt>\", \"$<TARGET_FILE:qarnrt>\"],
   \"ldflags\": [${ldflags}],
+  \"layouts\": [${layouts}],
   \"libs\": [\"kernel32\", \"ntdll\", \"gcc\"]
 }
 ")
@@ -59,7 +61,7 @@ function(qarn_add_installer target)
   set(signing_options SIGN_CERT SIGN_KEY SIGN_PKCS12 SIGN_PASSWORD_FILE TIMESTAMP_URL)
   cmake_parse_arguments(PARSE_ARGV 1 QI "" "OUTPUT;CERT;VERSION;PRODUCT;${signing_options}" "")
   set(cmd ${QARN_PYTHON3} ${QARN_BUILDER} --kit ${QARN_KIT_FILE} --output ${QI_OUTPUT} --version ${QI_VERSION})
-  set(deps ${QARN_BUILDER} ${QARN_STUB_LINKER_SCRIPT})
+  set(deps ${QARN_BUILDER} ${QARN_STUB_LINKER_FILES})
   if(QI_CERT)
     list(APPEND cmd --cert ${QI_CERT})
     list(APPEND deps ${QI_CERT})

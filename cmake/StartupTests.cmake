@@ -3,7 +3,7 @@
 # system libraries for the planting tests (tests/wine/test_startup.py, test_dllplanting.py;
 # version.dll for the side-by-side redirection a planted manifest asks for).
 add_executable(StartupProbe ${PROJECT_SOURCE_DIR}/tests/fixtures/startup/StartupProbe.cpp)
-set_target_properties(StartupProbe PROPERTIES LINKER_LANGUAGE CXX LINK_DEPENDS ${QARN_STUB_LINKER_SCRIPT}
+set_target_properties(StartupProbe PROPERTIES LINKER_LANGUAGE CXX LINK_DEPENDS "${QARN_STUB_LINKER_FILES}"
   QARN_LTO_LINK ON)
 target_compile_options(StartupProbe PRIVATE ${QARN_NOCRT_CXX_FLAGS})
 # Its own lazy tables are top-level assembly, as in the runtime's tables.

@@ -57,10 +57,13 @@ target_link_libraries(qarnstub PUBLIC qarnnocrt qarnrt)
 target_compile_options(qarnstub PRIVATE ${QARN_NOCRT_CXX_FLAGS})
 
 # The linker script keeps the sections few and puts only the resources on a page of the file.
-set(QARN_STUB_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/qarn-stub.ld)
+set(QARN_STUB_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/ld/qarn-stub.ld)
+# The other layout, which the builder tries as well (see the script), and the parts both include.
+set(QARN_STUB_LAYOUTS ${QARN_STUB_LINKER_SCRIPT} ${PROJECT_SOURCE_DIR}/cmake/ld/qarn-stub-rdata-last.ld)
+file(GLOB QARN_STUB_LINKER_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/ld/*.ld)
 set(QARN_STUB_LINK_OPTIONS -nostdlib -nostartfiles -static -Wl,-e,_rtNoCrtEntry@0
   -Wl,--subsystem,windows -Wl,--gc-sections -Wl,--dynamicbase -Wl,--nxcompat -s
-  -Wl,-T,${QARN_STUB_LINKER_SCRIPT})
+  -Wl,-L,${PROJECT_SOURCE_DIR}/cmake/ld -Wl,-T,${QARN_STUB_LINKER_SCRIPT})
 # PE header flags of a current program: aware of terminal servers, so that Windows applies no
 # compatibility redirection of the Windows directory and INI files in a remote session.
 list(APPEND QARN_STUB_LINK_OPTIONS -Wl,--tsaware)
@@ -85,7 +88,7 @@ add_custom_command(OUTPUT ${QARN_APP_MANIFEST_OBJECT}
   COMMENT "Compiling the application manifest" VERBATIM)
 
 add_executable(QarnStub ${PROJECT_SOURCE_DIR}/Installer/win/res/stub-defaults.cpp ${QARN_APP_MANIFEST_OBJECT})
-set_target_properties(QarnStub PROPERTIES LINKER_LANGUAGE CXX LINK_DEPENDS ${QARN_STUB_LINKER_SCRIPT}
+set_target_properties(QarnStub PROPERTIES LINKER_LANGUAGE CXX LINK_DEPENDS "${QARN_STUB_LINKER_FILES}"
   QARN_LTO_LINK ON)
 target_link_options(QarnStub PRIVATE ${QARN_STUB_LINK_OPTIONS} -Wl,-Map,${CMAKE_BINARY_DIR}/QarnStub.map)
 target_link_libraries(QarnStub PRIVATE ${QARN_STUB_LINK_LIBS})
@@ -95,7 +98,7 @@ target_compile_options(QarnStub PRIVATE ${QARN_NOCRT_CXX_FLAGS})
 # function takes after link-time optimisation. The sections cost a few bytes of alignment.
 add_executable(QarnStub-sizes EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/Installer/win/res/stub-defaults.cpp
   ${QARN_APP_MANIFEST_OBJECT})
-set_target_properties(QarnStub-sizes PROPERTIES LINKER_LANGUAGE CXX LINK_DEPENDS ${QARN_STUB_LINKER_SCRIPT}
+set_target_properties(QarnStub-sizes PROPERTIES LINKER_LANGUAGE CXX LINK_DEPENDS "${QARN_STUB_LINKER_FILES}"
   QARN_LTO_LINK ON)
 target_link_options(QarnStub-sizes PRIVATE ${QARN_STUB_LINK_OPTIONS} -ffunction-sections
   -Wl,-Map,${CMAKE_BINARY_DIR}/QarnStub-sizes.map)

@@ -294,13 +294,29 @@ def link(kit, work, packages, version, product, output_name, cert, faults, linke
     includes = [f"-I{d}" for d in kit["includes"]]
     run([kit["cxx"], *kit["cxxflags"], *includes, "-c", data_source, "-o", data_object])
     libs = [f"-l{lib}" for lib in kit["libs"]]
-    # The kit's linker script starts the resources on a page of the file, so that Wine and
+    # The kit's linker scripts start the resources on a page of the file, so that Wine and
     # Windows map the payload in place instead of reading all of it in at load. A kit may
     # name another file alignment (the benchmark compares layouts).
     alignment = [f"-Wl,--file-alignment,{kit['file_alignment']}"] if "file_alignment" in kit else []
-    run([kit["cxx"], *kit["ldflags"], *alignment, "-o", linked, data_object, resources,
-         "-Wl,--whole-archive", kit["stub_archive"], "-Wl,--no-whole-archive",
-         "-Wl,--start-group", *kit["archives"], "-Wl,--end-group", *libs])
+    # The zeros before that page depend on the sizes of the sections before it: the installer
+    # is linked with each of the kit's layouts in turn (one at a time, so the memory the
+    # payload takes is not doubled), and the smallest file is kept.
+    kept = None
+    try:
+        for i, layout in enumerate(kit.get("layouts") or [None]):
+            ldflags = [f"-Wl,-T,{layout}" if layout and flag.startswith("-Wl,-T,") else flag
+                       for flag in kit["ldflags"]]
+            output = kept and f"{linked}.layout{i}" or linked
+            run([kit["cxx"], *ldflags, *alignment, "-o", output, data_object, resources,
+                 "-Wl,--whole-archive", kit["stub_archive"], "-Wl,--no-whole-archive",
+                 "-Wl,--start-group", *kit["archives"], "-Wl,--end-group", *libs])
+            if kept and os.path.getsize(output) < os.path.getsize(kept):
+                os.replace(output, kept)
+            kept = linked
+    finally:
+        for i in range(1, len(kit.get("layouts") or [])):
+            if os.path.exists(f"{linked}.layout{i}"):
+                os.remove(f"{linked}.layout{i}")
 
 
 def partial_file(directory, name):

@@ -1,39 +1,6 @@
-/* Layout of the installer image: as few sections as the protections need (code; read-only
-   data; writable data with the run-time tables; zero-filled data; imports), then the
-   resources, then the base relocations. Only the resource section starts on a page in the
-   file, so that the loader maps the payload in place instead of reading it in; the others
-   follow each other at the file alignment. */
-OUTPUT_FORMAT(pei-i386)
-SECTIONS
-{
-  . = SIZEOF_HEADERS;
-  . = ALIGN(__section_alignment__);
-  .text __image_base__ + __section_alignment__ :
-  {
-    *(.text)
-    *(SORT(.text$*))
-    *(.text.*)
-    /* The compiler's constructor and destructor lists: a -1 word, the entries, a 0 word. */
-    ___CTOR_LIST__ = .;
-    __CTOR_LIST__ = .;
-    LONG (-1);
-    KEEP (*(.ctors));
-    KEEP (*(.ctor));
-    KEEP (*(SORT_BY_NAME(.ctors.*)));
-    LONG (0);
-    ___DTOR_LIST__ = .;
-    __DTOR_LIST__ = .;
-    LONG (-1);
-    KEEP (*(.dtors));
-    KEEP (*(.dtor));
-    KEEP (*(SORT_BY_NAME(.dtors.*)));
-    LONG (0);
-  }
-  .rdata BLOCK(__section_alignment__) :
-  {
-    *(.rdata)
-    *(SORT(.rdata$*))
-  }
+/* Part of the installer's layouts (qarn-stub.ld, qarn-stub-rdata-last.ld): the writable data,
+   the zero-filled data, the imports with the zeros that start the resources on a page of the
+   file, and the resources. */
   .data BLOCK(__section_alignment__) :
   {
     *(.data)
@@ -79,7 +46,7 @@ SECTIONS
        takes its size rounded up to the file alignment, after the headers. */
     __qarn_rsrc_pad = (0x1000 - ((ALIGN(SIZEOF_HEADERS, __file_alignment__)
                      + ALIGN(SIZEOF(.text), __file_alignment__)
-                     + ALIGN(SIZEOF(.rdata), __file_alignment__)
+                     + (__qarn_rdata_before_rsrc ? ALIGN(SIZEOF(.rdata), __file_alignment__) : 0)
                      + ALIGN(SIZEOF(.data), __file_alignment__)
                      + (. - ADDR(.idata))) & 0xFFF)) & 0xFFF;
     . = . + (SIZEOF(.rsrc) ? __qarn_rsrc_pad : 0);
@@ -89,8 +56,3 @@ SECTIONS
     KEEP (*(.rsrc))
     KEEP (*(.rsrc$*))
   }
-  .reloc BLOCK(__section_alignment__) :
-  {
-    *(.reloc)
-  }
-}
