@@ -222,8 +222,10 @@ static int PrepareRunOutput(QarnStubSettings *pSettings)
 
 /* The run under the single-instance lock. Failures up to the run's output end it at once;
    from the host check on, every run goes through the clean-up and frees its console. Out of
-   line: smaller in a frame of its own than inlined into the program's entry (measured). */
-__attribute__((noinline))
+   line: smaller in a frame of its own than inlined into the program's entry (measured). And
+   with its parameter kept (noipa): the settings' fields are reached through the pointer, not
+   each by an absolute address that also needs a base relocation (measured: 104 bytes less). */
+__attribute__((noipa))
 static int RunLocked(QarnStubSettings *pSettings)
 {
     int rcExit = TakeInstanceLock(pSettings);

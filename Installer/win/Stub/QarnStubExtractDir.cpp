@@ -38,11 +38,11 @@ static void attachHeldDirectory(CleanupRecord *pDirRecord)
 static int holdDirectory(const char *pszPath, CleanupRecord *pDirRecord)
 {
     int rc = OpenDirNoLinks(pszPath, &g_hNtExtractionDir, g_szFinalPath, sizeof(g_szFinalPath));
-    if (rc == RTERR_IS_A_SYMLINK)
-        return ShowError("The extraction path '%s' is a junction or symbolic link. The installer does not "
-                         "extract through links.", pszPath);
+    /* One call for both reports: the link's text does not read the status. */
     if (RT_FAILURE(rc))
-        return ShowError("Failed to open extraction path '%s': %Rrc", pszPath, rc);
+        return ShowError(rc == RTERR_IS_A_SYMLINK ? "The extraction path '%s' is a junction or symbolic link. The "
+                                                    "installer does not extract through links."
+                                                  : "Failed to open extraction path '%s': %Rrc", pszPath, rc);
     if (pDirRecord)
         attachHeldDirectory(pDirRecord);
     return QARN_EXIT_SUCCESS;

@@ -192,10 +192,10 @@ void OpenRunLog(const char *pszLogFile)
     {
         stopCopy();
         dropHeld();
-        if (rc == RTERR_IS_A_SYMLINK || rc == RTERR_OBJECT_TYPE_MISMATCH)
-            RTMsgOutWarning("Not writing the log file '%s': it is a link or not a plain file", pszLogFile);
-        else
-            RTMsgOutWarning("Cannot open the log file '%s': %Rrc", pszLogFile, rc);
+        /* One call for both warnings: the first format does not read the status. */
+        bool const fNotPlain = rc == RTERR_IS_A_SYMLINK || rc == RTERR_OBJECT_TYPE_MISMATCH;
+        RTMsgOutWarning(fNotPlain ? "Not writing the log file '%s': it is a link or not a plain file"
+                                  : "Cannot open the log file '%s': %Rrc", pszLogFile, rc);
         return;
     }
     g_RunLog.enmState = RunLogState::Writing;
