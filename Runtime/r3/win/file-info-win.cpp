@@ -64,7 +64,9 @@ void rtFsObjFromNt(RTFSOBJDESC *pObjInfo, const LARGE_INTEGER *pcbEof, const LAR
 }
 
 /* Shared with the path query. The fixed part is enough: the name that follows it is not
-   wanted, and the overflow it causes is accepted (the query fills the fixed part first). */
+   wanted, and the overflow it causes is accepted (the query fills the fixed part first).
+   Out of line: its large record would otherwise sit in the path query's frame. */
+__attribute__((noinline))
 NTSTATUS rtFsObjFromHandle(RTFSOBJDESC *pObjInfo, HANDLE hFile, const char *pszName, uint32_t uReparseTag,
                            RTFSOBJEXTRA enmExtra)
 {

@@ -8,6 +8,7 @@
 #include <rt/private-sd.h>
 
 #include "fs-win.h"
+#include "init-win.h"
 
 #include <rt/err.h>
 
@@ -54,7 +55,7 @@ union RTFSTOKENUSER
 int rtFsQueryProcessUser(RTFSTOKENUSER *pBuf)
 {
     HANDLE hToken = NULL;
-    NTSTATUS rcNt = NtOpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &hToken);
+    NTSTATUS rcNt = NtOpenProcessToken(kWinProcessSelf, TOKEN_QUERY, &hToken);
     if (NT_SUCCESS(rcNt))
     {
         ULONG cbReturned = 0;

@@ -232,7 +232,7 @@ bool rtldrNativeIsTrustedRedirection(const RTUTF16 *pwszSysDir, const RTUTF16 *p
 static bool rtldrQueryRedirection(const char *pszName, const RTUTF16 *pwszSysDir, const RTUTF16 *pwszWinDir,
                                   char *pszPath, size_t cbPath)
 {
-    RTUTF16 wszName[MAX_PATH];
+    static RTUTF16 wszName[MAX_PATH]; /* static, as the result string and the path below */
     RTUTF16 *pwszName = wszName;
     size_t cwcName = 0;
     if (RT_FAILURE(RTStrToUtf16Ex(pszName, RTSTR_MAX, &pwszName, RT_ELEMENTS(wszName), &cwcName)))
@@ -313,7 +313,7 @@ __attribute__((noinline)) static bool rtldrNativeIsRegularFile(const char *pszPa
 static bool rtldrQueryRedirectionInWindowsDir(const char *pszName, const RTUTF16 *pwszSysDir, char *pszPath,
                                               size_t cbPath)
 {
-    RTUTF16 wszWinDir[MAX_PATH + 1];
+    static RTUTF16 wszWinDir[MAX_PATH + 1]; /* static, as the path below */
     UINT cwcWinDir = GetSystemWindowsDirectoryW((LPWSTR)wszWinDir, MAX_PATH);
     if (cwcWinDir >= MAX_PATH)
         cwcWinDir = 0;
@@ -321,12 +321,17 @@ static bool rtldrQueryRedirectionInWindowsDir(const char *pszName, const RTUTF16
     return rtldrQueryRedirection(pszName, pwszSysDir, wszWinDir, pszPath, cbPath);
 }
 
+/* The found path of a system library. The loader's buffers are static (it has no lock and
+   runs on one thread): the loads then keep no 4 KiB frame and reach their locals with
+   short offsets. */
+static char g_szrtldrSystemFilePath[RTPATH_MAX];
+
 /* The path of a system library that is a plain file: the system directory's copy, or with
    fRedirect the side-by-side redirection's target where it is a trusted one. */
 static int rtldrNativeFindSystemFile(const char *pszName, const char *pszSuffix, bool fRedirect, char *pszPath,
                                      size_t cbPath)
 {
-    RTUTF16 wszSysDir[MAX_PATH + 1];
+    static RTUTF16 wszSysDir[MAX_PATH + 1]; /* static, as the path above */
     UINT cwcSysDir = 0;
     int rc = rtldrNativeQuerySystemDir(wszSysDir, &cwcSysDir);
     if (RT_FAILURE(rc))
@@ -355,24 +360,25 @@ int rtldrNativeLoadSystem(const char *pszName, const char *pszSuffix, uint32_t f
         g_fRedirectionResolved = true;
     }
 
-    char szPath[RTPATH_MAX];
+    char *pszPath = g_szrtldrSystemFilePath;
     int rc = rtldrNativeFindSystemFile(pszName, pszSuffix, g_pfnRtlDosApplyFileIsolationRedirection_Ustr != nullptr,
-                                       szPath, sizeof(szPath));
+                                       pszPath, sizeof(g_szrtldrSystemFilePath));
     if (RT_FAILURE(rc))
         return rc;
-    return RTLdrOpenByPath(szPath, phLdrMod, fFlags, nullptr);
+    return RTLdrOpenByPath(pszPath, phLdrMod, fFlags, nullptr);
 }
 
 int rtldrNativeLoadSystemDataFile(const char *pszName, const char *pszSuffix, uintptr_t *phNative)
 {
     /* Resources only: no side-by-side redirection, the system directory's copy or nothing. */
-    char szPath[RTPATH_MAX];
-    int rc = rtldrNativeFindSystemFile(pszName, pszSuffix, false /*fRedirect*/, szPath, sizeof(szPath));
+    char *pszPath = g_szrtldrSystemFilePath;
+    int rc = rtldrNativeFindSystemFile(pszName, pszSuffix, false /*fRedirect*/, pszPath,
+                                       sizeof(g_szrtldrSystemFilePath));
     if (RT_FAILURE(rc))
         return rc;
 
     RTUTF16 *pwszPath = nullptr;
-    rc = RTStrToUtf16(szPath, &pwszPath);
+    rc = RTStrToUtf16(pszPath, &pwszPath);
     if (RT_FAILURE(rc))
         return rc;
     HMODULE hMod = LoadLibraryExW((LPCWSTR)pwszPath, nullptr, LOAD_LIBRARY_AS_DATAFILE);
