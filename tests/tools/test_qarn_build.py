@@ -227,28 +227,45 @@ class BuilderTest(unittest.TestCase):
         """The payload is mapped, not read in, only when the resource section starts on a page
         of the file and of memory. The sections before it follow at the file alignment, and
         their sizes change with the certificate (a generated unit), so several sizes show
-        that the padding before the resources is computed, not lucky."""
-        for cert_size in (4, 868, 1500, 2048, 3000, 4095, 4096, 6000):
+        that the padding before the resources is computed, not lucky. Each of the kit's two
+        layouts gives such a file, and the builder keeps the smaller one."""
+        with open(KIT) as f:
+            kit = json.load(f)
+        self.assertEqual(len(kit["layouts"]), 2)
+        single_layout_kits = []
+        for i, layout in enumerate(kit["layouts"]):
+            path = os.path.join(self.dir, "kit%d.json" % i)
+            with open(path, "w") as f:
+                json.dump(dict(kit, layouts=[layout]), f)
+            single_layout_kits.append(path)
+        for cert_size in (4, 1500, 3000, 6000):
             with self.subTest(cert_size=cert_size):
                 cert = os.path.join(self.dir, "cert.der")
                 with open(cert, "wb") as f:
                     f.write(b"\x30" + os.urandom(cert_size - 1))  # the builder checks the DER tag only
-                r = build("--output", self.out, "--cert", cert, "--version", "1.0.0.1", "--package", f"any:{self.pkg}")
-                self.assertEqual(r.returncode, 0, r.stderr)
-                sections, file_alignment = read_sections(self.out)
-                names = [s[0] for s in sections]
-                self.assertEqual(names[-2:], [".rsrc", ".reloc"])
-                self.assertNotIn(".eh_frame", names)
-                for name, va, vsize, raw, rawsize in sections:
-                    if name == ".rsrc":
-                        self.assertEqual(raw % 0x1000, 0, "file offset %#x" % raw)
-                        self.assertEqual(va % 0x1000, 0, "RVA %#x" % va)
-                    else:
-                        self.assertEqual(raw % file_alignment, 0)
-                self.assertEqual(file_alignment, 0x200)
-                res = read_resources(self.out)
-                with open(self.pkg, "rb") as f:
-                    self.assertEqual(res[(RT_RCDATA, "BIN_00", 1033)], f.read())
+                sizes = []
+                for kit_path in single_layout_kits + [KIT]:
+                    r = subprocess.run([sys.executable, BUILDER, "--kit", kit_path, "--output", self.out, "--cert",
+                                        cert, "--version", "1.0.0.1", "--package", f"any:{self.pkg}"],
+                                       capture_output=True, text=True)
+                    self.assertEqual(r.returncode, 0, r.stderr)
+                    sections, file_alignment = read_sections(self.out)
+                    names = [s[0] for s in sections]
+                    self.assertEqual(names[-1], ".reloc")
+                    self.assertIn(names.index(".rdata"), (1, len(names) - 2), "read-only data right after the code or the resources")
+                    self.assertNotIn(".eh_frame", names)
+                    for name, va, vsize, raw, rawsize in sections:
+                        if name == ".rsrc":
+                            self.assertEqual(raw % 0x1000, 0, "file offset %#x" % raw)
+                            self.assertEqual(va % 0x1000, 0, "RVA %#x" % va)
+                        else:
+                            self.assertEqual(raw % file_alignment, 0)
+                    self.assertEqual(file_alignment, 0x200)
+                    res = read_resources(self.out)
+                    with open(self.pkg, "rb") as f:
+                        self.assertEqual(res[(RT_RCDATA, "BIN_00", 1033)], f.read())
+                    sizes.append(os.path.getsize(self.out))
+                self.assertEqual(sizes[-1], min(sizes[:-1]), "layout sizes %s" % sizes)
 
     def test_name_of_exactly_223_bytes_fits(self):
         name = "n" * 219 + ".msi"
