@@ -37,11 +37,10 @@ const char *rtGetOptSkipIndexDash(const char *psz)
    value); *poffValue receives where the index, the value or the end starts. */
 bool rtGetOptLongMatches(const RTOPTDEF *pOpt, const char *pszArg, size_t *poffValue)
 {
-    size_t cchMatched = 0;
-    if (!pOpt->pszLong || !rtGetOptMatchName(pszArg, pOpt->pszLong, RTGETOPTMATCH_PREFIX, pOpt->fFlags, &cchMatched))
+    const char *psz = pOpt->pszLong ? rtGetOptMatchName(pszArg, pOpt->pszLong, pOpt->fFlags) : NULL;
+    if (!psz)
         return false;
     uint32_t const fFlags = pOpt->fFlags;
-    const char *psz = pszArg + cchMatched;
     const char *pszEnd = psz;
     if (fFlags & RTOPT_FLAG_INDEX)
     {
