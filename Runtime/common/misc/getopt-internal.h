@@ -6,21 +6,12 @@
 #include <rt/getopt.h>
 #include <rt/string.h>
 
-/* How much of the argument a name has to cover. */
-enum RTGETOPTMATCH
-{
-    RTGETOPTMATCH_WHOLE,    /* the whole argument equals the name */
-    RTGETOPTMATCH_PREFIX    /* the argument starts with the name; anything may follow */
-};
-
 /* '-' or one of the Unicode dashes that people paste from word processors. */
 bool rtGetOptIsDash(RTUNICP cp);
 
-/* Compares pszArg with pszName; a '-' in the name also matches a Unicode dash,
-   RTOPT_FLAG_ICASE folds ASCII letters. *pcchConsumed (optional) receives the argument bytes
-   consumed (for a whole match including the NUL). */
-bool rtGetOptMatchName(const char *pszArg, const char *pszName, RTGETOPTMATCH enmMatch, uint32_t fFlags,
-                       size_t *pcchConsumed);
+/* Whether pszArg starts with pszName, where a '-' in the name also matches a Unicode dash and
+   RTOPT_FLAG_ICASE folds ASCII letters: the rest of the argument after it, else null. */
+const char *rtGetOptMatchName(const char *pszArg, const char *pszName, uint32_t fFlags);
 
 /* The caller's definition (or a built-in one) whose long name pszArg carries; *poffValue
    receives where the value or the index starts. */

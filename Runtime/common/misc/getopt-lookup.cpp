@@ -32,6 +32,29 @@ const char *rtGetOptSkipIndexDash(const char *psz)
     return psz;
 }
 
+/* Whether the argument carries the definition's long name, followed by nothing or, in that
+   order, by an index (an indexed option) and a ':' or '=' before the value (an option with a
+   value); *poffValue receives where the index, the value or the end starts. */
+bool rtGetOptLongMatches(const RTOPTDEF *pOpt, const char *pszArg, size_t *poffValue)
+{
+    const char *psz = pOpt->pszLong ? rtGetOptMatchName(pszArg, pOpt->pszLong, pOpt->fFlags) : NULL;
+    if (!psz)
+        return false;
+    uint32_t const fFlags = pOpt->fFlags;
+    const char *pszEnd = psz;
+    if (fFlags & RTOPT_FLAG_INDEX)
+    {
+        if (fFlags & RTOPT_FLAG_INDEX_DASH)
+            psz = pszEnd = rtGetOptSkipIndexDash(psz);
+        while (rtGetOptIsAsciiDigit(*pszEnd))
+            pszEnd++;
+    }
+    if (*pszEnd && !((fFlags & RTOPT_TYPE_MASK) != RTOPT_TYPE_NONE && (*pszEnd == ':' || *pszEnd == '=')))
+        return false;
+    *poffValue = (size_t)(psz - pszArg);
+    return true;
+}
+
 } /* namespace */
 
 /* Finds the definition whose long name the argument carries; *poffValue receives where the
@@ -39,43 +62,12 @@ const char *rtGetOptSkipIndexDash(const char *psz)
 const RTOPTDEF *rtGetOptLongLookup(const RTOPTSTATE *pState, const char *pszArg, size_t *poffValue)
 {
     for (uint32_t i = 0; i < pState->cOptions; i++)
-    {
-        const RTOPTDEF *pOpt = &pState->paOptions[i];
-        if (!pOpt->pszLong)
-            continue;
-        uint32_t const fFlags = pOpt->fFlags;
-        bool const fHasValue = (fFlags & RTOPT_TYPE_MASK) != RTOPT_TYPE_NONE;
-        if (fHasValue || (fFlags & RTOPT_FLAG_INDEX))
-        {
-            size_t cchMatched = 0;
-            if (!rtGetOptMatchName(pszArg, pOpt->pszLong, RTGETOPTMATCH_PREFIX, fFlags, &cchMatched))
-                continue;
-            const char *psz = pszArg + cchMatched;
-            if (fFlags & RTOPT_FLAG_INDEX_DASH)
-                psz = rtGetOptSkipIndexDash(psz);
-            const char *pszEnd = psz;
-            if (fFlags & RTOPT_FLAG_INDEX)
-                while (rtGetOptIsAsciiDigit(*pszEnd))
-                    pszEnd++;
-            if (fHasValue ? (*pszEnd == '\0' || *pszEnd == ':' || *pszEnd == '=') : *pszEnd == '\0')
-            {
-                *poffValue = (size_t)(psz - pszArg);
-                return pOpt;
-            }
-        }
-        else if (rtGetOptMatchName(pszArg, pOpt->pszLong, RTGETOPTMATCH_WHOLE, fFlags, NULL))
-        {
-            *poffValue = __builtin_strlen(pszArg);
-            return pOpt;
-        }
-    }
+        if (rtGetOptLongMatches(&pState->paOptions[i], pszArg, poffValue))
+            return &pState->paOptions[i];
     if (!(pState->fFlags & RTOPTINIT_NO_STD_OPTS))
         for (const RTOPTDEF &Std : g_aStdOptions)
-            if (rtGetOptMatchName(pszArg, Std.pszLong, RTGETOPTMATCH_WHOLE, 0, NULL))
-            {
-                *poffValue = __builtin_strlen(pszArg);
+            if (rtGetOptLongMatches(&Std, pszArg, poffValue))
                 return &Std;
-            }
     return NULL;
 }
 

@@ -26,35 +26,28 @@ bool rtGetOptIsDash(RTUNICP cp)
     return false;
 }
 
-bool rtGetOptMatchName(const char *pszArg, const char *pszName, RTGETOPTMATCH enmMatch, uint32_t fFlags,
-                       size_t *pcchConsumed)
+const char *rtGetOptMatchName(const char *pszArg, const char *pszName, uint32_t fFlags)
 {
     const char *psz = pszArg;
-    for (const char *pchName = pszName;; pchName++)
+    for (const char *pchName = pszName; *pchName; pchName++)
     {
-        char chName = *pchName;
-        if (chName == '\0' && enmMatch == RTGETOPTMATCH_PREFIX)
-            break;
-        char chArg = *psz;
+        char const chName = *pchName;
+        char const chArg = *psz;
         if (chArg == chName)
         {
             psz++;
-            if (chName == '\0')
-                break;
             continue;
         }
         /* Otherwise a '-' may stand for a Unicode dash (never an ASCII byte), and with
            RTOPT_FLAG_ICASE a letter for its other case; both take a whole code point. */
         bool const fDash = chName == '-';
         if (chArg == '\0' || (fDash ? (unsigned char)chArg < 0x80 : !(fFlags & RTOPT_FLAG_ICASE)))
-            return false;
+            return NULL;
         RTUNICP cp = 0;
         if (RT_FAILURE(RTStrDecodeCp(&psz, &cp)))
-            return false;
+            return NULL;
         if (fDash ? !rtGetOptIsDash(cp) : rtGetOptToLower(cp) != rtGetOptToLower((unsigned char)chName))
-            return false;
+            return NULL;
     }
-    if (pcchConsumed)
-        *pcchConsumed = (size_t)(psz - pszArg);
-    return true;
+    return psz;
 }

@@ -187,7 +187,8 @@ bool rtGetOptFindNextOption(RTOPTSTATE *pState, RTOPTUNION *pValue, RTGETOPTFOUN
             return RT_SUCCESS(rc);
         }
 
-        if (rtGetOptMatchName(pszArg, "--", RTGETOPTMATCH_WHOLE, 0, NULL))
+        const char *pszAfterMarker = rtGetOptMatchName(pszArg, "--", 0);
+        if (pszAfterMarker && !*pszAfterMarker)
         {
             rtGetOptRotate(pState->papszArgs, iThis, iArg);
             pState->cNonOptions = RTOPT_ALL_NON_OPTIONS;

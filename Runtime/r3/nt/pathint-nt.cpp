@@ -230,9 +230,7 @@ int RTNtOpenRelative(HANDLE hRootDir, UNICODE_STRING *pNtName, ACCESS_MASK fDesi
     NTSTATUS rcNt;
     for (;;)
     {
-        IO_STATUS_BLOCK Ios;
-        Ios.Status = 0;
-        Ios.Information = 0;
+        IO_STATUS_BLOCK Ios; /* written by the call, read by no one */
         rcNt = NtCreateFile(&h, fDesiredAccess, &ObjAttr, &Ios, NULL, FILE_ATTRIBUTE_NORMAL, fShareAccess, FILE_OPEN,
                             fCreateOptions, NULL, 0);
         /* A drive root such as '\??\C:' needs its separator: one more try with it. */
