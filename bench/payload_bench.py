@@ -306,6 +306,11 @@ def source_definitions(root):
     return found
 
 
+def function_of(section):
+    """The function a ".text$NAME" section holds, without the compiler's clone suffixes."""
+    return re.sub(r"\.(constprop|isra|part|cold|lto_priv)(\.\d+)?", "", section.split("$", 1)[1])
+
+
 def attribute_pieces(pieces, owners, definitions, demangled):
     """The pieces of the link-time code given to the objects that define their functions (a
     function's section is named after it; what was inlined counts in its caller)."""
@@ -315,8 +320,8 @@ def attribute_pieces(pieces, owners, definitions, demangled):
         if "ltrans" in obj:
             obj = "(link-time code: %s)" % output
             if "$" in name:
-                function = re.sub(r"\.(constprop|isra|part|cold|lto_priv)(\.\d+)?", "", name.split("$", 1)[1])
-                for symbol in ("_" + function, function, "_%s@" % function):
+                function = function_of(name)
+                for symbol in ("_" + function, function):
                     if symbol in owners:
                         obj = owners[symbol]
                         break
@@ -351,8 +356,7 @@ def report_stub(win):
         print("(no %s: no breakdown by object)" % map_path)
         return
     pieces = map_pieces(map_path)
-    functions = sorted({re.sub(r"\.(constprop|isra|part|cold|lto_priv)(\.\d+)?", "", name.split("$", 1)[1])
-                        for _, name, _, _ in pieces if "$" in name})
+    functions = sorted({function_of(name) for _, name, _, _ in pieces if "$" in name})
     demangled = dict(zip(functions, demangle(["_" + f for f in functions])))
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     pieces = attribute_pieces(pieces, defining_objects(win), source_definitions(root), demangled)

@@ -301,22 +301,21 @@ def link(kit, work, packages, version, product, output_name, cert, faults, linke
     # The zeros before that page depend on the sizes of the sections before it: the installer
     # is linked with each of the kit's layouts in turn (one at a time, so the memory the
     # payload takes is not doubled), and the smallest file is kept.
-    kept = None
+    layouts = kit.get("layouts") or [None]
+    outputs = [linked] + [f"{linked}.layout{i}" for i in range(1, len(layouts))]
     try:
-        for i, layout in enumerate(kit.get("layouts") or [None]):
+        for layout, output in zip(layouts, outputs):
             ldflags = [f"-Wl,-T,{layout}" if layout and flag.startswith("-Wl,-T,") else flag
                        for flag in kit["ldflags"]]
-            output = kept and f"{linked}.layout{i}" or linked
             run([kit["cxx"], *ldflags, *alignment, "-o", output, data_object, resources,
                  "-Wl,--whole-archive", kit["stub_archive"], "-Wl,--no-whole-archive",
                  "-Wl,--start-group", *kit["archives"], "-Wl,--end-group", *libs])
-            if kept and os.path.getsize(output) < os.path.getsize(kept):
-                os.replace(output, kept)
-            kept = linked
+            if output != linked and os.path.getsize(output) < os.path.getsize(linked):
+                os.replace(output, linked)
     finally:
-        for i in range(1, len(kit.get("layouts") or [])):
-            if os.path.exists(f"{linked}.layout{i}"):
-                os.remove(f"{linked}.layout{i}")
+        for output in outputs[1:]:
+            if os.path.exists(output):
+                os.remove(output)
 
 
 def partial_file(directory, name):
