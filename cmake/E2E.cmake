@@ -21,6 +21,17 @@ add_executable(qarn-msi-cert-tests ${QARN_STUB_TEST_SOURCES}
   ${PROJECT_SOURCE_DIR}/Installer/win/Stub/QarnStubFileAt.cpp
   ${PROJECT_SOURCE_DIR}/tests/common/installer/QarnStubMessagesCapture.cpp)
 target_include_directories(qarn-msi-cert-tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+# Every "%R" directive of the installer's texts, for the family test to check against the
+# stub's table (tools/rt-directives.py).
+file(GLOB_RECURSE QARN_INSTALLER_TEXT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Installer/*.cpp
+  ${PROJECT_SOURCE_DIR}/Installer/*.h ${PROJECT_SOURCE_DIR}/Installer/*.txt)
+set(QARN_RT_DIRECTIVES ${CMAKE_BINARY_DIR}/generated/QarnStubRtDirectives.inc)
+add_custom_command(OUTPUT ${QARN_RT_DIRECTIVES}
+  COMMAND ${QARN_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/rt-directives.py ${QARN_RT_DIRECTIVES} ${PROJECT_SOURCE_DIR}
+    ${QARN_INSTALLER_TEXT_SOURCES}
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/rt-directives.py ${QARN_INSTALLER_TEXT_SOURCES}
+  COMMENT "Listing the %R directives of the installer's texts" VERBATIM)
+target_sources(qarn-msi-cert-tests PRIVATE ${QARN_RT_DIRECTIVES})
 target_link_libraries(qarn-msi-cert-tests PRIVATE qarnrt qarn_gtest comctl32 crypt32)
 target_link_options(qarn-msi-cert-tests PRIVATE -static)
 qarn_winebed_add_gtest_suites(qarn-msi-cert-tests stub ${QARN_STUB_TEST_SOURCES})

@@ -73,7 +73,7 @@ const char g_szQarnHelpFormat[] =
 #include "QarnStubHelp.inc"
     ;
 
-const char g_szQarnProductName[] = "Quarnell Installer";
+const char g_szQarnProductName[] = QARN_PRODUCT_NAME;
 
 namespace {
 

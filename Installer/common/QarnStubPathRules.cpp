@@ -1,12 +1,8 @@
 /* Path text rules of the extraction directory: plain text work, tested natively. */
 #include "QarnStubPathRules.h"
 
+#include <rt/path.h>
 #include <rt/string.h>
-
-static bool isSeparator(char ch)
-{
-    return ch == '\\' || ch == '/';
-}
 
 static char lowerAscii(char ch)
 {
@@ -16,7 +12,7 @@ static char lowerAscii(char ch)
 bool PathEndsInDotOrBlank(const char *pszPath)
 {
     size_t cch = __builtin_strlen(pszPath);
-    while (cch > 0 && isSeparator(pszPath[cch - 1]))
+    while (cch > 0 && RTPathIsSep(pszPath[cch - 1]))
         cch--;
     return cch > 0 && (pszPath[cch - 1] == '.' || pszPath[cch - 1] == ' ');
 }
@@ -30,9 +26,9 @@ bool IsFinalPathOfChild(const char *pszFinal, const char *pszParentFinal, const 
         if (lowerAscii(pszFinal[i]) != lowerAscii(pszParentFinal[i]))
             return false;
     const char *pszRest = pszFinal + cchParent;
-    if (!isSeparator(pszParentFinal[cchParent - 1]))
+    if (!RTPathIsSep(pszParentFinal[cchParent - 1]))
     {
-        if (!isSeparator(*pszRest))
+        if (!RTPathIsSep(*pszRest))
             return false;
         pszRest++;
     }

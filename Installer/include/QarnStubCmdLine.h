@@ -51,7 +51,9 @@ int ParseCommandLine(int argc, char **argv, QarnStubSettings *pSettings, const Q
 
 /* The help text's format: title, the four version numbers, then the program name twice. */
 extern const char g_szQarnHelpFormat[];
-/* The product's name: the help text's title and the title of every message box. */
+/* The product's name: the help text's title, the title of every message box and the first
+   words of the run log. The macro is for the one literal that needs another character type. */
+#define QARN_PRODUCT_NAME "Quarnell Installer"
 extern const char g_szQarnProductName[];
 
 #endif

@@ -41,6 +41,10 @@ static_assert(offsetof(PackageHeader, szFileName) == 32, "header layout");
 int FindResourceData(const char *pszName, const void **ppvData, uint32_t *pcb);
 /* Header of package i ("HDR_%02d"), or null after a reported failure. */
 const PackageHeader *FindPackageHeader(unsigned iPackage);
+/* IsWow64Process, resolved by runtime initialisation (one of the program's optional
+   functions); null where the system lacks it. */
+typedef int (__stdcall *PFNQARNISWOW64PROCESS)(void *hProcess, int *pfWow64);
+extern PFNQARNISWOW64PROCESS g_pfnQarnIsWow64Process;
 /* True on a 64-bit host (and when that cannot be told). */
 bool IsHost64Bit(void);
 /* Does this package suit this host? Architecture "any", or the host's own. */

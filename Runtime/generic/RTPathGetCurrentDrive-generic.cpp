@@ -14,7 +14,7 @@ size_t rtPathCurrentDriveLength(const char *pszCwd)
 {
     if (pszCwd[0] && pszCwd[1] == ':')
         return 2;
-    if (rtPathIsDosSep(pszCwd[0]) && rtPathIsDosSep(pszCwd[1]) && pszCwd[2] && !rtPathIsDosSep(pszCwd[2]))
+    if (RTPathIsSep(pszCwd[0]) && RTPathIsSep(pszCwd[1]) && pszCwd[2] && !RTPathIsSep(pszCwd[2]))
     {
         const size_t offServerEnd = rtPathSkipName(pszCwd, 3, '\\');
         const size_t offShare = rtPathSkipSeps(pszCwd, offServerEnd, '\\');

@@ -10,11 +10,6 @@
 
 namespace {
 
-bool rtDirIsSep(char ch)
-{
-    return ch == '\\' || ch == '/';
-}
-
 /* A filter that matches every name is dropped: "*" and the DOS form '<".'. */
 bool rtDirFilterMatchesAll(const char *pszFilter, size_t cchFilter)
 {
@@ -81,7 +76,7 @@ char *rtDirMakeOpenPath(const char *pszPath, const char *pszFilter, uint32_t fFl
         return NULL;
     for (size_t i = 0; i < cchPath; i++)
         pszCopy[i] = pszPath[i];
-    if (cchPath == 0 || !rtDirIsSep(pszPath[cchPath - 1]))
+    if (cchPath == 0 || !RTPathIsSep(pszPath[cchPath - 1]))
         pszCopy[cchPath++] = '\\';
     pszCopy[cchPath] = '\0';
     return pszCopy;
@@ -171,7 +166,7 @@ int rtDirOpenRecord(RTDIR *phDir, RTDIRINTERNAL *pDir, int rc, int (*pfnNativeOp
 inline __attribute__((always_inline)) bool rtDirEndsInSep(const char *pszPath)
 {
     const size_t cchPath = __builtin_strlen(pszPath);
-    return cchPath > 0 && rtDirIsSep(pszPath[cchPath - 1]);
+    return cchPath > 0 && RTPathIsSep(pszPath[cchPath - 1]);
 }
 
 /* The filter as the UTF-16 text the native enumeration takes. */

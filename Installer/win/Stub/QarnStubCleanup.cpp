@@ -26,7 +26,10 @@ void InitCleanupList(void)
 CleanupRecord *AddCleanupRecord(const char *pszPath, bool fIsFile)
 {
     size_t cchPath = __builtin_strlen(pszPath);
-    CleanupRecord *pRec = (CleanupRecord *)RTMemAllocZ(offsetof(CleanupRecord, szPath) + cchPath + 1);
+    /* The path continues past the record's last field; a short path still gets the whole
+       record, padding included. */
+    size_t const cbPathed = offsetof(CleanupRecord, szPath) + cchPath + 1;
+    CleanupRecord *pRec = (CleanupRecord *)RTMemAllocZ(cbPathed > sizeof(CleanupRecord) ? cbPathed : sizeof(CleanupRecord));
     if (!pRec)
     {
         ShowError("Out of memory!");

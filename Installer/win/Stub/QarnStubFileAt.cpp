@@ -166,7 +166,7 @@ int OpenDirNoLinks(const char *pszPath, void **phDir, char *pszFinal, size_t cbF
         return rc;
     /* The last component, without trailing separators. */
     size_t cch = __builtin_strlen(s_szParent);
-    while (cch > 1 && (s_szParent[cch - 1] == '\\' || s_szParent[cch - 1] == '/'))
+    while (cch > 1 && RTPathIsSep(s_szParent[cch - 1]))
         s_szParent[--cch] = '\0';
     char *pszName = RTPathFindFilename(s_szParent);
     HANDLE hParent = INVALID_HANDLE_VALUE;

@@ -15,7 +15,7 @@
 bool g_fQarnSilent = false;
 uint32_t g_cQarnVerbosity = 0;
 
-static const WCHAR g_wszTitle[] = L"Quarnell Installer";
+static const WCHAR g_wszTitle[] = L"" QARN_PRODUCT_NAME;
 
 /* A modal box on the desktop; its result is of no interest (it only has OK). A text that is
    not valid UTF-8 still reaches the user through the ANSI box. Out of line: smaller as a call

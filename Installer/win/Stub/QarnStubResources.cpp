@@ -12,9 +12,7 @@
 /* A resource that is missing or cannot be loaded is reported as the generic failure -257. */
 #define QARN_RC_RESOURCE_MISSING RTERR_DEV_FAILURE
 
-/* Kept process-wide as the record of what was found; every call looks it up again. */
-typedef BOOL(WINAPI *PFNISWOW64PROCESS)(HANDLE, PBOOL);
-static PFNISWOW64PROCESS g_pfnIsWow64Process;
+PFNQARNISWOW64PROCESS g_pfnQarnIsWow64Process;
 
 /* Finds, sizes and locks an RT_RCDATA resource by UTF-8 name. The language is neutral so that
    the system's fallback finds the resource whatever language it is stored under. */
@@ -87,10 +85,9 @@ const PackageHeader *FindPackageHeader(unsigned iPackage)
 bool IsHost64Bit(void)
 {
     BOOL fResult = TRUE;
-    g_pfnIsWow64Process = (PFNISWOW64PROCESS)(void *)GetProcAddress(GetModuleHandleA("kernel32"), "IsWow64Process");
-    if (g_pfnIsWow64Process)
+    if (g_pfnQarnIsWow64Process)
     {
-        if (!g_pfnIsWow64Process(GetCurrentProcess(), &fResult))
+        if (!g_pfnQarnIsWow64Process(GetCurrentProcess(), &fResult))
             return false;
     }
     return fResult != FALSE;

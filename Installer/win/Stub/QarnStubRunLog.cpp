@@ -4,6 +4,7 @@
    planted at its name (a symbolic link, a junction, a second hard link), and a file it
    creates is readable and writable only by SYSTEM, the administrators and its owner (on a
    network share the machine that made it, so that its later runs may append). */
+#include "QarnStubCmdLine.h"
 #include "QarnStubResources.h"
 #include "QarnStubRunLog.h"
 #include "QarnStubRunLogLines.h"
@@ -155,8 +156,8 @@ int openLogFile(const char *pszPath, HANDLE *phFile)
 void addStartLine(const QarnVersionInfo *pVersion)
 {
     char szStart[128]; /* the longest version numbers and host fit */
-    size_t cchStart = RTFmtToBuf(szStart, sizeof(szStart), "Quarnell Installer %u.%u.%ur%u, host: %s Windows, command line: ",
-                                 pVersion->uMajor, pVersion->uMinor, pVersion->uBuild, pVersion->uRevision,
+    size_t cchStart = RTFmtToBuf(szStart, sizeof(szStart), "%s %u.%u.%ur%u, host: %s Windows, command line: ",
+                                 g_szQarnProductName, pVersion->uMajor, pVersion->uMinor, pVersion->uBuild, pVersion->uRevision,
                                  IsHost64Bit() ? "64-bit" : "32-bit");
     RunLogLinesAdd(&g_RunLog.Lines, szStart, cchStart);
     char *pszCmdLine = nullptr;

@@ -6,7 +6,13 @@
 #include <rt/err.h>
 
 /* A pool of packed text. With cWords == 0 the texts are stored plain; otherwise every
-   packed byte is an index into paWords (see rtErrExpandText). */
+   packed byte is an index into paWords, read by these rules (rtErrExpandText):
+   - a word of length 2 or more stands for its bytes in pbText;
+   - a word of length 0 or 1 stands for the index byte itself, so a byte that occurs in the
+     texts keeps its own value as its index and needs no bytes in the pool;
+   - with fewer than 256 words, index 0xff escapes the byte after it: an ASCII byte, or a
+     whole UTF-8 sequence (a malformed one comes out as "?");
+   - an index at or beyond cWords, or a word outside pbText, ends the text there. */
 struct RTERRTEXTPOOL
 {
     const uint8_t  *pbText;     /* packed bytes; word bytes live in here too */

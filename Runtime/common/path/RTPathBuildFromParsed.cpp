@@ -63,7 +63,7 @@ int RTPathBuildFromParsed(const char *pszSrcPath, RTPATHPIECES *pPieces, uint32_
             fAnyComp = true;
         else
             for (size_t i = 0; i < Piece.cch; i++)
-                if (rtPathIsDosSep(pchDst[i]))
+                if (RTPathIsSep(pchDst[i]))
                     pchDst[i] = chSep;
     }
     if ((pPieces->fProps & RTPATHPC_ENDS_IN_SEP) && fAnyComp)

@@ -3,14 +3,14 @@
 
 bool RTPathStartsWithRoot(const char *pszPath)
 {
-    return rtPathIsDosSep(pszPath[0]) || (rtPathIsAsciiLetter(pszPath[0]) && pszPath[1] == ':');
+    return RTPathIsSep(pszPath[0]) || (rtPathIsAsciiLetter(pszPath[0]) && pszPath[1] == ':');
 }
 
 const char *RTPathFindFilename(const char *pszPath)
 {
     const char *pszName = pszPath;
     for (const char *psz = pszPath; *psz; psz++)
-        if (*psz == '/' || *psz == '\\' || *psz == ':')
+        if (RTPathIsSep(*psz) || *psz == ':')
             pszName = psz + 1;
     return *pszName ? pszName : NULL;
 }
@@ -51,7 +51,7 @@ size_t RTPathAddTrailingSeparator(char *pszPath, size_t cbPath)
     else
     {
         const char chLast = pszPath[cchPath - 1];
-        if (chLast == '/' || chLast == '\\' || chLast == ':')
+        if (RTPathIsSep(chLast) || chLast == ':')
             return cchPath;
         if (cbPath < cchPath + 2)
             return 0;

@@ -14,8 +14,8 @@ namespace {
 size_t rtPathAppendKeepLength(const char *pszPath, bool fDrive)
 {
     if (fDrive)
-        return rtPathIsDosSep(pszPath[2]) ? 3 : 2;
-    if (rtPathIsDosSep(pszPath[0]) && rtPathIsDosSep(pszPath[1]))
+        return RTPathIsSep(pszPath[2]) ? 3 : 2;
+    if (RTPathIsSep(pszPath[0]) && RTPathIsSep(pszPath[1]))
     {
         size_t off = rtPathSkipSeps(pszPath, rtPathSkipName(pszPath, 2, '\\'), '\\');
         if (!pszPath[off])

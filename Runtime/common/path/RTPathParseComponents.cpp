@@ -38,7 +38,7 @@ int RTPathParseComponents(const char *pszPath, RTPATHPIECES *pPieces, size_t cbP
     const bool fDos = chSep2 == '\\';
     uint32_t   fProps = RTPATHPC_RELATIVE;
     size_t     off = 0;
-    if (fDos && rtPathIsDosSep(pszPath[0]) && rtPathIsDosSep(pszPath[1]))
+    if (fDos && RTPathIsSep(pszPath[0]) && RTPathIsSep(pszPath[1]))
     {
         off = rtPathSkipName(pszPath, 2, '\\');
         fProps = RTPATHPC_ABSOLUTE | RTPATHPC_UNC;

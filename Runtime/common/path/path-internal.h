@@ -5,9 +5,6 @@
 #include <rt/err.h>
 #include <rt/path.h>
 
-/* Separators of DOS (and host) style; Unix style takes only '/'. */
-inline bool rtPathIsDosSep(char ch) { return ch == '/' || ch == '\\'; }
-
 inline bool rtPathIsAsciiLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
 
 inline char rtPathUpperAscii(char ch) { return ch >= 'a' && ch <= 'z' ? (char)(ch - 0x20) : ch; }

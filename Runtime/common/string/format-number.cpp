@@ -2,6 +2,8 @@
    precision zeros and thousands grouping. The rule for "%5.3d" lives here and only here. */
 #include "format-internal.h"
 
+#include <rt/err.h>
+
 namespace {
 
 /* The text never exceeds this many characters; space padding stops one earlier. */
@@ -144,7 +146,7 @@ int rtFmtCopyBounded(char *pszDst, size_t cbDst, const char *pszText, size_t cch
         __builtin_memcpy(pszDst, pszText, cbDst - 1);
         pszDst[cbDst - 1] = '\0';
     }
-    return -41; /* RTERR_BUFFER_OVERFLOW */
+    return RTERR_BUFFER_OVERFLOW;
 }
 
 namespace {

@@ -2,23 +2,25 @@
    signature ("%Rfn"), and big-endian UTF-16 text ("%lRbs"). */
 #include "format-internal.h"
 
+#include <rt/path.h>
 #include <rt/utf16.h>
 
 namespace {
 
-inline bool rtFmtIsPathSep(char ch)
+/* Where a path's last name may begin after: a separator or a drive's colon. */
+inline bool rtFmtIsNameBoundary(char ch)
 {
-    return ch == '\\' || ch == '/' || ch == ':';
+    return RTPathIsSep(ch) || ch == ':';
 }
 
 size_t rtFmtOutBaseName(const RTFMTCONV *pConv, const char *psz)
 {
     size_t const cch = __builtin_strlen(psz);
     size_t offEndOfName = cch; /* before a trailing run of separators */
-    while (offEndOfName > 0 && rtFmtIsPathSep(psz[offEndOfName - 1]))
+    while (offEndOfName > 0 && rtFmtIsNameBoundary(psz[offEndOfName - 1]))
         offEndOfName--;
     size_t offStart = offEndOfName;
-    while (offStart > 0 && !rtFmtIsPathSep(psz[offStart - 1]))
+    while (offStart > 0 && !rtFmtIsNameBoundary(psz[offStart - 1]))
         offStart--;
     /* A text of separators only is output whole; a trailing run stays with its component. */
     return rtFmtOut(pConv, psz + offStart, cch - offStart);

@@ -8,12 +8,6 @@ using namespace rtfmttypes;
 
 namespace {
 
-bool rtFmtIsPointerKind(RTFMTKIND enmKind)
-{
-    return enmKind == RTFMTKIND::Ipv6 || enmKind == RTFMTKIND::Mac || enmKind == RTFMTKIND::NetAddr
-        || enmKind == RTFMTKIND::Uuid || enmKind == RTFMTKIND::ErrInfo || enmKind == RTFMTKIND::ErrInfoMsg;
-}
-
 size_t rtFmtOutFar(const RTFMTCONV *pConv, uint16_t uSel, uint64_t u64Off, int cchOff, unsigned fFlags)
 {
     unsigned const fDigits = (fFlags & RTFMT_F_CAPITAL) | RTFMT_F_ZEROPAD;

@@ -41,16 +41,23 @@ constexpr bool rtFmtNoNameIsPrefix(const RTFMTTYPE (&aTypes1)[N1], const RTFMTTY
     return true;
 }
 
+/* Every entry whose value rtFmtReadTypeValue reads has 1, 2, 4 or 8 bytes. The far pointers
+   of 6 and 10 bytes come as records and are read by their own code, and the pointer kinds
+   as pointers. */
 template<size_t N>
 constexpr bool rtFmtValuesHaveWholeSizes(const RTFMTTYPE (&aTypes)[N])
 {
     for (size_t i = 0; i < N; i++)
-        if (aTypes[i].cbArg != 1 && aTypes[i].cbArg != 2 && aTypes[i].cbArg != 4 && aTypes[i].cbArg != 8)
+    {
+        bool const fReadAsValue = !rtFmtIsPointerKind(aTypes[i].enmKind) && !rtFmtIsFarRecordKind(aTypes[i].enmKind);
+        if (fReadAsValue && aTypes[i].cbArg != 1 && aTypes[i].cbArg != 2 && aTypes[i].cbArg != 4
+            && aTypes[i].cbArg != 8)
             return false;
+    }
     return true;
 }
-static_assert(rtFmtValuesHaveWholeSizes(g_aSizedTypes) && rtFmtValuesHaveWholeSizes(g_aNumberTypes),
-              "number values have 1, 2, 4 or 8 bytes");
+static_assert(rtFmtValuesHaveWholeSizes(g_aSizedTypes) && rtFmtValuesHaveWholeSizes(g_aNumberTypes)
+              && rtFmtValuesHaveWholeSizes(g_aOtherTypes), "values read as numbers have 1, 2, 4 or 8 bytes");
 
 static_assert(RT_ELEMENTS(g_aSizedTypes) + RT_ELEMENTS(g_aNumberTypes) + RT_ELEMENTS(g_aOtherTypes) == 64,
               "the runtime type table has 64 entries");
@@ -129,8 +136,10 @@ uint64_t rtFmtReadTypeValue(va_list *pArgs, const RTFMTTYPE *pType)
     uint32_t const u32 = va_arg(*pArgs, uint32_t);
     if (pType->fFlags & RTFMT_F_SIGNED)
         return (uint64_t)(int64_t)(int32_t)u32;
-    /* An unsigned value keeps the bits of its size: 1, 2 or 4 bytes. */
-    return u32 & (UINT32_MAX >> (32 - 8 * pType->cbArg));
+    /* An unsigned value keeps the bits of its size (1, 2 or 4 bytes; the tables are checked
+       for that above); the shift stays below 32 whatever the size. */
+    unsigned const cBits = pType->cbArg < 4 ? 8U * pType->cbArg : 32U;
+    return cBits < 32 ? u32 & ((UINT32_C(1) << cBits) - 1) : u32;
 }
 
 size_t rtFmtOutMasked(const RTFMTCONV *pConv, unsigned fFlags)

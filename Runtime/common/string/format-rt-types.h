@@ -35,6 +35,18 @@ struct RTFMTTYPE
 };
 static_assert(sizeof(RTFMTTYPE) == 11, "type entries are packed in 11 bytes");
 
+/* Kinds whose argument is a pointer to what they format. */
+constexpr bool rtFmtIsPointerKind(RTFMTKIND enmKind)
+{
+    return enmKind == RTFMTKIND::Ipv6 || enmKind == RTFMTKIND::Mac || enmKind == RTFMTKIND::NetAddr
+        || enmKind == RTFMTKIND::Uuid || enmKind == RTFMTKIND::ErrInfo || enmKind == RTFMTKIND::ErrInfoMsg;
+}
+/* Kinds whose argument is a far pointer record, not a value. */
+constexpr bool rtFmtIsFarRecordKind(RTFMTKIND enmKind)
+{
+    return enmKind == RTFMTKIND::Far32 || enmKind == RTFMTKIND::Far64;
+}
+
 namespace rtfmttypes {
 constexpr uint8_t S = RTFMT_F_SIGNED;
 constexpr uint8_t Z = RTFMT_F_ZEROPAD;

@@ -1,6 +1,7 @@
 /* UTF-16 to UTF-8: sizing (the validating first pass) and the conversion into a caller's buffer
    or a new allocation. */
 #include <rt/err.h>
+#include <rt/mem.h>
 #include <rt/utf16.h>
 
 #include "utf-internal.h"
@@ -35,6 +36,34 @@ int rtUtf16Walk(const RTUTF16 *pwsz, size_t cwc, size_t *pcch, size_t *pcwcText)
     return RTINF_SUCCESS;
 }
 
+/* Second pass over the cwcText units rtUtf16Walk sized, into psz of cchCapacity bytes (at
+   least one), terminated. It checks again what it writes instead of trusting the walk: a unit
+   that does not decode or a text that would not fit with its terminator ends it with a
+   status, the output terminated where it stopped. */
+int rtUtf16EncodeToUtf8(const RTUTF16 *pwsz, size_t cwcText, char *psz, size_t cchCapacity)
+{
+    size_t iOut = 0;
+    int rc = RTINF_SUCCESS;
+    for (size_t i = 0; i < cwcText;)
+    {
+        RTUNICP uCp;
+        size_t cwcCp;
+        rc = rtUtf16ReadCp(pwsz, i, cwcText, &uCp, &cwcCp);
+        if (RT_FAILURE(rc))
+            break;
+        size_t const cchCp = uCp < 0x80 ? 1 : rtUtf8EncodedLength(uCp);
+        if (cchCapacity - iOut <= cchCp)
+        {
+            rc = RTERR_BUFFER_OVERFLOW;
+            break;
+        }
+        iOut = (size_t)(RTStrEncodeCp(&psz[iOut], uCp) - psz);
+        i += cwcCp;
+    }
+    psz[iOut] = '\0';
+    return rc;
+}
+
 } /* namespace */
 
 int RTUtf16CountUtf8Bytes(const RTUTF16 *pwsz, size_t cwc, size_t *pcch)
@@ -56,22 +85,18 @@ int RTUtf16ToUtf8Ex(const RTUTF16 *pwsz, size_t cwc, char **ppsz, size_t cch, si
         *pcch = cchText;
 
     char *pszAlloc;
-    rc = rtStrConvPickOutput(ppsz, cch, cchText, RTERR_NO_STRING_MEMORY, &pszAlloc, pszTag);
+    size_t cchCapacity;
+    rc = rtStrConvPickOutput(ppsz, cch, cchText, RTERR_NO_STRING_MEMORY, &pszAlloc, &cchCapacity, pszTag);
     if (RT_FAILURE(rc))
         return rc;
     char *pszDst = pszAlloc ? pszAlloc : *ppsz;
 
-    /* The walk has validated these very units, so no code point can fail here. */
-    char *pszOut = pszDst;
-    for (size_t i = 0; i < cwcText;)
+    rc = rtUtf16EncodeToUtf8(pwsz, cwcText, pszDst, cchCapacity);
+    if (RT_FAILURE(rc))
     {
-        RTUNICP uCp = 0;
-        size_t cwcCp = 1;
-        (void)rtUtf16ReadCp(pwsz, i, cwcText, &uCp, &cwcCp);
-        pszOut = RTStrEncodeCp(pszOut, uCp);
-        i += cwcCp;
+        RTMemFree(pszAlloc);
+        return rc;
     }
-    *pszOut = '\0';
     *ppsz = pszDst;
     return RTINF_SUCCESS;
 }

@@ -14,32 +14,40 @@ int RTStrToCodePoints(const char *psz, size_t cch, RTUNICP **ppaCps, size_t cCps
         *pcCps = cCpsText;
 
     RTUNICP *paAlloc;
-    rc = rtStrConvPickOutput(ppaCps, cCps, cCpsText, RTERR_NO_CODE_POINT_MEMORY, &paAlloc, __FILE__);
+    size_t cCapacity;
+    rc = rtStrConvPickOutput(ppaCps, cCps, cCpsText, RTERR_NO_CODE_POINT_MEMORY, &paAlloc, &cCapacity, __FILE__);
     if (RT_FAILURE(rc))
         return rc;
     RTUNICP *paDst = paAlloc ? paAlloc : *ppaCps;
 
+    /* The writing pass keeps its own bound and decode checks rather than trusting the walk. */
     const unsigned char *pb = (const unsigned char *)psz;
-    RTUNICP *puCp = paDst;
+    size_t iOut = 0;
     size_t off = 0;
     while (off < cchText)
     {
+        RTUNICP uCp = pb[off];
         size_t cbSeq = 1;
-        if (pb[off] < 0x80)
-            *puCp = pb[off];
-        else
+        if (uCp >= 0x80)
         {
-            rc = rtUtf8DecodeSeq(&pb[off], cchText - off, puCp, &cbSeq);
+            rc = rtUtf8DecodeSeq(&pb[off], cchText - off, &uCp, &cbSeq);
             if (RT_FAILURE(rc))
-            {
-                RTMemFree(paAlloc);
-                return rc;
-            }
+                break;
         }
-        puCp++;
+        if (cCapacity - iOut <= 1)
+        {
+            rc = RTERR_BUFFER_OVERFLOW;
+            break;
+        }
+        paDst[iOut++] = uCp;
         off += cbSeq;
     }
-    *puCp = 0;
+    paDst[iOut] = 0;
+    if (RT_FAILURE(rc))
+    {
+        RTMemFree(paAlloc);
+        return rc;
+    }
     *ppaCps = paDst;
     return RTINF_SUCCESS;
 }

@@ -7,33 +7,49 @@
 
 namespace {
 
-/* Second pass over input already sized by rtUtf8Walk: cchText bytes into pwsz, terminated.
-   The walk has validated those very bytes, so no sequence can fail or exceed U+10FFFF here. */
-void rtUtf8DecodeToUtf16(const char *psz, size_t cchText, RTUTF16 *pwsz)
+/* Second pass over the cchText bytes rtUtf8Walk sized, into pwsz of cwcCapacity units
+   (at least one), terminated. It checks again what it writes instead of trusting the walk:
+   a sequence that does not decode, a code point beyond U+10FFFF or a text that would not fit
+   with its terminator ends it with a status, the output terminated where it stopped. */
+int rtUtf8DecodeToUtf16(const char *psz, size_t cchText, RTUTF16 *pwsz, size_t cwcCapacity)
 {
     const unsigned char *pb = (const unsigned char *)psz;
     size_t off = 0;
+    size_t iOut = 0;
+    int rc = RTINF_SUCCESS;
     while (off < cchText)
     {
-        if (pb[off] < 0x80)
-        {
-            *pwsz++ = pb[off++];
-            continue;
-        }
-        RTUNICP uCp = 0;
+        RTUNICP uCp = pb[off];
         size_t cbSeq = 1;
-        (void)rtUtf8DecodeSeq(&pb[off], cchText - off, &uCp, &cbSeq);
-        if (uCp >= 0x10000)
+        if (uCp >= 0x80)
+        {
+            rc = rtUtf8DecodeSeq(&pb[off], cchText - off, &uCp, &cbSeq);
+            if (RT_FAILURE(rc))
+                break;
+            if (uCp > 0x10FFFF)
+            {
+                rc = RTERR_CODE_POINT_OUT_OF_RANGE;
+                break;
+            }
+        }
+        size_t const cwcCp = uCp >= 0x10000 ? 2 : 1;
+        if (cwcCapacity - iOut <= cwcCp)
+        {
+            rc = RTERR_BUFFER_OVERFLOW;
+            break;
+        }
+        if (cwcCp == 2)
         {
             uCp -= 0x10000;
-            *pwsz++ = (RTUTF16)(0xD800 | (uCp >> 10));
-            *pwsz++ = (RTUTF16)(0xDC00 | (uCp & 0x3FF));
+            pwsz[iOut++] = (RTUTF16)(0xD800 | (uCp >> 10));
+            pwsz[iOut++] = (RTUTF16)(0xDC00 | (uCp & 0x3FF));
         }
         else
-            *pwsz++ = (RTUTF16)uCp;
+            pwsz[iOut++] = (RTUTF16)uCp;
         off += cbSeq;
     }
-    *pwsz = 0;
+    pwsz[iOut] = 0;
+    return rc;
 }
 
 } /* namespace */
@@ -57,12 +73,18 @@ int RTStrToUtf16Ex(const char *psz, size_t cch, RTUTF16 **ppwsz, size_t cwc, siz
         *pcwc = cwcText;
 
     RTUTF16 *pwszAlloc;
-    rc = rtStrConvPickOutput(ppwsz, cwc, cwcText, RTERR_NO_UTF16_MEMORY, &pwszAlloc, pszTag);
+    size_t cwcCapacity;
+    rc = rtStrConvPickOutput(ppwsz, cwc, cwcText, RTERR_NO_UTF16_MEMORY, &pwszAlloc, &cwcCapacity, pszTag);
     if (RT_FAILURE(rc))
         return rc;
     RTUTF16 *pwszDst = pwszAlloc ? pwszAlloc : *ppwsz;
 
-    rtUtf8DecodeToUtf16(psz, cchText, pwszDst);
+    rc = rtUtf8DecodeToUtf16(psz, cchText, pwszDst, cwcCapacity);
+    if (RT_FAILURE(rc))
+    {
+        RTMemFree(pwszAlloc);
+        return rc;
+    }
     *ppwsz = pwszDst;
     return RTINF_SUCCESS;
 }

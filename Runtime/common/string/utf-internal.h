@@ -68,17 +68,23 @@ inline int rtUtf16CombineUnits(RTUNICP wc, RTUNICP wcNext, RTUNICP *pCp, size_t 
    null; RTERR_BUFFER_OVERFLOW unless cGiven > cUnits), otherwise a new block of
    max(cGiven, cUnits + 1) units, with *ppDst set to null first and rcNoMemory when the block
    cannot be had. *ppAlloc is the new block (null when the caller's buffer is used); the
-   caller frees it on a later failure. pszTag is the caller's allocation tag. */
+   caller frees it on a later failure. *pcCapacity is the units the chosen output holds, the
+   bound of the writing pass. pszTag is the caller's allocation tag. */
 template<typename T>
-int rtStrConvPickOutput(T **ppDst, size_t cGiven, size_t cUnits, int rcNoMemory, T **ppAlloc, const char *pszTag)
+int rtStrConvPickOutput(T **ppDst, size_t cGiven, size_t cUnits, int rcNoMemory, T **ppAlloc, size_t *pcCapacity,
+                        const char *pszTag)
 {
     *ppAlloc = NULL;
     if (cGiven != 0 && *ppDst != NULL)
+    {
+        *pcCapacity = cGiven;
         return cGiven > cUnits ? RTINF_SUCCESS : RTERR_BUFFER_OVERFLOW;
+    }
     *ppDst = NULL;
     size_t const cAlloc = cGiven > cUnits ? cGiven : cUnits + 1;
     if (cAlloc > RTSTR_MAX / sizeof(T))
         return rcNoMemory;
+    *pcCapacity = cAlloc;
     *ppAlloc = (T *)RTMemAllocTag(cAlloc * sizeof(T), pszTag);
     return *ppAlloc ? RTINF_SUCCESS : rcNoMemory;
 }

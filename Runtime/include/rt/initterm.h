@@ -54,6 +54,33 @@ extern PFNRTNTQUERYFULLATTRIBUTESFILE   g_pfnNtQueryFullAttributesFile;
 extern PFNRTGETCURRENTTHREADSTACKLIMITS g_pfnGetCurrentThreadStackLimits;
 extern PFNRTWSAGETLASTERROR             g_pfnWSAGetLastError;
 extern PFNRTWSASETLASTERROR             g_pfnWSASetLastError;
+/* The exception filter the system had; resolved for completeness, called by nothing here. */
+typedef long     (__stdcall *PFNRTUNHANDLEDEXCEPTIONFILTER)(void *pXcptPtrs);
+extern PFNRTUNHANDLEDEXCEPTIONFILTER    g_pfnUnhandledExceptionFilter;
+
+/* Where runtime initialisation resolves an optional function from. */
+enum class RTR3WINOPTMOD : uint8_t
+{
+    Kernel32,          /* kernel32 */
+    NtDll,             /* ntdll */
+    Kernel32Hardening, /* kernel32, only when process changes are allowed */
+    WinSock            /* the Windows Sockets library, when one could be had */
+};
+
+/* One optional function: initialisation stores its address, or null when the system lacks
+   it, into the function pointer variable at pvSlot. */
+struct RTR3WINOPTFN
+{
+    RTR3WINOPTMOD enmModule;
+    const char   *pszName;
+    void         *pvSlot;
+};
+
+/* The optional functions a program reads, ended by an entry without a name; initialisation
+   resolves these and no others. The runtime library defines the list with every pointer
+   above; a program that reads fewer (or functions of its own) defines the list itself, in an
+   object it links before the library, and the library's list is then never linked. */
+extern const RTR3WINOPTFN g_aRtR3WinOptionalFns[];
 #endif
 
 #endif

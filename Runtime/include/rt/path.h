@@ -7,6 +7,11 @@
 
 #include <rt/cdefs.h>
 
+/* The separators of DOS (and host) style paths, '\' and '/': one predicate per character
+   width, which every unit that splits such a path asks. Unix style takes only '/'. */
+inline bool RTPathIsSep(char ch) { return ch == '\\' || ch == '/'; }
+inline bool RTPathIsSepW(uint16_t wc) { return wc == '\\' || wc == '/'; } /* a UTF-16 unit */
+
 /* Path styles: the low two bits of every flags argument that interprets separators. */
 #define RTPATHSTYLE_HOST        0U  /* behaves as DOS style on this platform */
 #define RTPATHSTYLE_DOS         1U  /* '\' and '/' separate; drive, root and UNC roots; rebuilt with '\' */

@@ -16,18 +16,17 @@ using rtnt::kStatusInvalidParameter;
 using rtnt::kStatusObjectNameInvalid;
 using rtnt::kStatusObjectTypeMismatch;
 
-inline bool rtNtIsSep(char ch) { return ch == '\\' || ch == '/'; }
 
 /* '\\server...': two separators and a character that is neither a separator nor the end. */
 inline bool rtNtIsUncLike(const char *psz)
 {
-    return rtNtIsSep(psz[0]) && rtNtIsSep(psz[1]) && psz[2] && !rtNtIsSep(psz[2]);
+    return RTPathIsSep(psz[0]) && RTPathIsSep(psz[1]) && psz[2] && !RTPathIsSep(psz[2]);
 }
 
 /* '\\?\' (chKind '?') or '\\.\' (chKind '.'). */
 inline bool rtNtIsDevicePrefix(const char *psz, char chKind)
 {
-    return rtNtIsSep(psz[0]) && rtNtIsSep(psz[1]) && psz[2] == chKind && rtNtIsSep(psz[3]);
+    return RTPathIsSep(psz[0]) && RTPathIsSep(psz[1]) && psz[2] == chKind && RTPathIsSep(psz[3]);
 }
 
 /* Room left in front of the absolute path for the longest prefix minus what it replaces. */
@@ -95,7 +94,7 @@ bool RTPathIsNtPassthru(const char *pszPath)
        the prefix stands for either separator. */
     static const char s_szPrefix[] = RTPATH_NT_PASSTHRU_PREFIX;
     for (size_t i = 0; i < sizeof(s_szPrefix) - 1; i++)
-        if (s_szPrefix[i] == '\\' ? !rtNtIsSep(pszPath[i]) : pszPath[i] != s_szPrefix[i])
+        if (s_szPrefix[i] == '\\' ? !RTPathIsSep(pszPath[i]) : pszPath[i] != s_szPrefix[i])
             return false;
     return true;
 }
@@ -258,7 +257,7 @@ int RTNtOpenRelative(HANDLE hRootDir, UNICODE_STRING *pNtName, ACCESS_MASK fDesi
         if (Name.Length > sizeof(WCHAR))
         {
             const WCHAR wcLast = Name.Buffer[Name.Length / sizeof(WCHAR) - 1];
-            if (wcLast == '\\' || wcLast == '/')
+            if (RTPathIsSepW(wcLast))
                 Name.Length -= sizeof(WCHAR);
         }
         rcNt = NtOpenDirectoryObject(&h, rtNtDirectoryAccess(fDesiredAccess), &ObjAttr);

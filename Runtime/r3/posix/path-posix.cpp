@@ -68,7 +68,7 @@ int RTPathChangeCurrentDir(const char *pszPath)
         return rc;
     /* Like the platform: no trailing separator except after a drive's root. */
     size_t cch = strlen(szAbs);
-    if (cch >= 2 && (szAbs[cch - 1] == '\\' || szAbs[cch - 1] == '/') && szAbs[cch - 2] != ':')
+    if (cch >= 2 && RTPathIsSep(szAbs[cch - 1]) && szAbs[cch - 2] != ':')
         szAbs[cch - 1] = '\0';
     if (g_szCwd[1] == ':' && rtPathPosixDriveIndex(g_szCwd[0]) >= 0)
         memcpy(g_aszDriveCwd[rtPathPosixDriveIndex(g_szCwd[0])], g_szCwd, sizeof(g_szCwd));

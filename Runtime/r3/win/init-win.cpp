@@ -22,27 +22,31 @@ PFNRTNTQUERYFULLATTRIBUTESFILE   g_pfnNtQueryFullAttributesFile = nullptr;
 PFNRTGETCURRENTTHREADSTACKLIMITS g_pfnGetCurrentThreadStackLimits = nullptr;
 PFNRTWSAGETLASTERROR             g_pfnWSAGetLastError = nullptr;
 PFNRTWSASETLASTERROR             g_pfnWSASetLastError = nullptr;
+PFNRTUNHANDLEDEXCEPTIONFILTER    g_pfnUnhandledExceptionFilter = nullptr;
 
 typedef LPTOP_LEVEL_EXCEPTION_FILTER (WINAPI *PFNSETUNHANDLEDEXCEPTIONFILTER)(LPTOP_LEVEL_EXCEPTION_FILTER);
-typedef LONG (WINAPI *PFNUNHANDLEDEXCEPTIONFILTER)(EXCEPTION_POINTERS *);
 static PFNSETUNHANDLEDEXCEPTIONFILTER g_pfnSetUnhandledExceptionFilter = nullptr;
-static PFNUNHANDLEDEXCEPTIONFILTER    g_pfnUnhandledExceptionFilter = nullptr;
 static LPTOP_LEVEL_EXCEPTION_FILTER   g_pfnPrevUnhandledXcptFilter = nullptr;
 
 static_assert(sizeof(OSVERSIONINFOEXW) == 284, "the extended version record is 284 bytes");
 static_assert(sizeof(OSVERSIONINFOW) == 276, "the short version record is 276 bytes");
 
-/* A lookup changes nothing this program relies on besides its result (a failed one sets
-   the last error, which no caller here reads), so it is declared pure: where a program
-   never reads one of the optional pointers, the compiler may leave that lookup out. */
-__attribute__((noinline, pure)) static void *rtR3WinLookup(HMODULE hMod, const char *pszName)
-{
-    return (void *)GetProcAddress(hMod, pszName);
-}
-
 template<typename T> static T rtR3WinResolve(HMODULE hMod, const char *pszName)
 {
-    return (T)rtR3WinLookup(hMod, pszName);
+    return (T)(void *)GetProcAddress(hMod, pszName);
+}
+
+/* The program's optional functions that come from enmModule, resolved from hMod. */
+static void rtR3WinResolveOptional(RTR3WINOPTMOD enmModule, HMODULE hMod)
+{
+    static_assert(sizeof(void *) == sizeof(PFNRTISDEBUGGERPRESENT), "function pointers are plain pointers");
+    for (const RTR3WINOPTFN *pFn = g_aRtR3WinOptionalFns; pFn->pszName; pFn++)
+        if (pFn->enmModule == enmModule)
+        {
+            /* Stored as bytes: the slot is a function pointer variable of its own type. */
+            void *pv = (void *)GetProcAddress(hMod, pFn->pszName);
+            __builtin_memcpy(pFn->pvSlot, &pv, sizeof(pv));
+        }
 }
 
 
@@ -53,38 +57,51 @@ template<typename T> static T rtR3WinResolve(HMODULE hMod, const char *pszName)
 int rtR3WinDeriveVersionCode(uint32_t uPlatform, uint32_t uMajor, uint32_t uMinor, uint32_t uBuild,
                              uint8_t bProductType)
 {
-    /* Each comparison that holds counts one step up the table. */
-    int const iServer = bProductType != VER_NT_WORKSTATION;
+    bool const fServer = bProductType != VER_NT_WORKSTATION;
     if (uPlatform == VER_PLATFORM_WIN32_WINDOWS)
     {
         if (uMajor != 4)
-            return 0;
-        if (uMinor < 10) /* 950, 951-1080, above: 1, 2, 3 */
-            return (uBuild >= 950) + (uBuild >= 951) + (uBuild >= 1081);
-        if (uMinor == 10) /* 1998, 1999-2182, above: 4, 5, 6 */
-            return uBuild >= 1998 ? 4 + (uBuild >= 1999) + (uBuild >= 2183) : 0;
-        return uMinor == 90 ? 7 : 0;
+            return RTWINVER_UNKNOWN;
+        if (uMinor < 10)
+            return uBuild > 1080 ? RTWINVER_95_OSR2 : uBuild > 950 ? RTWINVER_95_SP1
+                 : uBuild == 950 ? RTWINVER_95 : RTWINVER_UNKNOWN;
+        if (uMinor == 10)
+            return uBuild > 2182 ? RTWINVER_98_SE : uBuild > 1998 ? RTWINVER_98_SP1
+                 : uBuild == 1998 ? RTWINVER_98 : RTWINVER_UNKNOWN;
+        return uMinor == 90 ? RTWINVER_ME : RTWINVER_UNKNOWN;
     }
     if (uPlatform != VER_PLATFORM_WIN32_NT)
-        return 0;
+        return RTWINVER_UNKNOWN;
     switch (uMajor)
     {
         case 3:
-            return 100 + (uMinor >= 50) + (uMinor > 50);
+            return uMinor < 50 ? RTWINVER_NT31 : uMinor == 50 ? RTWINVER_NT350 : RTWINVER_NT351;
         case 4:
-            return 103;
+            return RTWINVER_NT4;
         case 5:
-            return uMinor == 0 ? 104 : uMinor == 1 ? 105 : 107;
+            return uMinor == 0 ? RTWINVER_2K : uMinor == 1 ? RTWINVER_XP : RTWINVER_2003;
         case 6:
-            return uMinor <= 4 ? 108 + 2 * (int)uMinor + iServer : 199;
+        {
+            /* Workstation and server of 6.0 to 6.4 (6.4: the previews of Windows 10). */
+            static const uint8_t s_abNt6[5][2] =
+            {
+                { RTWINVER_VISTA, RTWINVER_2008 },   { RTWINVER_7,  RTWINVER_2008_R2 },
+                { RTWINVER_8,     RTWINVER_2012 },   { RTWINVER_81, RTWINVER_2012_R2 },
+                { RTWINVER_10,    RTWINVER_2016 },
+            };
+            if (uMinor >= RT_ELEMENTS(s_abNt6))
+                return RTWINVER_NT_OTHER;
+            return s_abNt6[uMinor][fServer];
+        }
         case 10:
             if (uMinor != 0)
-                return 199;
-            if (!iServer)
-                return uBuild < 22000 ? 116 : 120;
-            return 117 + (uBuild >= 17763) + (uBuild >= 20348) + 2 * (uBuild >= 26100);
+                return RTWINVER_NT_OTHER;
+            if (!fServer)
+                return uBuild < 22000 ? RTWINVER_10 : RTWINVER_11;
+            return uBuild < 17763 ? RTWINVER_2016 : uBuild < 20348 ? RTWINVER_2019
+                 : uBuild < 26100 ? RTWINVER_2022 : RTWINVER_2025;
         default:
-            return 199;
+            return RTWINVER_NT_OTHER;
     }
 }
 
@@ -148,7 +165,8 @@ int rtR3WinHardenLoader(const RTR3WINHARDENAPI *pApi, uint32_t fFlags, int iVers
     if (pApi->pfnSetDllDirectoryW && !pApi->pfnSetDllDirectoryW(s_wszEmpty))
         rc = RTERR_INTERNAL_ERROR_3;
 
-    if (iVersionCode > 108 || (fFlags & RTR3INIT_FLAG_DLL_SYSTEM32_ONLY))
+    /* Vista has the call only with an update; every later version has it. */
+    if (iVersionCode > RTWINVER_VISTA || (fFlags & RTR3INIT_FLAG_DLL_SYSTEM32_ONLY))
     {
         DWORD const fDirs = fFlags & RTR3INIT_FLAG_DLL_SYSTEM32_ONLY
                           ? LOAD_LIBRARY_SEARCH_SYSTEM32
@@ -168,12 +186,9 @@ static int rtR3WinHardenProcess(HMODULE hModKernel32, uint32_t fFlags)
                                                                              "SetDefaultDllDirectories");
     int rc = rtR3WinHardenLoader(&Api, fFlags, g_rtWinVersionCode);
 
-    g_pfnGetCurrentThreadStackLimits = rtR3WinResolve<PFNRTGETCURRENTTHREADSTACKLIMITS>(hModKernel32,
-                                                                                     "GetCurrentThreadStackLimits");
+    rtR3WinResolveOptional(RTR3WINOPTMOD::Kernel32Hardening, hModKernel32);
     g_pfnSetUnhandledExceptionFilter = rtR3WinResolve<PFNSETUNHANDLEDEXCEPTIONFILTER>(hModKernel32,
                                                                                    "SetUnhandledExceptionFilter");
-    g_pfnUnhandledExceptionFilter = rtR3WinResolve<PFNUNHANDLEDEXCEPTIONFILTER>(hModKernel32,
-                                                                             "UnhandledExceptionFilter");
     if (g_pfnSetUnhandledExceptionFilter && !g_pfnPrevUnhandledXcptFilter)
     {
         LPTOP_LEVEL_EXCEPTION_FILTER pfnPrev = g_pfnSetUnhandledExceptionFilter(rtR3WinUnhandledXcptFilter);
@@ -218,10 +233,7 @@ static void rtR3WinInitSockets(void)
         }
     }
     if (hModWinSock && hModWinSock != (HMODULE)~(uintptr_t)0)
-    {
-        g_pfnWSAGetLastError = rtR3WinResolve<PFNRTWSAGETLASTERROR>(hModWinSock, "WSAGetLastError");
-        g_pfnWSASetLastError = rtR3WinResolve<PFNRTWSASETLASTERROR>(hModWinSock, "WSASetLastError");
-    }
+        rtR3WinResolveOptional(RTR3WINOPTMOD::WinSock, hModWinSock);
 }
 
 int rtR3InitWinFirst(uint32_t fFlags)
@@ -238,13 +250,8 @@ int rtR3InitWinFirst(uint32_t fFlags)
     if (!(fFlags & RTR3INIT_FLAG_NO_PROCESS_CHANGES))
         rc = rtR3WinHardenProcess(hModKernel32, fFlags);
 
-    g_pfnIsDebuggerPresent = rtR3WinResolve<PFNRTISDEBUGGERPRESENT>(hModKernel32, "IsDebuggerPresent");
-    g_pfnGetSystemTimeAsFileTime = rtR3WinResolve<PFNRTGETSYSTEMTIMEASFILETIME>(hModKernel32,
-                                                                                "GetSystemTimeAsFileTime");
-    g_pfnIsProcessorFeaturePresent = rtR3WinResolve<PFNRTISPROCESSORFEATUREPRESENT>(hModKernel32,
-                                                                                    "IsProcessorFeaturePresent");
-    g_pfnNtQueryFullAttributesFile = rtR3WinResolve<PFNRTNTQUERYFULLATTRIBUTESFILE>(hModNtDll,
-                                                                                    "NtQueryFullAttributesFile");
+    rtR3WinResolveOptional(RTR3WINOPTMOD::Kernel32, hModKernel32);
+    rtR3WinResolveOptional(RTR3WINOPTMOD::NtDll, hModNtDll);
     rtR3WinInitSockets();
     return rc;
 }

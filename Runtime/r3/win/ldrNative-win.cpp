@@ -152,7 +152,6 @@ typedef NTSTATUS (NTAPI *PFNRTLDOSAPPLYFILEISOLATIONREDIRECTIONUSTR)(ULONG fFlag
 static bool g_fRedirectionResolved = false;
 static PFNRTLDOSAPPLYFILEISOLATIONREDIRECTIONUSTR g_pfnRtlDosApplyFileIsolationRedirection_Ustr = nullptr;
 
-static inline bool rtldrIsSlash(RTUTF16 wc) { return wc == '\\' || wc == '/'; }
 
 static inline RTUTF16 rtldrFoldAscii(RTUTF16 wc) { return wc >= 'A' && wc <= 'Z' ? (RTUTF16)(wc + 32) : wc; }
 
@@ -164,7 +163,7 @@ static size_t rtldrMatchDirectory(const RTUTF16 *pwszDir, const RTUTF16 *pwchNam
     size_t cwcDir = 0;
     while (pwszDir[cwcDir])
         cwcDir++;
-    while (cwcDir > 0 && rtldrIsSlash(pwszDir[cwcDir - 1]))
+    while (cwcDir > 0 && RTPathIsSepW(pwszDir[cwcDir - 1]))
         cwcDir--;
     if (cwcDir == 0 || cwcName <= cwcDir)
         return 0;
@@ -172,11 +171,11 @@ static size_t rtldrMatchDirectory(const RTUTF16 *pwszDir, const RTUTF16 *pwchNam
     {
         RTUTF16 wcDir = pwszDir[off];
         RTUTF16 wcName = pwchName[off];
-        if (rtldrIsSlash(wcDir) ? !rtldrIsSlash(wcName)
+        if (RTPathIsSepW(wcDir) ? !RTPathIsSepW(wcName)
             : wcDir != wcName && !(wcDir < 127 && wcName < 127 && rtldrFoldAscii(wcDir) == rtldrFoldAscii(wcName)))
             return 0;
     }
-    return rtldrIsSlash(pwchName[cwcDir]) ? cwcDir + 1 : 0;
+    return RTPathIsSepW(pwchName[cwcDir]) ? cwcDir + 1 : 0;
 }
 
 /* Number of components of a relative path, or 0 when one of them is empty, "." or "..",
@@ -188,7 +187,7 @@ static unsigned rtldrCountPlainComponents(const RTUTF16 *pwch, size_t cwc)
     while (off <= cwc)
     {
         size_t offEnd = off;
-        while (offEnd < cwc && !rtldrIsSlash(pwch[offEnd]))
+        while (offEnd < cwc && !RTPathIsSepW(pwch[offEnd]))
         {
             RTUTF16 wc = pwch[offEnd];
             if (wc == 0 || wc == ':' || wc == '*' || wc == '?' || wc == '<' || wc == '>' || wc == '"')

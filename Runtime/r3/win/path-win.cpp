@@ -93,7 +93,7 @@ int RTPathChangeCurrentDir(const char *pszPath)
         return rc;
     /* 'C:\dir\' loses its separator, 'C:\' keeps it. */
     const size_t cwc = RTUtf16Length(pwszPath);
-    if (cwc >= 2 && (pwszPath[cwc - 1] == '\\' || pwszPath[cwc - 1] == '/') && pwszPath[cwc - 2] != ':')
+    if (cwc >= 2 && RTPathIsSepW(pwszPath[cwc - 1]) && pwszPath[cwc - 2] != ':')
         pwszPath[cwc - 1] = 0;
     if (!SetCurrentDirectoryW((LPCWSTR)pwszPath))
         rc = RTErrConvertFromWin32(GetLastError());

@@ -3,11 +3,11 @@
 #include <rt/nt-path.h>
 
 #include <rt/err.h>
+#include <rt/path.h>
 #include <rt/utf16.h>
 
 namespace {
 
-inline bool rtPathIsSepW(RTUTF16 wc) { return wc == '\\' || wc == '/'; }
 inline bool rtPathIsLetterW(RTUTF16 wc) { return (wc >= 'A' && wc <= 'Z') || (wc >= 'a' && wc <= 'z'); }
 
 /* Longest plain path handed to Win32; the limits below leave room for what the platform adds. */
@@ -25,7 +25,7 @@ RTPATHFORM rtPathChooseForm(RTUTF16 **ppwsz)
         return RTPATHFORM::Long;
     if (rtPathIsLetterW(pwsz[0]) && pwsz[1] == ':')
     {
-        if (rtPathIsSepW(pwsz[2]))
+        if (RTPathIsSepW(pwsz[2]))
             return RTPATHFORM::Plain;
         /* 'C:x' depends on the drive's current directory: resolve it now. A failure goes
            the long way, which resolves it again and reports the error. */
@@ -40,15 +40,15 @@ RTPATHFORM rtPathChooseForm(RTUTF16 **ppwsz)
         *ppwsz = pwszFull;
         return RTPATHFORM::Plain;
     }
-    if (rtPathIsSepW(pwsz[0]) && rtPathIsSepW(pwsz[1]))
+    if (RTPathIsSepW(pwsz[0]) && RTPathIsSepW(pwsz[1]))
     {
-        if (pwsz[2] == '?' && rtPathIsSepW(pwsz[3]))
+        if (pwsz[2] == '?' && RTPathIsSepW(pwsz[3]))
             return RTPATHFORM::Plain;
-        if (pwsz[2] == 0 || rtPathIsSepW(pwsz[2]))
+        if (pwsz[2] == 0 || RTPathIsSepW(pwsz[2]))
             return cwc <= 241 ? RTPATHFORM::Plain : RTPATHFORM::Long;
         return cwc <= 240 ? RTPATHFORM::Plain : RTPATHFORM::Long;
     }
-    if (rtPathIsSepW(pwsz[0]))
+    if (RTPathIsSepW(pwsz[0]))
         return cwc <= 241 ? RTPATHFORM::Plain : RTPATHFORM::Long;
     /* Relative: the current directory (length with terminator) goes in front. */
     const DWORD cwcCwd = GetCurrentDirectoryW(0, NULL);

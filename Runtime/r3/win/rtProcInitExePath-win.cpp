@@ -1,6 +1,7 @@
 /* The executable's path: reading it from the system and splitting it into directory and
    name, once by the entry's simple rule and once by the root-aware rule of initialisation. */
 #include <rt/err.h>
+#include <rt/path.h>
 #include <rt/initterm.h>
 #include <rt/utf16.h>
 
@@ -9,18 +10,17 @@
 
 #include <windows.h>
 
-static inline bool rtIsSlash(char ch) { return ch == '\\' || ch == '/'; }
 
 void rtNoCrtSplitExecPath(const char *pszPath, uint32_t cchPath, uint32_t *pcchDir, uint32_t *poffName)
 {
     uint32_t offName = 0;
     for (uint32_t off = 0; off < cchPath; off++)
-        if (rtIsSlash(pszPath[off]) || pszPath[off] == ':')
+        if (RTPathIsSep(pszPath[off]) || pszPath[off] == ':')
             offName = off + 1;
 
     /* Trailing separators go, except the one after a drive letter ("C:\"). */
     uint32_t cchDir = offName;
-    while (cchDir >= 2 && rtIsSlash(pszPath[cchDir - 1]) && pszPath[cchDir - 2] != ':')
+    while (cchDir >= 2 && RTPathIsSep(pszPath[cchDir - 1]) && pszPath[cchDir - 2] != ':')
         cchDir--;
     *pcchDir = cchDir;
     *poffName = offName;
@@ -31,28 +31,28 @@ size_t rtPathSplitSimple(const char *pszPath, size_t *pcchDir, ptrdiff_t *poffNa
     size_t cchRoot = 0;
     if (((pszPath[0] >= 'A' && pszPath[0] <= 'Z') || (pszPath[0] >= 'a' && pszPath[0] <= 'z')) && pszPath[1] == ':')
         cchRoot = 2;
-    else if (rtIsSlash(pszPath[0]) && rtIsSlash(pszPath[1]) && pszPath[2] && !rtIsSlash(pszPath[2]))
+    else if (RTPathIsSep(pszPath[0]) && RTPathIsSep(pszPath[1]) && pszPath[2] && !RTPathIsSep(pszPath[2]))
     {
         /* Server-share root: the server name; the slash after it joins the slashes below. */
         cchRoot = 2;
-        while (pszPath[cchRoot] && !rtIsSlash(pszPath[cchRoot]))
+        while (pszPath[cchRoot] && !RTPathIsSep(pszPath[cchRoot]))
             cchRoot++;
     }
-    while (rtIsSlash(pszPath[cchRoot]))
+    while (RTPathIsSep(pszPath[cchRoot]))
         cchRoot++;
 
     /* The name follows the last slash after the root; the walk to it measures the path. */
     size_t offName = cchRoot;
     size_t cchPath = cchRoot;
     for (; pszPath[cchPath]; cchPath++)
-        if (rtIsSlash(pszPath[cchPath]))
+        if (RTPathIsSep(pszPath[cchPath]))
             offName = cchPath + 1;
     bool const fHasName = offName < cchPath;
 
     /* With a name the directory ends at the slash before it (or is the root); the slashes
        that end the directory go, down to the root. */
     size_t cchDir = fHasName ? offName : cchPath;
-    while (cchDir > cchRoot && rtIsSlash(pszPath[cchDir - 1]))
+    while (cchDir > cchRoot && RTPathIsSep(pszPath[cchDir - 1]))
         cchDir--;
 
     *pcchDir = cchDir;

@@ -163,6 +163,19 @@ TEST(StartupR3Init, RecordsProcessValues)
     UINT fMode = SetErrorMode(0);
     SetErrorMode(fMode);
     EXPECT_EQ(fMode & 0x8001U, 0x8001U);
+
+    /* Every function of the program's list sits in its slot, resolved from its own module. */
+    HMODULE const hModWinSock = GetModuleHandleW(L"ws2_32.dll");
+    for (const RTR3WINOPTFN *pFn = g_aRtR3WinOptionalFns; pFn->pszName; pFn++)
+    {
+        HMODULE const hMod = pFn->enmModule == RTR3WINOPTMOD::NtDll ? GetModuleHandleW(L"ntdll.dll")
+                           : pFn->enmModule == RTR3WINOPTMOD::WinSock ? hModWinSock
+                           : GetModuleHandleW(L"kernel32.dll");
+        void *pvSlot;
+        memcpy(&pvSlot, pFn->pvSlot, sizeof(pvSlot));
+        EXPECT_EQ(pvSlot, (void *)GetProcAddress(hMod, pFn->pszName)) << pFn->pszName;
+        EXPECT_NE(pvSlot, nullptr) << pFn->pszName;
+    }
 }
 
 } /* namespace */
