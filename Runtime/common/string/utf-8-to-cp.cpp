@@ -26,14 +26,11 @@ int RTStrToCodePoints(const char *psz, size_t cch, RTUNICP **ppaCps, size_t cCps
     size_t off = 0;
     while (off < cchText)
     {
-        RTUNICP uCp = pb[off];
-        size_t cbSeq = 1;
-        if (uCp >= 0x80)
-        {
-            rc = rtUtf8DecodeSeq(&pb[off], cchText - off, &uCp, &cbSeq);
-            if (RT_FAILURE(rc))
-                break;
-        }
+        RTUNICP uCp;
+        size_t cbSeq;
+        rc = rtUtf8ReadCp(pb, off, cchText, &uCp, &cbSeq);
+        if (RT_FAILURE(rc))
+            break;
         if (cCapacity - iOut <= 1)
         {
             rc = RTERR_BUFFER_OVERFLOW;

@@ -19,19 +19,13 @@ int rtUtf8DecodeToUtf16(const char *psz, size_t cchText, RTUTF16 *pwsz, size_t c
     int rc = RTINF_SUCCESS;
     while (off < cchText)
     {
-        RTUNICP uCp = pb[off];
-        size_t cbSeq = 1;
-        if (uCp >= 0x80)
-        {
-            rc = rtUtf8DecodeSeq(&pb[off], cchText - off, &uCp, &cbSeq);
-            if (RT_FAILURE(rc))
-                break;
-            if (uCp > 0x10FFFF)
-            {
-                rc = RTERR_CODE_POINT_OUT_OF_RANGE;
-                break;
-            }
-        }
+        RTUNICP uCp;
+        size_t cbSeq;
+        rc = rtUtf8ReadCp(pb, off, cchText, &uCp, &cbSeq);
+        if (RT_SUCCESS(rc) && uCp > 0x10FFFF)
+            rc = RTERR_CODE_POINT_OUT_OF_RANGE;
+        if (RT_FAILURE(rc))
+            break;
         size_t const cwcCp = uCp >= 0x10000 ? 2 : 1;
         if (cwcCapacity - iOut <= cwcCp)
         {

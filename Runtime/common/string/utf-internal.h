@@ -19,6 +19,19 @@ enum RTUTF8WALK
    overlong, cut short), RTERR_CODE_POINT_SURROGATE, RTERR_CODE_POINT_NONCHARACTER. */
 int rtUtf8DecodeSeq(const unsigned char *pb, size_t cbLeft, RTUNICP *pCp, size_t *pcbSeq);
 
+/* The code point at pb[off] in a text of cch bytes, a plain ASCII byte or a sequence: 0 with
+   *pCp and *pcbSeq, or the failure of rtUtf8DecodeSeq. */
+inline int rtUtf8ReadCp(const unsigned char *pb, size_t off, size_t cch, RTUNICP *pCp, size_t *pcbSeq)
+{
+    if (pb[off] < 0x80)
+    {
+        *pCp = pb[off];
+        *pcbSeq = 1;
+        return RTINF_SUCCESS;
+    }
+    return rtUtf8DecodeSeq(&pb[off], cch - off, pCp, pcbSeq);
+}
+
 /* Validates the input up to its terminator or cch bytes. *pcUnits gets the number of code points
    or UTF-16 units, *pcchText the bytes before the terminator or limit. Nothing is stored on failure. */
 int rtUtf8Walk(const char *psz, size_t cch, RTUTF8WALK enmWalk, size_t *pcUnits, size_t *pcchText);
