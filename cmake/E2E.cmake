@@ -8,7 +8,7 @@
 set(QARN_STUB_TEST_SOURCES ${PROJECT_SOURCE_DIR}/tests/stub/install-msi-test.cpp
   ${PROJECT_SOURCE_DIR}/tests/stub/cert-store-test.cpp ${PROJECT_SOURCE_DIR}/tests/stub/format-families-test.cpp
   ${PROJECT_SOURCE_DIR}/tests/stub/option-types-test.cpp ${PROJECT_SOURCE_DIR}/tests/stub/sdk-constants-test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/stub/extract-dir-test.cpp)
+  ${PROJECT_SOURCE_DIR}/tests/stub/extract-dir-test.cpp ${PROJECT_SOURCE_DIR}/tests/stub/cleanup-test.cpp)
 # The stub's own "%R" family table and option value types replace the runtime's here, as in
 # the product.
 add_executable(qarn-msi-cert-tests ${QARN_STUB_TEST_SOURCES}

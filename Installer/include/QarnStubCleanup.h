@@ -14,6 +14,8 @@ struct CleanupRecord
     uint32_t iPackage;      /* package index, 0xFFFFFFFF for directories */
     bool fIsFile;
     bool fDontDelete;       /* a directory that existed before the run */
+    bool fKeepsContent;     /* a directory that holds what stays on purpose (the installer log, a
+                               copied tree): when it is not empty, it is left at once */
     union
     {
         RTFILE hFile;       /* NIL_RTFILE when none */
@@ -35,8 +37,10 @@ extern CleanupRecord g_CleanupHead;
 void InitCleanupList(void);
 /* New record inserted after the head, or null after showing "Out of memory!". */
 CleanupRecord *AddCleanupRecord(const char *pszPath, bool fIsFile);
-/* Works off the list in up to five passes, then removes the held directory hNtDir (may be null). */
-void CleanUp(void *hNtDir);
+/* Works off the list, then removes the held directory hNtDir (may be null); what failed for a
+   reason that passes is tried again after a short pause, up to five attempts in all. Returns the
+   number of attempts made. */
+unsigned CleanUp(void *hNtDir);
 /* First record of package iPackage, or null. */
 CleanupRecord *FindCleanupRecordByPackage(uint32_t iPackage);
 /* Unlinks and frees every remaining record without closing or deleting anything. */

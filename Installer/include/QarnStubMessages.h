@@ -26,6 +26,10 @@ void ShowInfo(const char *pszFormat, ...);
 /* As ShowError, for command-line errors. Returns QARN_EXIT_SYNTAX_ERROR. */
 int ShowSyntaxError(const char *pszFormat, ...);
 
+/* A line in the run log (--log-file) only, for what the run did on its own and nobody needs to
+   see: nothing is shown or printed. */
+void LogNote(const char *pszFormat, ...);
+
 /* "error: " + text + line feed on the standard error stream, whatever the silent flag. */
 void PrintError(const char *pszFormat, ...);
 /* As PrintError; returns QARN_EXIT_FAILURE. */

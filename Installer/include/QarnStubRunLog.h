@@ -17,6 +17,8 @@ void BeginRunLog(const QarnVersionInfo *pVersion);
 void OpenRunLog(const char *pszLogFile);
 /* The text of a message box of an interactive run: an error box, or an information box. */
 void LogMessageBox(bool fError, const char *pszText);
+/* A line for the run log alone: nothing is shown or printed. */
+void LogRunLine(const char *pszText);
 /* The last line, "Exit code: N", and the end of the log. Returns rcExit. */
 int EndRunLog(int rcExit);
 

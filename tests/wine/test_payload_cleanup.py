@@ -71,18 +71,27 @@ class PayloadCleanupTest(unittest.TestCase):
         temp = self.pb.scratch("cleanup-held")
         extraction = os.path.join(temp, "x")
         target = os.path.join(extraction, "data.cab")
-        release = os.path.join(self.pb.scratch("cleanup-held-marker"), "release")
+        markers = self.pb.scratch("cleanup-held-marker")
+        release = os.path.join(markers, "release")
+        run_log = os.path.join(markers, "run.log")
         peer = self.pb.start_peer(["hold", target, release])
         try:
-            result = self.pb.run(self.hook_exe, INSTALL + ["--path", extraction], temp)
+            result = self.pb.run(self.hook_exe, INSTALL + ["--path", extraction, "--log-file",
+                                                           winebed.windows_path(run_log)], temp)
         finally:
             touch(release)
         self.assertEqual(peer.wait().exit_code, 0, "the peer could not hold the file")
         self.assertEqual(result.exit_code, 0, "a clean-up failure does not change the exit code: "
                          + result.describe())
-        self.assertEqual(stderr_lines(result), ["setup.exe: error: Failed to delete temporary file '%s': "
-                                                "RTERR_SHARING_VIOLATION" % winebed.windows_path(target)])
+        error = "Failed to delete temporary file '%s': RTERR_SHARING_VIOLATION" % winebed.windows_path(target)
+        self.assertEqual(stderr_lines(result), ["setup.exe: error: " + error])
         self.assertEqual(listing(temp), ["x", "x/data.cab"])
+        # The run log says that the clean-up tried again and when it gave up, after the error.
+        with open(run_log, encoding="utf-8") as f:
+            texts = [line.rstrip("\r\n").split(" ", 1)[1] for line in f]
+        gave_up = "Clean-up gave up on '%s' after 5 attempts: RTERR_SHARING_VIOLATION" % winebed.windows_path(target)
+        self.assertIn(gave_up, texts)
+        self.assertLess(texts.index("setup.exe: error: " + error), texts.index(gave_up), texts)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,8 @@
 /* The cleanup list: everything the installer put on disk, with the handle that keeps it open,
-   worked off at the end of an installing run in up to five passes. */
+   worked off at the end of an installing run. A removal is tried again only while it failed
+   for a reason that passes (another process still holds a file, or a name it deleted lingers
+   in a directory); what stays on purpose (the installer log, a copied .custom tree) is left at
+   once. */
 #include "QarnStubCleanup.h"
 #include "QarnStubFileAt.h"
 #include "QarnStubMessages.h"
@@ -12,10 +15,11 @@
 /* Zero-filled storage, made an empty list by InitCleanupList before a run first uses it. */
 CleanupRecord g_CleanupHead;
 
-/* Pause after each pass before the next: short first, then long enough for an installer
-   service or virus scanner to let go of a file. */
-static const DWORD g_acMsPauseAfterPass[] = {100, 3000, 3000, 3000};
-static const unsigned g_cCleanupPasses = 5;
+/* Pause after each attempt before the next: long enough for an installer service or virus
+   scanner to close a file it glanced at, short enough that nobody waits for a held file
+   (1.85 s in all). */
+static const DWORD g_acMsPauseAfterPass[] = {100, 250, 500, 1000};
+static const unsigned g_cCleanupPasses = RT_ELEMENTS(g_acMsPauseAfterPass) + 1;
 
 void InitCleanupList(void)
 {
@@ -115,10 +119,32 @@ static int removeEntry(const CleanupRecord *pRec)
     return RemoveAt(pRec->hNtHeldDir, pszName ? pszName : "", !pRec->fIsFile, pRec->idFile);
 }
 
-/* One walk over the list; true when the list is empty afterwards. */
+/* Failures that pass by themselves: another process still has the entry open, or has open a
+   file that was deleted inside the directory (the name lingers until it is closed). */
+static bool mayPass(int rc)
+{
+    return rc == RTERR_SHARING_VIOLATION || rc == RTERR_FILE_LOCK_VIOLATION || rc == RTERR_DIR_NOT_EMPTY;
+}
+
+/* Set once something is left for good: every directory of the list holds it then, so none of
+   them can become empty and none is waited for. */
+static bool g_fSomethingStays;
+
+/* The end of a record that will not go: with a note for the run log when attempts were spent
+   on it. */
+static void giveUp(CleanupRecord *pRec, unsigned cAttempts, int rc)
+{
+    if (cAttempts > 1)
+        LogNote("Clean-up gave up on '%s' after %u attempts: %Rrc", pRec->szPath, cAttempts, rc);
+    g_fSomethingStays = true;
+    dropRecord(pRec);
+}
+
+/* One walk over the list; true when something is worth another attempt after a pause. */
 static bool cleanUpPass(unsigned iPass)
 {
     bool const fLastPass = iPass == g_cCleanupPasses - 1;
+    bool fRetry = false;
     CleanupRecord *pNext;
     for (CleanupRecord *pRec = g_CleanupHead.pNext; pRec != &g_CleanupHead; pRec = pNext)
     {
@@ -131,38 +157,39 @@ static bool cleanUpPass(unsigned iPass)
         }
 
         int rc = removeEntry(pRec);
-        if (!pRec->fIsFile && rc == RTERR_DIR_NOT_EMPTY)
-        {
-            if (fLastPass)
-                dropRecord(pRec);
-        }
-        else if (RT_SUCCESS(rc) || rc == RTERR_FILE_NOT_FOUND || rc == RTERR_PATH_NOT_FOUND || rc == RTERR_MISMATCH)
+        if (RT_SUCCESS(rc) || rc == RTERR_FILE_NOT_FOUND || rc == RTERR_PATH_NOT_FOUND || rc == RTERR_MISMATCH)
             dropRecord(pRec);
-        else if (fLastPass)
+        else if (!pRec->fIsFile && rc == RTERR_DIR_NOT_EMPTY && (pRec->fKeepsContent || g_fSomethingStays))
+            giveUp(pRec, 1, rc); /* it stays on purpose: no message, no wait */
+        else if (mayPass(rc) && !fLastPass)
+            fRetry = true;
+        else
         {
+            /* A directory still not empty is given up without a message. */
             if (pRec->fIsFile)
                 ShowError("Failed to delete temporary file '%s': %Rrc", pRec->szPath, rc);
-            else
+            else if (rc != RTERR_DIR_NOT_EMPTY)
                 ShowError("Failed to delete temporary directory '%s': %Rrc", pRec->szPath, rc);
+            giveUp(pRec, iPass + 1, rc);
         }
     }
-    return g_CleanupHead.pNext == &g_CleanupHead;
+    return fRetry;
 }
 
-void CleanUp(void *hNtDir)
+unsigned CleanUp(void *hNtDir)
 {
-    for (unsigned iPass = 0; iPass < g_cCleanupPasses; iPass++)
+    g_fSomethingStays = false;
+    for (unsigned iPass = 0;; iPass++)
     {
-        bool fEmpty = cleanUpPass(iPass);
+        bool fRetry = cleanUpPass(iPass);
         bool const fLastPass = iPass == g_cCleanupPasses - 1;
-        if (fEmpty || fLastPass)
+        if (!fRetry && hNtDir)
         {
-            if (!hNtDir)
-                return;
             int rc = RemoveAt(hNtDir, "", true /*fDirectory*/, 0);
-            if (RT_SUCCESS(rc) || rc == RTERR_FILE_NOT_FOUND || rc == RTERR_PATH_NOT_FOUND || fLastPass)
-                return;
+            fRetry = mayPass(rc) && !g_fSomethingStays && !fLastPass;
         }
+        if (!fRetry)
+            return iPass + 1;
         Sleep(g_acMsPauseAfterPass[iPass]);
     }
 }

@@ -80,7 +80,8 @@ int CopyCustomDir(const char *pszExtractionPath, void *hExtractionDir)
     if (!pRec)
         return 1;
     pRec->hNtHeldDir = hExtractionDir;
-    /* Held open until the clean-up, which removes the directory only once it is empty. */
+    pRec->fKeepsContent = true; /* the copied files are the packages' to use, not the run's to delete */
+    /* Held open until the clean-up, which removes the directory only when it is empty. */
     rc = RTDirOpenPath(&pRec->u.hDir, s_szDest);
     if (RT_FAILURE(rc))
     {

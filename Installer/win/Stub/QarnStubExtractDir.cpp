@@ -156,6 +156,9 @@ void LeaveAndRemoveExtractionDir(const QarnStubSettings *pSettings)
 {
     RTPathChangeCurrentDir("..");
     bool const fRemoveDir = !pSettings->fLogging && pSettings->pDirRecord && !pSettings->pDirRecord->fDontDelete;
+    /* With logging the installer log may lie in it (by default it does). */
+    if (pSettings->pDirRecord)
+        pSettings->pDirRecord->fKeepsContent = pSettings->fLogging;
     CleanUp(fRemoveDir ? g_hNtExtractionDir : nullptr);
     KeepExtractionDir(); /* what the clean-up could not remove stays */
 }

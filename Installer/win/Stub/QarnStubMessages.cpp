@@ -83,6 +83,18 @@ int ShowSyntaxError(const char *pszFormat, ...)
     return QARN_EXIT_SYNTAX_ERROR;
 }
 
+void LogNote(const char *pszFormat, ...)
+{
+    va_list va;
+    va_start(va, pszFormat);
+    char *pszText = nullptr;
+    RTFmtAllocV(&pszText, pszFormat, va, __FILE__);
+    va_end(va);
+    if (pszText)
+        LogRunLine(pszText);
+    RTStrRelease(pszText);
+}
+
 static void printErrorV(const char *pszFormat, va_list *pva)
 {
     RTStreamPrintf(g_pStreamStdErr, "error: %N\n", pszFormat, pva);

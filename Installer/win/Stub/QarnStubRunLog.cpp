@@ -232,6 +232,14 @@ void LogMessageBox(bool fError, const char *pszText)
     } while (*pszLine);
 }
 
+void LogRunLine(const char *pszText)
+{
+    if (g_RunLog.enmState == RunLogState::Off)
+        return;
+    RunLogLinesFinish(&g_RunLog.Lines);
+    RunLogLinesAddLine(&g_RunLog.Lines, pszText);
+}
+
 int EndRunLog(int rcExit)
 {
     if (g_RunLog.enmState == RunLogState::Writing)

@@ -68,6 +68,14 @@ int ShowSyntaxError(const char *pszFormat, ...)
     return 2;
 }
 
+void LogNote(const char *pszFormat, ...)
+{
+    va_list va;
+    va_start(va, pszFormat);
+    Record(CapturedKind::Note, pszFormat, va);
+    va_end(va);
+}
+
 void PrintError(const char *pszFormat, ...)
 {
     va_list va;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-enum class CapturedKind { Error, Info, SyntaxError, Print, GetOptError };
+enum class CapturedKind { Error, Info, SyntaxError, Print, GetOptError, Note };
 
 struct CapturedMessage
 {
