@@ -58,16 +58,63 @@ class ProbeResult:
     stderr: bytes = b""
 
 
+class _Spawned:
+    """A wine process whose standard streams are files in OUT_DIR, waited for as a process.
+
+    Not pipes: a process that Wine starts on the side (the desktop process explorer.exe, when
+    the last one has ended) inherits the streams of the program that needed it and keeps them
+    open; an end of file would then come only when that process ends."""
+
+    def __init__(self, args: Sequence[str], env: Dict[str, str], out_dir: str, stdin: Optional[bytes] = None,
+                 cwd: Optional[str] = None):
+        self.args = list(args)
+        self.out_dir = out_dir
+        self.timed_out = False
+        self._out_path = os.path.join(out_dir, "stdout.bin")
+        self._err_path = os.path.join(out_dir, "stderr.bin")
+        stdin_file = subprocess.DEVNULL
+        if stdin is not None:
+            in_path = os.path.join(out_dir, "stdin.bin")
+            with open(in_path, "wb") as f:
+                f.write(stdin)
+            stdin_file = open(in_path, "rb")
+        with open(self._out_path, "wb") as out, open(self._err_path, "wb") as err:
+            self._popen = subprocess.Popen(self.args, env=env, cwd=cwd, stdin=stdin_file, stdout=out, stderr=err,
+                                           start_new_session=True)
+        if stdin is not None:
+            stdin_file.close()
+
+    @property
+    def pid(self) -> int:
+        return self._popen.pid
+
+    @property
+    def returncode(self) -> Optional[int]:
+        return self._popen.returncode
+
+    def poll(self) -> Optional[int]:
+        return self._popen.poll()
+
+    def finish(self, timeout: float) -> (bytes, bytes):
+        """Waits until the process has ended (killing its process group after TIMEOUT seconds)
+        and returns what it wrote on standard output and standard error."""
+        try:
+            self._popen.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.timed_out = True
+            _kill_group(self._popen)
+            self._popen.wait()
+        return _read(self._out_path), _read(self._err_path)
+
+
 class Running:
     """A program started through the launcher; wait() gives its RunResult."""
 
-    def __init__(self, bed: "WineBed", work_dir: str, proc: subprocess.Popen, stdin: Optional[bytes],
-                 timeout: float, keep: bool):
+    def __init__(self, bed: "WineBed", work_dir: str, proc: "_Spawned", timeout: float, keep: bool):
         self.bed = bed
         self.work_dir = work_dir
         self.proc = proc
         self.pid_file = os.path.join(work_dir, "pid.txt")
-        self._stdin = stdin
         self._timeout = timeout
         self._keep = keep
         self._result: Optional[RunResult] = None
@@ -91,11 +138,8 @@ class Running:
     def wait(self) -> RunResult:
         if self._result is not None:
             return self._result
-        try:
-            out, err = self.proc.communicate(self._stdin, timeout=self._timeout + HOST_TIMEOUT_SLACK)
-        except subprocess.TimeoutExpired:
-            _kill_group(self.proc)
-            out, err = self.proc.communicate()
+        out, err = self.proc.finish(self._timeout + HOST_TIMEOUT_SLACK)
+        if self.proc.timed_out:
             raise WineBedError("the launcher did not come back within %ss; stderr:\n%s"
                                % (self._timeout + HOST_TIMEOUT_SLACK, err.decode("utf-8", "replace")))
         outcome = _read(os.path.join(self.work_dir, "result.txt")).decode("ascii", "replace").strip()
@@ -118,7 +162,7 @@ class Running:
 class Probe:
     """A message-box probe running beside the program under test."""
 
-    def __init__(self, proc: subprocess.Popen, timeout: float):
+    def __init__(self, proc: "_Spawned", timeout: float):
         self.proc = proc
         self._timeout = timeout
         self._result: Optional[ProbeResult] = None
@@ -126,11 +170,8 @@ class Probe:
     def wait(self) -> ProbeResult:
         if self._result is not None:
             return self._result
-        try:
-            out, err = self.proc.communicate(timeout=self._timeout + HOST_TIMEOUT_SLACK)
-        except subprocess.TimeoutExpired:
-            _kill_group(self.proc)
-            out, err = self.proc.communicate()
+        out, err = self.proc.finish(self._timeout + HOST_TIMEOUT_SLACK)
+        shutil.rmtree(self.proc.out_dir, ignore_errors=True)
         result = ProbeResult(stderr=err)
         for line in out.decode("utf-8", "replace").splitlines():
             line = line.strip()
@@ -207,14 +248,10 @@ class WineBed:
     def wine(self, args: Sequence[str], prefix: str = "64", timeout: float = 120,
              input: Optional[bytes] = None, cwd: Optional[str] = None) -> subprocess.CompletedProcess:
         """Runs "wine ARGS" in a prefix; its status is only 8 bits (use run() for full codes)."""
-        proc = subprocess.Popen([self.cfg.wine] + list(args), env=self.env(prefix), cwd=cwd,
-                                stdin=subprocess.PIPE if input is not None else subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
-        try:
-            out, err = proc.communicate(input, timeout=timeout)
-        except subprocess.TimeoutExpired:
-            _kill_group(proc)
-            proc.communicate()
+        proc = _Spawned([self.cfg.wine] + list(args), self.env(prefix), self.scratch_dir("wine"), input, cwd=cwd)
+        out, err = proc.finish(timeout)
+        shutil.rmtree(proc.out_dir, ignore_errors=True)
+        if proc.timed_out:
             raise WineBedError("wine %s did not finish within %ss" % (" ".join(args), timeout))
         return subprocess.CompletedProcess(proc.args, proc.returncode, out, err)
 
@@ -251,11 +288,9 @@ class WineBed:
         request = os.path.join(work_dir, "request.txt")
         with open(request, "w", encoding="ascii") as f:
             f.write("\n".join(lines) + "\n")
-        proc = subprocess.Popen([self.cfg.wine, os.path.join(self.cfg.bin_dir, "winrun.exe"), windows_path(request)],
-                                env=self.env(prefix), cwd=work_dir,
-                                stdin=subprocess.PIPE if stdin is not None else subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
-        return Running(self, work_dir, proc, stdin, timeout, keep_files)
+        proc = _Spawned([self.cfg.wine, os.path.join(self.cfg.bin_dir, "winrun.exe"), windows_path(request)],
+                        self.env(prefix), work_dir, stdin, cwd=work_dir)
+        return Running(self, work_dir, proc, timeout, keep_files)
 
     def run(self, program: str, args: Sequence[str] = (), **kwargs) -> RunResult:
         """start() and wait(): see start() for the arguments."""
@@ -274,8 +309,7 @@ class WineBed:
             args += ["--pid", str(pid)]
         if keep_open:
             args.append("--keep-open")
-        proc = subprocess.Popen([self.cfg.wine] + args, env=self.env(prefix), stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+        proc = _Spawned([self.cfg.wine] + args, self.env(prefix), self.scratch_dir("probe"))
         return Probe(proc, timeout * max(count, 1))
 
     def reg_query(self, key: str, name: str, prefix: str = "64", view: int = 32) -> Optional[str]:
