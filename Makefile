@@ -16,8 +16,11 @@ configure: bootstrap
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The Windows build's resource file hands the Wine tests their prefix pairs (docs/testbed.md).
+WINEBED_RESOURCES = $(abspath $(BUILD)/win/winebed/resources.json)
 test: build
-	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 600
+	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 600 \
+	  $$(test -f $(WINEBED_RESOURCES) && echo --resource-spec-file $(WINEBED_RESOURCES))
 
 demo: build
 	bash tools/demo.sh $(BUILD)

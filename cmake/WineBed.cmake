@@ -11,6 +11,28 @@ set(QARN_WINEBED_BIN ${QARN_WINEBED_DIR}/bin)
 set(QARN_WINEBED_PY ${PROJECT_SOURCE_DIR}/tools/winebed/winebed.py)
 set(QARN_WINEBED_CONFIG ${QARN_WINEBED_DIR}/config.json)
 set(QARN_SAMPLES_BIN ${CMAKE_BINARY_DIR}/samples)
+# Prefix pairs that tests lease one at a time (besides the shared pair 0): the tests that use
+# the Windows Installer or the installer's mutex run side by side, one in each pair.
+cmake_host_system_information(RESULT QARN_HOST_CORES QUERY NUMBER_OF_LOGICAL_CORES)
+math(EXPR QARN_DEFAULT_PAIRS "(${QARN_HOST_CORES} + 1) / 2")
+if(QARN_DEFAULT_PAIRS GREATER 6)
+  set(QARN_DEFAULT_PAIRS 6)
+endif()
+set(QARN_WINEBED_PAIRS ${QARN_DEFAULT_PAIRS} CACHE STRING "Prefix pairs the Wine tests lease (at least 1)")
+if(QARN_WINEBED_PAIRS LESS 1)
+  message(FATAL_ERROR "QARN_WINEBED_PAIRS must be at least 1")
+endif()
+# ctest hands the pairs out with its resource allocation (make test passes this file with
+# --resource-spec-file); without it, a test waits for a free pair itself.
+set(QARN_WINEBED_RESOURCES ${QARN_WINEBED_DIR}/resources.json)
+set(pair_entries)
+foreach(pair RANGE 1 ${QARN_WINEBED_PAIRS})
+  list(APPEND pair_entries "{\"id\": \"${pair}\", \"slots\": 1}")
+endforeach()
+list(JOIN pair_entries ", " pair_entries)
+file(CONFIGURE OUTPUT ${QARN_WINEBED_RESOURCES} @ONLY CONTENT [[
+{"version": {"major": 1, "minor": 0}, "local": [{"winebed_pairs": [@pair_entries@]}]}
+]])
 
 file(CONFIGURE OUTPUT ${QARN_WINEBED_CONFIG} @ONLY CONTENT [[
 {
@@ -21,7 +43,8 @@ file(CONFIGURE OUTPUT ${QARN_WINEBED_CONFIG} @ONLY CONTENT [[
   "samples_dir": "@QARN_SAMPLES_BIN@",
   "objdump": "@QARN_OBJDUMP@",
   "wine": "@QARN_WINE@",
-  "xvfb": "@QARN_XVFB@"
+  "xvfb": "@QARN_XVFB@",
+  "leased_pairs": @QARN_WINEBED_PAIRS@
 }
 ]])
 
@@ -116,23 +139,32 @@ if(TARGET qarn-win-tests)
   qarn_winebed_add_gtest_suites(qarn-win-tests win ${QARN_WIN_TEST_SOURCES})
 endif()
 
+# Installers that several Python tests run, built once for the whole run (beside the prefixes
+# being booted): tests/wine/e2e_shared.py.
+add_test(NAME wine.bed.installers COMMAND ${QARN_PYTHON3} ${PROJECT_SOURCE_DIR}/tests/wine/e2e_shared.py)
+set_tests_properties(wine.bed.installers PROPERTIES FIXTURES_SETUP winebed-installers TIMEOUT 300
+  ENVIRONMENT "${QARN_WINEBED_TEST_ENV}")
+
 # Python tests: tests/wine/test_<name>.py becomes wine.py.<name>. A line
-# "# winebed-lock: NAME" in the file serialises it with every other test naming that lock.
-# "wine-msi" (the Windows Installer in a prefix) and "installer-mutex" (the installer's
-# single-instance mutex) are one lock: the installer takes its mutex and then runs the
-# Windows Installer, and the tests share the prefixes.
+# "# winebed-lock: wine-msi" (the Windows Installer of a prefix) or "# winebed-lock:
+# installer-mutex" (the installer's single-instance mutex; it takes the mutex and then runs the
+# Windows Installer) gives the test a prefix pair of its own for its whole run: both belong to
+# a prefix, so tests in different pairs do not meet. Any other lock name serialises the test
+# with every other test naming it.
 file(GLOB QARN_WINE_PY_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/wine/test_*.py)
 foreach(script IN LISTS QARN_WINE_PY_TESTS)
   get_filename_component(stem ${script} NAME_WE)
   string(REGEX REPLACE "^test_" "" name ${stem})
   qarn_winebed_test(wine.py.${name} ${QARN_PYTHON3} ${script})
+  set_property(TEST wine.py.${name} APPEND PROPERTY FIXTURES_REQUIRED winebed-installers)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script})
   file(STRINGS ${script} locks REGEX "^# winebed-lock: ")
   list(TRANSFORM locks REPLACE "^# winebed-lock: *" "")
   list(TRANSFORM locks STRIP)
   if("wine-msi" IN_LIST locks OR "installer-mutex" IN_LIST locks)
-    list(APPEND locks wine-msi installer-mutex)
-    list(REMOVE_DUPLICATES locks)
+    list(REMOVE_ITEM locks wine-msi installer-mutex)
+    set_property(TEST wine.py.${name} APPEND PROPERTY ENVIRONMENT QARN_WINEBED_LEASE=pair)
+    set_tests_properties(wine.py.${name} PROPERTIES RESOURCE_GROUPS winebed_pairs:1)
   endif()
   if(locks)
     set_tests_properties(wine.py.${name} PROPERTIES RESOURCE_LOCK "${locks}")

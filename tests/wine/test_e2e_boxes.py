@@ -21,9 +21,9 @@ class InteractiveBoxesTest(unittest.TestCase):
     def setUpClass(cls):
         cls.e2e = e2e.E2EBed("boxes")
         cls.bed = cls.e2e.bed
-        cls.reboot_msi = cls.e2e.sample("sample-reboot.wxs")
-        cls.refused_exe = cls.e2e.installer("refused-setup.exe", ["any:" + cls.e2e.sample("sample-refused.wxs")])
-        cls.reboot_exe = cls.e2e.installer("reboot-setup.exe", ["any:" + cls.reboot_msi])
+        cls.reboot_msi = cls.e2e.shared("sample-reboot.msi")
+        cls.refused_exe = cls.e2e.shared("refused-setup.exe")
+        cls.reboot_exe = cls.e2e.shared("reboot-setup.exe")
 
     def test_failed_installation_shows_one_error_box_with_the_system_text(self):
         temp = self.e2e.temp_dir()

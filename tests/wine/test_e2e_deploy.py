@@ -26,10 +26,10 @@ class DeploymentRunsTest(unittest.TestCase):
         cls.e2e = e2e.E2EBed("deploy")
         cls.bed = cls.e2e.bed
         cls.main = cls.e2e.product("Deploy", 71)
-        cls.reboot_msi = cls.e2e.sample("sample-reboot.wxs")
+        cls.reboot_msi = cls.e2e.shared("sample-reboot.msi")
         cls.exe = cls.e2e.installer("deploy-setup.exe", ["any:" + cls.main.msi])
-        cls.reboot_exe = cls.e2e.installer("reboot-setup.exe", ["any:" + cls.reboot_msi])
-        cls.refused_exe = cls.e2e.installer("refused-setup.exe", ["any:" + cls.e2e.sample("sample-refused.wxs")])
+        cls.reboot_exe = cls.e2e.shared("reboot-setup.exe")
+        cls.refused_exe = cls.e2e.shared("refused-setup.exe")
         cls.stub = cls.bed.exe("QarnStub.exe")
 
     def tearDown(self):

@@ -22,10 +22,10 @@ class SilentInstallTest(unittest.TestCase):
         cls.bed = cls.e2e.bed
         cls.main = cls.e2e.product("Install", 11)
         cls.second = cls.e2e.product("InstallSecond", 12)
-        cls.reboot_msi = cls.e2e.sample("sample-reboot.wxs")
-        cls.refused_msi = cls.e2e.sample("sample-refused.wxs")
+        cls.reboot_msi = cls.e2e.shared("sample-reboot.msi")
+        cls.refused_msi = cls.e2e.shared("sample-refused.msi")
         cls.exe = cls.e2e.installer("setup.exe", ["any:" + cls.main.msi])
-        cls.reboot_exe = cls.e2e.installer("reboot-setup.exe", ["any:" + cls.reboot_msi])
+        cls.reboot_exe = cls.e2e.shared("reboot-setup.exe")
         cls.refused_then_main = cls.e2e.installer("refused-setup.exe",
                                                   ["any:" + cls.refused_msi, "any:" + cls.second.msi])
         cls.reboot_then_main = cls.e2e.installer("reboot-then-setup.exe",

@@ -6,6 +6,7 @@ Its own tests check the installers it builds: 32-bit, importing KERNEL32.dll and
 import hashlib
 import os
 import re
+import shutil
 import subprocess
 import sys
 import unittest
@@ -42,6 +43,38 @@ def build_installer(kit: str, out: str, packages: Sequence[str], options: Sequen
     if done.returncode != 0:
         raise RuntimeError("the builder failed: " + done.stderr)
     return out
+
+
+def build_package(wxs: str, out: str, defines: Dict[str, str] = None, arch: str = "x86") -> str:
+    """A Windows Installer package at OUT, built by wixl from samples/WXS with DEFINES."""
+    args = ["wixl", "-a", arch, "-o", out]
+    for name, value in (defines or {}).items():
+        args += ["-D", "%s=%s" % (name, value)]
+    done = subprocess.run(args + [wxs], cwd=str(SAMPLES_DIR), capture_output=True, text=True)
+    if done.returncode != 0:
+        raise RuntimeError("wixl failed on %s: %s%s" % (wxs, done.stdout, done.stderr))
+    return out
+
+
+# Installers that several test modules run, with the sample each carries: built once per test
+# run by the fixture wine.bed.installers (tests/wine/e2e_shared.py) into the shared directory.
+SHARED_INSTALLERS = {"reboot-setup.exe": "sample-reboot.wxs", "refused-setup.exe": "sample-refused.wxs"}
+
+
+def shared_dir(cfg: winebed.Config) -> str:
+    return os.path.join(os.path.dirname(cfg.run_dir), "shared")
+
+
+def build_shared_installers(cfg: winebed.Config) -> None:
+    """Builds every shared installer and its package afresh."""
+    directory = shared_dir(cfg)
+    shutil.rmtree(directory, ignore_errors=True)
+    os.makedirs(directory)
+    kit = os.path.join(cfg.build_dir, "qarn-kit.json")
+    cert = os.path.join(cfg.build_dir, "certs", "test-publisher.der")
+    for name, wxs in SHARED_INSTALLERS.items():
+        msi = build_package(wxs, os.path.join(directory, Path(wxs).stem + ".msi"))
+        build_installer(kit, os.path.join(directory, name), ["any:" + msi], ["--cert", cert])
 
 
 def temp_env(directory: str):
@@ -85,14 +118,7 @@ class E2EBed:
 
     # --- packages and installers -----------------------------------------------------------
     def wixl(self, wxs: str, out_name: str, defines: Dict[str, str] = None, arch: str = "x86") -> str:
-        out = os.path.join(self.work, out_name)
-        args = ["wixl", "-a", arch, "-o", out]
-        for name, value in (defines or {}).items():
-            args += ["-D", "%s=%s" % (name, value)]
-        done = subprocess.run(args + [wxs], cwd=str(SAMPLES_DIR), capture_output=True, text=True)
-        if done.returncode != 0:
-            raise RuntimeError("wixl failed on %s: %s%s" % (wxs, done.stdout, done.stderr))
-        return out
+        return build_package(wxs, os.path.join(self.work, out_name), defines, arch)
 
     def product(self, flavour: str, number: int, arch: str = "x86") -> Product:
         p = Product(flavour, number, arch)
@@ -102,6 +128,15 @@ class E2EBed:
     def sample(self, wxs: str) -> str:
         """One of the plain samples (reboot, refused), built afresh."""
         return self.wixl(wxs, Path(wxs).stem + ".msi")
+
+    def shared(self, name: str) -> str:
+        """A shared installer (SHARED_INSTALLERS) or the package in it ("sample-reboot.msi"),
+        which the fixture has built. Read only: other tests run the same file at the same time."""
+        path = os.path.join(shared_dir(self.bed.cfg), name)
+        if not os.path.exists(path):
+            raise RuntimeError("%s is not built: the fixture wine.bed.installers builds it (by hand: "
+                               "python3 tests/wine/e2e_shared.py)" % path)
+        return path
 
     def installer(self, name: str, packages: Sequence[str], faults: Sequence[str] = (),
                   options: Optional[Sequence[str]] = None, kit: Optional[str] = None) -> str:

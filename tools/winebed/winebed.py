@@ -4,8 +4,9 @@
 The Windows build writes <win build>/winebed/config.json; every entry point finds it through
 the environment variable QARN_WINEBED_CONFIG (ctest sets it) or --config.
 
-  setup      create both prefixes (64-bit host and WINEARCH=win32 host), start Xvfb and a
-             persistent wineserver per prefix, write the state file (ctest fixture setup)
+  setup      create the prefix pairs (each a 64-bit host and a WINEARCH=win32 host; pair 0
+             shared, the others leased one test at a time), start Xvfb and a persistent
+             wineserver per prefix, write the state file (ctest fixture setup)
   teardown   stop every wineserver and Xvfb that setup started (ctest fixture cleanup)
   run        run a Windows program under the launcher and report its full exit code
   probe      wait for message boxes titled "Quarnell Installer", print them, press OK
@@ -13,7 +14,8 @@ the environment variable QARN_WINEBED_CONFIG (ctest sets it) or --config.
   wine       run a plain wine command in a prefix (reg, msiexec, cmd ...)
   env        print the shell settings that select a prefix, for work by hand
 
-Python tests import this module and use WineBed.from_env(); see docs/testbed.md.
+Python tests import this module and use WineBed.from_env(); see docs/testbed.md. Commands
+work in the shared pair 0, or in the pair that QARN_WINEBED_PAIR names.
 Standard library only.
 """
 
@@ -32,7 +34,7 @@ from typing import Dict, List, Optional, Sequence
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # The helpers of the core are part of this module's interface for tests.
 from winebed_core import (BOX_TITLE, CONFIG_ENV, DLL_OVERRIDES, HOST_TIMEOUT_SLACK, KEEP_ENV,  # noqa: E402,F401
-                          PREFIXES, Config, WineBedError, _base_env, _kill_group, _read, build_cmdline,
+                          PREFIXES, Config, WineBedError, _base_env, _kill_group, _read, build_cmdline, choose_pair,
                           hex_to_units, quote_arg, units_to_hex, units_to_str, utf16_units, windows_path)
 import winebed_fixture  # noqa: E402
 
@@ -205,6 +207,13 @@ class WineBed:
         elif require_state:
             raise WineBedError("the test bed is not set up (no %s); run the fixture 'wine.bed.setup' "
                                "or: winebed.py setup" % cfg.state_path)
+        if self.state:
+            cfg.pair = choose_pair(cfg)
+
+    @property
+    def pair(self) -> int:
+        """The prefix pair this process works in (0: the shared one)."""
+        return self.cfg.pair
 
     @classmethod
     def from_env(cls, config_path: Optional[str] = None) -> "WineBed":

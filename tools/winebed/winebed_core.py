@@ -1,16 +1,28 @@
 """Core of the Wine test bed: configuration, the fixed wine environment, text and path helpers.
 Used by winebed.py (the API and command line) and winebed_fixture.py (set-up and tear-down)."""
 
+import fcntl
 import json
 import os
 import re
 import shutil
 import signal
 import subprocess
+import time
 from typing import Dict, Iterable, List, Optional, Sequence
 
 CONFIG_ENV = "QARN_WINEBED_CONFIG"
 KEEP_ENV = "QARN_WINEBED_KEEP"
+# What a test asks for: "pair" leases a prefix pair of its own (set by CMake for the tests that
+# use the Windows Installer or the installer's mutex); otherwise the test runs in the shared pair.
+LEASE_ENV = "QARN_WINEBED_LEASE"
+# Work by hand in another pair than the shared one (0).
+PAIR_ENV = "QARN_WINEBED_PAIR"
+# The pair ctest's resource allocation gave the test ("id:3,slots:1"), with the resource spec
+# file of the Windows build (make test passes it).
+CTEST_PAIR_ENV = "CTEST_RESOURCE_GROUP_0_WINEBED_PAIRS"
+# How often a test without a pair from ctest looks for a free one.
+LEASE_POLL_SECONDS = 0.2
 BOX_TITLE = "Quarnell Installer"
 # No Mono and Gecko prompts, no menu entries or file associations written into $HOME.
 DLL_OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"
@@ -115,6 +127,10 @@ class Config:
         self.wine = data.get("wine") or shutil.which("wine") or "wine"
         self.wineserver = data.get("wineserver") or ""
         self.xvfb = data.get("xvfb") or shutil.which("Xvfb") or "Xvfb"
+        # Pair 0 is shared by the tests that need no prefix of their own; pairs 1..leased_pairs
+        # are leased, one test at a time each.
+        self.leased_pairs = int(data.get("leased_pairs", 0))
+        self.pair = 0
         if not self.wineserver:
             for candidate in ("/usr/lib/wine/wineserver64", "/usr/lib/wine/wineserver32"):
                 if os.access(candidate, os.X_OK):
@@ -131,20 +147,79 @@ class Config:
     def log_dir(self) -> str:
         return os.path.join(self.run_dir, "logs")
 
-    def prefix_path(self, prefix: str) -> str:
+    @property
+    def all_pairs(self) -> List[int]:
+        return list(range(self.leased_pairs + 1))
+
+    def pair_dir(self, pair: int) -> str:
+        return os.path.join(self.run_dir, "pair%d" % pair)
+
+    def prefix_path(self, prefix: str, pair: Optional[int] = None) -> str:
+        """The prefix PREFIX ("64" or "32") of PAIR (default: the pair this process uses)."""
         if prefix not in PREFIXES:
             raise WineBedError("unknown prefix %r (use one of %s)" % (prefix, ", ".join(PREFIXES)))
-        return os.path.join(self.run_dir, PREFIXES[prefix]["dir"])
+        return os.path.join(self.pair_dir(self.pair if pair is None else pair), PREFIXES[prefix]["dir"])
 
 
-def _base_env(cfg: Config, prefix: str, display: Optional[str]) -> Dict[str, str]:
+# The lease of this process: (pair, open lock file); held until the process ends.
+_lease: Optional[tuple] = None
+
+
+def _try_lock(cfg: Config, pair: int, wait: bool):
+    f = open(os.path.join(cfg.pair_dir(pair), "lease.lock"), "a")
+    try:
+        fcntl.flock(f, fcntl.LOCK_EX if wait else fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except BlockingIOError:
+        f.close()
+        return None
+    return f
+
+
+def _hold(pair: int, lock) -> int:
+    global _lease
+    _lease = (pair, lock)
+    # Programs the test starts (a helper that uses the bed, say) work in the same pair, under
+    # this process's lease.
+    os.environ[LEASE_ENV] = "inherited"
+    os.environ[PAIR_ENV] = str(pair)
+    return pair
+
+
+def choose_pair(cfg: Config) -> int:
+    """The pair this process works in. A test that asks for a pair of its own gets the one
+    ctest allotted, or else the first that no other process holds (waiting until one is free);
+    the lock on it is held until the process ends. Everything else uses the shared pair 0, or
+    the one named by QARN_WINEBED_PAIR."""
+    if _lease is not None:
+        return _lease[0]
+    if os.environ.get(LEASE_ENV) != "pair":
+        pair = int(os.environ.get(PAIR_ENV, "0"))
+        if pair not in cfg.all_pairs:
+            raise WineBedError("%s=%d: the test bed has pairs 0 to %d" % (PAIR_ENV, pair, cfg.leased_pairs))
+        return pair
+    if not cfg.leased_pairs:
+        raise WineBedError("the test bed has no pairs to lease (leased_pairs is 0 in %s)" % cfg.path)
+    allotted = os.environ.get(CTEST_PAIR_ENV, "")
+    if allotted:
+        fields = dict(item.split(":", 1) for item in allotted.split(",") if ":" in item)
+        pair = int(fields["id"])
+        return _hold(pair, _try_lock(cfg, pair, wait=True))
+    while True:
+        for pair in range(1, cfg.leased_pairs + 1):
+            lock = _try_lock(cfg, pair, wait=False)
+            if lock is not None:
+                return _hold(pair, lock)
+        time.sleep(LEASE_POLL_SECONDS)
+
+
+def _base_env(cfg: Config, prefix: str, display: Optional[str], pair: Optional[int] = None) -> Dict[str, str]:
     """A small fixed environment: runs do not depend on whoever started ctest."""
     env = {
         "PATH": "/usr/local/bin:/usr/bin:/bin",
         "HOME": os.path.join(cfg.run_dir, "home"),
         "USER": os.environ.get("USER", "root"),
         "LANG": "C.UTF-8",
-        "WINEPREFIX": cfg.prefix_path(prefix),
+        "WINEPREFIX": cfg.prefix_path(prefix, pair),
         "WINEDEBUG": "-all",
         "WINEDLLOVERRIDES": DLL_OVERRIDES,
     }

@@ -1,5 +1,6 @@
 """Set-up and tear-down of the Wine test bed for one test run (the ctest fixture "winebed"):
-Xvfb, two fresh prefixes with persistent wineservers, and stopping all of it again."""
+Xvfb, fresh prefix pairs (a 64-bit and a 32-bit prefix each) with persistent wineservers, all
+booted in parallel, and stopping all of it again."""
 
 import json
 import os
@@ -47,15 +48,24 @@ def _start_xvfb(cfg: Config) -> (int, str):
     return proc.pid, ":" + number.strip().decode()
 
 
-def _create_prefix(cfg: Config, prefix: str, display: str, errors: Dict[str, str],
+def _prefix_name(pair: int, prefix: str) -> str:
+    return "pair%d/prefix%s" % (pair, prefix)
+
+
+def _prefix_log(cfg: Config, pair: int, prefix: str) -> str:
+    return os.path.join(cfg.log_dir, "pair%d-prefix%s.log" % (pair, prefix))
+
+
+def _create_prefix(cfg: Config, pair: int, prefix: str, display: str, errors: Dict[str, str],
                    warnings: List[str]) -> None:
+    name = _prefix_name(pair, prefix)
     try:
-        path = cfg.prefix_path(prefix)
-        env = _base_env(cfg, prefix, display)
+        path = cfg.prefix_path(prefix, pair)
+        env = _base_env(cfg, prefix, display, pair)
         if PREFIXES[prefix]["winearch"]:
             env["WINEARCH"] = PREFIXES[prefix]["winearch"]
         os.makedirs(path, mode=0o700)
-        with open(os.path.join(cfg.log_dir, "prefix%s.log" % prefix), "ab") as log:
+        with open(_prefix_log(cfg, pair, prefix), "ab") as log:
             # Daemons started here outlive this process: none of them may hold ctest's pipes.
             quiet = dict(stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
             # A persistent server first, so that everything after it (and the tests) shares one.
@@ -77,19 +87,19 @@ def _create_prefix(cfg: Config, prefix: str, display: str, errors: Dict[str, str
                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=log,
                                   start_new_session=True, timeout=120)
             if b"winebed-ready" not in done.stdout:
-                raise WineBedError("prefix %s does not run programs (cmd printed %r)" % (prefix, done.stdout))
+                raise WineBedError("prefix %s does not run programs (cmd printed %r)" % (name, done.stdout))
             subprocess.run([cfg.wine, os.path.join(cfg.bin_dir, "msgprobe.exe"), "--timeout", "0", "--title",
                             "winebed warm-up"], env=env, timeout=120, **quiet)
             rpc = subprocess.run([cfg.wine, "sc", "query", "rpcss"], env=env, stdin=subprocess.DEVNULL,
                                  stdout=subprocess.PIPE, stderr=log, start_new_session=True, timeout=60)
             if b"RUNNING" not in rpc.stdout:
                 warnings.append("prefix %s: the RPC service is not running; windowed programs will "
-                                "start slowly" % prefix)
+                                "start slowly" % name)
         has_wow64 = os.path.isdir(os.path.join(path, "drive_c", "windows", "syswow64"))
         if has_wow64 == bool(PREFIXES[prefix]["winearch"]):
-            raise WineBedError("prefix %s has the wrong architecture" % prefix)
+            raise WineBedError("prefix %s has the wrong architecture" % name)
     except (OSError, subprocess.SubprocessError, WineBedError) as e:
-        errors[prefix] = str(e)
+        errors[name] = str(e)
 
 
 def _processes_of_prefix(prefix_path: str) -> List[int]:
@@ -108,24 +118,25 @@ def _processes_of_prefix(prefix_path: str) -> List[int]:
     return pids
 
 
-def _stop_prefix(cfg: Config, prefix: str) -> List[str]:
-    path = cfg.prefix_path(prefix)
+def _stop_prefix(cfg: Config, pair: int, prefix: str) -> List[str]:
+    path = cfg.prefix_path(prefix, pair)
     problems = []
     if not os.path.isdir(path):
         return problems
-    env = _base_env(cfg, prefix, None)
+    env = _base_env(cfg, prefix, None, pair)
+    name = _prefix_name(pair, prefix)
     try:
         subprocess.run([cfg.wineserver, "-k"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=30)
     except subprocess.SubprocessError as e:
-        problems.append("wineserver -k for prefix %s: %s" % (prefix, e))
+        problems.append("wineserver -k for prefix %s: %s" % (name, e))
     deadline = time.monotonic() + 10
     while time.monotonic() < deadline and _processes_of_prefix(path):
         time.sleep(0.1)
     for pid in _processes_of_prefix(path):
         try:
             os.kill(pid, signal.SIGKILL)
-            problems.append("killed leftover process %d of prefix %s" % (pid, prefix))
+            problems.append("killed leftover process %d of prefix %s" % (pid, name))
         except OSError:
             pass
     return problems
@@ -148,10 +159,20 @@ def _stop_xvfb(pid: Optional[int]) -> None:
         os.kill(pid, signal.SIGKILL)
 
 
+def _in_parallel(work, items) -> None:
+    threads = [threading.Thread(target=work, args=item) for item in items]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+
+
 def _stop_everything(cfg: Config, state: dict) -> List[str]:
-    problems = []
-    for prefix in PREFIXES:
-        problems += _stop_prefix(cfg, prefix)
+    problems: List[str] = []
+    # The pairs of the earlier run, which may have had more of them than this configuration.
+    pairs = state.get("pairs", cfg.all_pairs)
+    _in_parallel(lambda pair, prefix: problems.extend(_stop_prefix(cfg, pair, prefix)),
+                 [(pair, prefix) for pair in pairs for prefix in PREFIXES])
     _stop_xvfb(state.get("xvfb_pid"))
     return problems
 
@@ -181,8 +202,7 @@ def setup(cfg: Config) -> int:
 
     started = time.monotonic()
     xvfb_pid, display = _start_xvfb(cfg)
-    state = {"display": display, "xvfb_pid": xvfb_pid,
-             "prefixes": {p: cfg.prefix_path(p) for p in PREFIXES}}
+    state = {"display": display, "xvfb_pid": xvfb_pid, "pairs": cfg.all_pairs}
     # Written before the prefixes exist, so that a failed setup can still be torn down.
     with open(cfg.state_path, "w", encoding="utf-8") as f:
         json.dump(state, f, indent=1)
@@ -190,22 +210,19 @@ def setup(cfg: Config) -> int:
 
     errors: Dict[str, str] = {}
     warnings: List[str] = []
-    threads = [threading.Thread(target=_create_prefix, args=(cfg, p, display, errors, warnings))
-               for p in PREFIXES]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
+    for pair in cfg.all_pairs:
+        os.makedirs(cfg.pair_dir(pair))
+    _in_parallel(_create_prefix, [(cfg, pair, p, display, errors, warnings) for pair in cfg.all_pairs for p in PREFIXES])
     if errors:
         _stop_everything(cfg, state)
-        for prefix, message in sorted(errors.items()):
+        for name, message in sorted(errors.items()):
             print("winebed: FAILED to create prefix %s: %s (log: %s)"
-                  % (prefix, message, os.path.join(cfg.log_dir, "prefix%s.log" % prefix)), file=sys.stderr)
+                  % (name, message, _prefix_log(cfg, int(name[4:name.index("/")]), name[-2:])), file=sys.stderr)
         return 1
     for warning in warnings:
         _log("warning: " + warning)
-    _log("prefixes ready in %.1fs: %s" % (time.monotonic() - started,
-                                           ", ".join("%s=%s" % kv for kv in state["prefixes"].items())))
+    _log("%d prefix pairs ready in %.1fs (pair 0 shared, 1 to %d leased) in %s"
+         % (len(cfg.all_pairs), time.monotonic() - started, cfg.leased_pairs, cfg.run_dir))
     return 0
 
 
@@ -218,13 +235,13 @@ def teardown(cfg: Config) -> int:
     problems = _stop_everything(cfg, state)
     for p in problems:
         _log(p)
+    pairs = state.get("pairs", cfg.all_pairs)
     if not os.environ.get(KEEP_ENV):
-        for prefix in PREFIXES:
-            shutil.rmtree(cfg.prefix_path(prefix), ignore_errors=True)
+        _in_parallel(lambda pair: shutil.rmtree(cfg.pair_dir(pair), ignore_errors=True), [(pair,) for pair in pairs])
         shutil.rmtree(os.path.join(cfg.run_dir, "scratch"), ignore_errors=True)
     if os.path.exists(cfg.state_path):
         os.remove(cfg.state_path)
-    left = [pid for p in PREFIXES for pid in _processes_of_prefix(cfg.prefix_path(p))]
+    left = [pid for pair in pairs for p in PREFIXES for pid in _processes_of_prefix(cfg.prefix_path(p, pair))]
     if left or (state.get("xvfb_pid") and _pid_alive(state["xvfb_pid"])
                 and b"Xvfb" in _read("/proc/%d/cmdline" % state["xvfb_pid"])):
         print("winebed: FAILED to stop processes %s" % left, file=sys.stderr)
