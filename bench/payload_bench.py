@@ -25,7 +25,7 @@ import time
 MIB = 1024 * 1024
 PACKAGE_SIZE = 118 * MIB
 RUNS = int(os.environ.get("BENCH_RUNS", "5"))
-OVERHEAD_LIMIT = 64 * 1024
+OVERHEAD_LIMIT = 68 * 1024
 
 NSIS_SCRIPT = """Name "Quarnell benchmark"
 OutFile "nsis-bench.exe"

@@ -195,8 +195,7 @@ int ShowParseError(const char *pszFirstLine, ...)
     return rc;
 }
 
-/* Out of line: smaller as a call than inlined into the option switch (measured). */
-__attribute__((noinline))
+RT_SIZE_HINT_NOINLINE(ReportParseError)
 int ReportParseError(int rc, const RTOPTUNION *pValue)
 {
     if (g_fQarnSilent)
@@ -206,9 +205,8 @@ int ReportParseError(int rc, const RTOPTUNION *pValue)
     return ShowParseError("Parameter parsing error: %Rrc", rc);
 }
 
-/* Acts on one result of the parser: QARN_CMDLINE_CONTINUE or the exit code. Out of line: the
-   switch is smaller in a frame of its own than inlined into the parse loop (measured). */
-__attribute__((noinline))
+/* Acts on one result of the parser: QARN_CMDLINE_CONTINUE or the exit code. */
+RT_SIZE_HINT_NOINLINE(HandleOption)
 int HandleOption(int ch, QarnStubSettings *pSettings, RTOPTSTATE *pState, RTOPTUNION *pValue,
                  const char *pszProgram, const QarnVersionInfo *pVersion)
 {
@@ -288,9 +286,7 @@ void InitSettings(QarnStubSettings *pSettings)
     pSettings->fInstallCert = true;
 }
 
-/* Out of line: the parse loop and the parser it inlines are smaller in a frame of their own
-   than inlined into the program's entry (measured). */
-__attribute__((noinline))
+RT_SIZE_HINT_NOINLINE(ParseCommandLine)
 int ParseCommandLine(int argc, char **argv, QarnStubSettings *pSettings, const QarnVersionInfo *pVersion)
 {
     InitSettings(pSettings);

@@ -3,8 +3,7 @@
 
 bool g_fQarnMsiExitCodes = false;
 
-/* Out of line: inlined into the result switch of its caller, its test is repeated per case. */
-__attribute__((noinline)) int ExitCodeForMsiResult(uint32_t uMsiResult, int rcDefault)
+RT_SIZE_HINT_NOINLINE(ExitCodeForMsiResult) int ExitCodeForMsiResult(uint32_t uMsiResult, int rcDefault)
 {
     /* Only a failure changes: the tools read success (0), reboot (3010, 1641) and retry
        (1618) from the Windows Installer's own numbers. A result that is no such number (0

@@ -163,7 +163,7 @@ int rtDirOpenRecord(RTDIR *phDir, RTDIRINTERNAL *pDir, int rc, int (*pfnNativeOp
 
 /* Inlined: the installer links only RTDirOpenPath, where a call would cost about what the
    test itself does. */
-inline __attribute__((always_inline)) bool rtDirEndsInSep(const char *pszPath)
+inline bool rtDirEndsInSep(const char *pszPath)
 {
     const size_t cchPath = __builtin_strlen(pszPath);
     return cchPath > 0 && RTPathIsSep(pszPath[cchPath - 1]);

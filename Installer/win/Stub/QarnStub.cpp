@@ -136,10 +136,8 @@ static int AddCertificates(void)
     return QARN_EXIT_SUCCESS;
 }
 
-/* One extracted package: a .msi goes to the Windows Installer, a .cab only lies beside it.
-   Out of line: the Windows Installer call and its result switch are smaller in a frame of
-   their own than in the run's (measured). */
-__attribute__((noinline))
+/* One extracted package: a .msi goes to the Windows Installer, a .cab only lies beside it. */
+RT_SIZE_HINT_NOINLINE(InstallPackage)
 static int InstallPackage(const QarnStubSettings *pSettings, unsigned iPackage, const PackageHeader *pHeader)
 {
     CleanupRecord *pRec = FindCleanupRecordByPackage(iPackage);
@@ -221,11 +219,8 @@ static int PrepareRunOutput(QarnStubSettings *pSettings)
 }
 
 /* The run under the single-instance lock. Failures up to the run's output end it at once;
-   from the host check on, every run goes through the clean-up and frees its console. Out of
-   line: smaller in a frame of its own than inlined into the program's entry (measured). And
-   with its parameter kept (noipa): the settings' fields are reached through the pointer, not
-   each by an absolute address that also needs a base relocation (measured: 104 bytes less). */
-__attribute__((noipa))
+   from the host check on, every run goes through the clean-up and frees its console. */
+RT_SIZE_HINT_NOINLINE(RunLocked)
 static int RunLocked(QarnStubSettings *pSettings)
 {
     int rcExit = TakeInstanceLock(pSettings);

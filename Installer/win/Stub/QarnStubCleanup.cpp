@@ -53,8 +53,7 @@ CleanupRecord *AddCleanupRecord(const char *pszPath, bool fIsFile)
     return pRec;
 }
 
-/* Out of line: smaller as a call than inlined into the package loop (measured). */
-__attribute__((noinline))
+RT_SIZE_HINT_NOINLINE(FindCleanupRecordByPackage)
 CleanupRecord *FindCleanupRecordByPackage(uint32_t iPackage)
 {
     for (CleanupRecord *pRec = g_CleanupHead.pNext; pRec != &g_CleanupHead; pRec = pRec->pNext)

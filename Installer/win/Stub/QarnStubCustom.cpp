@@ -37,52 +37,51 @@ static int toShellPathList(const char *pszPath, RTUTF16 *pwszList)
 
 int CopyCustomDir(const char *pszExtractionPath, void *hExtractionDir)
 {
-    /* The program is single-threaded: the paths and their shell lists live in static storage. */
-    static char s_szSource[RTPATH_MAX];
-    static char s_szDest[RTPATH_MAX];
-    static RTUTF16 s_wszFrom[QARN_SHELL_PATH_UNITS];
-    static RTUTF16 s_wszTo[QARN_SHELL_PATH_UNITS];
-    static RTFSOBJDESC s_ObjInfo;
+    char szSource[RTPATH_MAX];
+    char szDest[RTPATH_MAX];
+    RTUTF16 wszFrom[QARN_SHELL_PATH_UNITS];
+    RTUTF16 wszTo[QARN_SHELL_PATH_UNITS];
+    RTFSOBJDESC ObjInfo;
 
-    int rc = RTPathQueryExecDir(s_szSource, sizeof(s_szSource));
+    int rc = RTPathQueryExecDir(szSource, sizeof(szSource));
     if (RT_SUCCESS(rc))
-        rc = RTPathAppendPart(s_szSource, sizeof(s_szSource), g_szCustomDirName);
+        rc = RTPathAppendPart(szSource, sizeof(szSource), g_szCustomDirName);
     if (RT_FAILURE(rc))
         return ShowError("Failed to construct '.custom' dir path: %Rrc", rc);
 
     /* Nothing to copy; a file of that name counts as absent. */
-    if (!RTDirExists(s_szSource))
+    if (!RTDirExists(szSource))
         return 0;
 
     /* The shell's copy would merge into an existing one and overwrite what lies there. */
-    rc = RTPathJoinToBuffer(s_szDest, sizeof(s_szDest), pszExtractionPath, g_szCustomDirName);
+    rc = RTPathJoinToBuffer(szDest, sizeof(szDest), pszExtractionPath, g_szCustomDirName);
     if (RT_FAILURE(rc))
         return ShowError("Failed to construct '.custom' dir path: %Rrc", rc);
-    rc = RTPathQueryObjInfo(s_szDest, &s_ObjInfo, RTFSOBJEXTRA_NONE, RTPATHQUERY_ON_LINK);
+    rc = RTPathQueryObjInfo(szDest, &ObjInfo, RTFSOBJEXTRA_NONE, RTPATHQUERY_ON_LINK);
     if (rc != RTERR_FILE_NOT_FOUND && rc != RTERR_PATH_NOT_FOUND)
         return ShowError("The extraction directory already holds '%s'. The installer does not copy the "
-                         "'.custom' dir over it.", s_szDest);
+                         "'.custom' dir over it.", szDest);
 
-    if (toShellPathList(s_szSource, s_wszFrom) != 0 || toShellPathList(pszExtractionPath, s_wszTo) != 0)
+    if (toShellPathList(szSource, wszFrom) != 0 || toShellPathList(pszExtractionPath, wszTo) != 0)
         return 1;
 
     /* The shell copies the directory itself into the destination: <extraction>\.custom\... */
     SHFILEOPSTRUCTW Op = {}; /* no owner window, no name mappings, no progress title */
     Op.wFunc = FO_COPY;
-    Op.pFrom = (LPCWSTR)s_wszFrom;
-    Op.pTo = (LPCWSTR)s_wszTo;
+    Op.pFrom = (LPCWSTR)wszFrom;
+    Op.pTo = (LPCWSTR)wszTo;
     Op.fFlags = g_fCopyFlags;
     int rcShell = SHFileOperationW(&Op);
     if (rcShell != 0)
         return ShowError("Copying the '.custom' dir failed: %#x", rcShell);
 
-    CleanupRecord *pRec = AddCleanupRecord(s_szDest, false /*fIsFile*/);
+    CleanupRecord *pRec = AddCleanupRecord(szDest, false /*fIsFile*/);
     if (!pRec)
         return 1;
     pRec->hNtHeldDir = hExtractionDir;
     pRec->fKeepsContent = true; /* the copied files are the packages' to use, not the run's to delete */
     /* Held open until the clean-up, which removes the directory only when it is empty. */
-    rc = RTDirOpenPath(&pRec->u.hDir, s_szDest);
+    rc = RTDirOpenPath(&pRec->u.hDir, szDest);
     if (RT_FAILURE(rc))
     {
         pRec->u.hDir = NIL_RTDIR;

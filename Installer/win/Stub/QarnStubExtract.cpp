@@ -40,25 +40,19 @@ static void testHookAfterFirstReopen(void)
 }
 #endif
 
-/* The program is single-threaded, so the verification's records and its read buffer are
-   static: the 64 KiB block needs no stack probing, and the records' 64-bit fields no
-   realigned frame. */
-static FileIdentity g_Written;
-static FileIdentity g_Verified;
-static uint8_t g_abVerifyBlock[QARN_VERIFY_BLOCK];
-
 /* Compares the file behind hFile, from its start, with the resource bytes. */
 static int verifyContent(RTFILE hFile, const uint8_t *pbData, uint32_t cbData, unsigned iPackage,
                          const char *pszTarget)
 {
+    uint8_t abBlock[QARN_VERIFY_BLOCK];
     for (uint32_t off = 0; off < cbData;)
     {
         uint32_t cb = cbData - off < QARN_VERIFY_BLOCK ? cbData - off : QARN_VERIFY_BLOCK;
-        int rc = RTFileRead(hFile, g_abVerifyBlock, cb, NULL);
+        int rc = RTFileRead(hFile, abBlock, cb, NULL);
         if (RT_FAILURE(rc))
             return PrintErrorRc(rc, "#%u: RTFileRead failed on '%s' at offset %#RX32: %Rrc", iPackage, pszTarget,
                                 off, rc);
-        if (__builtin_memcmp(g_abVerifyBlock, pbData + off, cb) != 0)
+        if (__builtin_memcmp(abBlock, pbData + off, cb) != 0)
             return PrintErrorRc(RTERR_MISMATCH, "#%u: File '%s' has change (mismatch in %#zx byte block at %#RX32)",
                                 iPackage, pszTarget, (size_t)cb, off);
         off += cb;
@@ -93,11 +87,12 @@ int ExtractFile(const char *pszResourceName, const char *pszTarget, void *hDir, 
         return PrintErrorRc(rc, "#%u: RTFileWrite('%s',, %#x,) failed: %Rrc", iPackage, pszTarget, cbData, rc);
 
     /* Both identity queries below fail with this message. */
+    FileIdentity Written, Verified;
     const char *pszFailure = "#%u: RTFileQueryInfo failed on '%s': %Rrc";
-    rc = QueryFileIdentity(hFile, &g_Written);
+    rc = QueryFileIdentity(hFile, &Written);
     if (RT_FAILURE(rc))
         return PrintErrorRc(rc, pszFailure, iPackage, pszTarget, rc);
-    pRec->idFile = g_Written.idFile;
+    pRec->idFile = Written.idFile;
 
     RTFILE hFile2 = NIL_RTFILE;
     rc = OpenFileAt(hDir, pszName, false /*fDenyWrite*/, &hFile2);
@@ -126,16 +121,16 @@ int ExtractFile(const char *pszResourceName, const char *pszTarget, void *hDir, 
     if (RT_FAILURE(rc))
         PrintError("#%u: Failed to close 2nd handle to '%s': %Rrc", iPackage, pszTarget, rc);
 
-    rc = QueryFileIdentity(hFile3, &g_Verified);
+    rc = QueryFileIdentity(hFile3, &Verified);
     if (RT_FAILURE(rc))
         return PrintErrorRc(rc, pszFailure, iPackage, pszTarget, rc);
 
-    if (g_Verified.cbFile != cbData)
+    if (Verified.cbFile != cbData)
         return PrintErrorRc(RTERR_MISMATCH, "#%u: File size of '%s' changed: %'RU64, expected %'RU32", iPackage,
-                            pszTarget, g_Verified.cbFile, cbData);
-    if (g_Verified.idFile != g_Written.idFile)
+                            pszTarget, Verified.cbFile, cbData);
+    if (Verified.idFile != Written.idFile)
         return PrintErrorRc(RTERR_MISMATCH, "#%u: File ID of '%s' changed: %#RX64, expected %#RX64", iPackage,
-                            pszTarget, g_Verified.idFile, g_Written.idFile);
+                            pszTarget, Verified.idFile, Written.idFile);
 
     return verifyContent(hFile3, (const uint8_t *)pvData, cbData, iPackage, pszTarget);
 }
@@ -213,11 +208,11 @@ int ExtractPackages(unsigned cPackages, const char *pszPath, void *hDir, bool fE
         if (!fExtractOnly && !PackageSuitsHost(pHdr))
             continue;
 
-        static char s_szTarget[RTPATH_MAX]; /* single-threaded: no page of stack to probe */
+        char szTarget[RTPATH_MAX];
         RTFILE hFile = NIL_RTFILE;
-        if (createPackageFile(pHdr, i, pszPath, hDir, fExtractOnly, s_szTarget, &hFile) != 0)
+        if (createPackageFile(pHdr, i, pszPath, hDir, fExtractOnly, szTarget, &hFile) != 0)
             return 1;
-        int rc = ExtractFile(pHdr->szResourceName, s_szTarget, hDir, hFile, i);
+        int rc = ExtractFile(pHdr->szResourceName, szTarget, hDir, hFile, i);
         if (RT_FAILURE(rc))
             return showExtractionFailure(i, pHdr, rc);
     }

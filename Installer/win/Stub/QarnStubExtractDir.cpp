@@ -59,13 +59,13 @@ static void releaseDirectory(void)
    something else. An empty value would make the extraction path relative or empty. */
 static int queryAbsoluteTempDir(char *pszPath, size_t cbPath)
 {
-    static char s_szTemp[RTPATH_MAX]; /* single-threaded: no page of stack to probe */
-    int rc = RTPathQueryTempDir(s_szTemp, sizeof(s_szTemp));
-    if (RT_SUCCESS(rc) && !s_szTemp[0])
+    char szTemp[RTPATH_MAX];
+    int rc = RTPathQueryTempDir(szTemp, sizeof(szTemp));
+    if (RT_SUCCESS(rc) && !szTemp[0])
         return ShowError("Failed to find temporary directory: the variable that names it "
                          "(ZEPL_TMPDIR, TMP, TEMP or USERPROFILE) is empty");
     if (RT_SUCCESS(rc))
-        rc = RTPathMakeAbsolute(s_szTemp, pszPath, cbPath);
+        rc = RTPathMakeAbsolute(szTemp, pszPath, cbPath);
     if (RT_FAILURE(rc))
         return ShowError("Failed to find temporary directory: %Rrc", rc);
     return QARN_EXIT_SUCCESS;

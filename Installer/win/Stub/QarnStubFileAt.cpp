@@ -51,18 +51,22 @@ struct FileAttributeTag
     ULONG uReparseTag;
 };
 
-/* The program is single-threaded: the UTF-16 form of the one name being opened lives in
-   static storage. Every name here comes from a path buffer of RTPATH_MAX bytes, and UTF-16
-   never needs more units than UTF-8 has bytes. */
-RTUTF16 g_wszName[RTPATH_MAX];
+/* A name for the NT interfaces and the units it points into. Every name here comes from a
+   path buffer of RTPATH_MAX bytes, and UTF-16 never needs more units than UTF-8 has bytes. */
+struct NtName
+{
+    UNICODE_STRING Name;
+    RTUTF16        awc[RTPATH_MAX];
+};
 
 /* pszName (UTF-8, may be empty) as a counted UTF-16 name for the NT interfaces. */
-int toNtName(const char *pszName, UNICODE_STRING *pName)
+int toNtName(const char *pszName, NtName *pNtName)
 {
-    RTUTF16 *pwsz = g_wszName;
+    UNICODE_STRING *pName = &pNtName->Name;
+    RTUTF16 *pwsz = pNtName->awc;
     size_t cwc = 0;
-    int rc = RTStrToUtf16Ex(pszName, RTSTR_MAX, &pwsz, RT_ELEMENTS(g_wszName), &cwc);
-    pName->Buffer = cwc ? (PWSTR)g_wszName : nullptr;
+    int rc = RTStrToUtf16Ex(pszName, RTSTR_MAX, &pwsz, RT_ELEMENTS(pNtName->awc), &cwc);
+    pName->Buffer = cwc ? (PWSTR)pNtName->awc : nullptr;
     pName->Length = (USHORT)(cwc * sizeof(RTUTF16));
     pName->MaximumLength = pName->Length;
     return rc;
@@ -73,12 +77,12 @@ int createAt(HANDLE hDir, const char *pszName, ACCESS_MASK fAccess, ULONG fShare
              ULONG fOptions, HANDLE *phFile)
 {
     *phFile = INVALID_HANDLE_VALUE;
-    UNICODE_STRING Name;
+    NtName Name;
     int rc = toNtName(pszName, &Name);
     if (RT_FAILURE(rc))
         return rc;
     OBJECT_ATTRIBUTES ObjAttr;
-    InitializeObjectAttributes(&ObjAttr, &Name, OBJ_CASE_INSENSITIVE, hDir, nullptr);
+    InitializeObjectAttributes(&ObjAttr, &Name.Name, OBJ_CASE_INSENSITIVE, hDir, nullptr);
     IO_STATUS_BLOCK Ios = {};
     NTSTATUS rcNt = NtCreateFile(phFile, fAccess, &ObjAttr, &Ios, nullptr, FILE_ATTRIBUTE_NORMAL, fShare,
                                  uDisposition, fOptions, nullptr, 0);
@@ -94,18 +98,18 @@ int createAt(HANDLE hDir, const char *pszName, ACCESS_MASK fAccess, ULONG fShare
    link to a directory as a reparse point here, though not on a handle opened through it). */
 bool listedAsReparsePoint(HANDLE hDir, const char *pszName)
 {
-    UNICODE_STRING Mask;
+    NtName Mask;
     if (RT_FAILURE(toNtName(pszName, &Mask)))
         return false;
-    static union
+    union
     {
         FILE_DIRECTORY_INFORMATION Info;
         uint8_t ab[sizeof(FILE_DIRECTORY_INFORMATION) + RTPATH_MAX * sizeof(WCHAR)];
-    } s_Buf;
+    } Buf;
     IO_STATUS_BLOCK Ios = {};
-    NTSTATUS rcNt = NtQueryDirectoryFile(hDir, nullptr, nullptr, nullptr, &Ios, &s_Buf, sizeof(s_Buf),
-                                         kFileDirectoryInformation, TRUE, &Mask, TRUE);
-    return NT_SUCCESS(rcNt) && (s_Buf.Info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    NTSTATUS rcNt = NtQueryDirectoryFile(hDir, nullptr, nullptr, nullptr, &Ios, &Buf, sizeof(Buf),
+                                         kFileDirectoryInformation, TRUE, &Mask.Name, TRUE);
+    return NT_SUCCESS(rcNt) && (Buf.Info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 bool isReparsePoint(HANDLE h)
@@ -126,13 +130,13 @@ NTSTATUS queryFileId(HANDLE h, uint64_t *pidFile)
 /* The final path of h in UTF-8, without the "\\?\" prefix (and "\\?\UNC\" as "\\"). */
 int queryFinalPath(HANDLE h, char *pszPath, size_t cbPath)
 {
-    static WCHAR s_wszFinal[RTNT_MAX_NAME_UNITS + 1];
-    DWORD cwc = GetFinalPathNameByHandleW(h, s_wszFinal, RTNT_MAX_NAME_UNITS, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    WCHAR wszFinal[RTNT_MAX_NAME_UNITS + 1];
+    DWORD cwc = GetFinalPathNameByHandleW(h, wszFinal, RTNT_MAX_NAME_UNITS, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (cwc == 0)
         return RTErrConvertFromWin32(GetLastError());
     if (cwc >= RTNT_MAX_NAME_UNITS)
         return RTERR_BUFFER_OVERFLOW;
-    const WCHAR *pwsz = s_wszFinal;
+    const WCHAR *pwsz = wszFinal;
     bool fUnc = false;
     static const WCHAR s_wszLongPrefix[4] = {'\\', '\\', '?', '\\'};
     if (__builtin_memcmp(pwsz, s_wszLongPrefix, sizeof(s_wszLongPrefix)) == 0)
@@ -157,24 +161,23 @@ int queryFinalPath(HANDLE h, char *pszPath, size_t cbPath)
 int OpenDirNoLinks(const char *pszPath, void **phDir, char *pszFinal, size_t cbFinal)
 {
     *phDir = nullptr;
-    /* The program is single-threaded: the pieces of the path live in static storage. */
-    static char s_szParent[RTPATH_MAX];
-    static char s_szName[RTPATH_MAX];
-    static char s_szParentFinal[RTPATH_MAX];
-    int rc = RTStrCopyBuf(s_szParent, sizeof(s_szParent), pszPath);
+    char szParent[RTPATH_MAX];
+    char szName[RTPATH_MAX];
+    char szParentFinal[RTPATH_MAX];
+    int rc = RTStrCopyBuf(szParent, sizeof(szParent), pszPath);
     if (RT_FAILURE(rc))
         return rc;
     /* The last component, without trailing separators. */
-    size_t cch = __builtin_strlen(s_szParent);
-    while (cch > 1 && RTPathIsSep(s_szParent[cch - 1]))
-        s_szParent[--cch] = '\0';
-    char *pszName = RTPathFindFilename(s_szParent);
+    size_t cch = __builtin_strlen(szParent);
+    while (cch > 1 && RTPathIsSep(szParent[cch - 1]))
+        szParent[--cch] = '\0';
+    char *pszName = RTPathFindFilename(szParent);
     HANDLE hParent = INVALID_HANDLE_VALUE;
-    if (pszName && *pszName && pszName != s_szParent)
+    if (pszName && *pszName && pszName != szParent)
     {
-        RTStrCopyBuf(s_szName, sizeof(s_szName), pszName);
+        RTStrCopyBuf(szName, sizeof(szName), pszName);
         *pszName = '\0'; /* the parent keeps its trailing separator, so that "C:\" stays a root */
-        if (RT_FAILURE(RTNtOpenByPath(s_szParent, kDirAccess, kShareAll, FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT,
+        if (RT_FAILURE(RTNtOpenByPath(szParent, kDirAccess, kShareAll, FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT,
                                       OBJ_CASE_INSENSITIVE, &hParent, nullptr)))
             hParent = INVALID_HANDLE_VALUE;
     }
@@ -184,9 +187,9 @@ int OpenDirNoLinks(const char *pszPath, void **phDir, char *pszFinal, size_t cbF
     HANDLE hDir = INVALID_HANDLE_VALUE;
     if (hParent != INVALID_HANDLE_VALUE)
     {
-        fParentFinal = RT_SUCCESS(queryFinalPath(hParent, s_szParentFinal, sizeof(s_szParentFinal)));
-        rc = createAt(hParent, s_szName, kDirAccess, kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE | kNoFollow, &hDir);
-        fListedAsLink = RT_SUCCESS(rc) && listedAsReparsePoint(hParent, s_szName);
+        fParentFinal = RT_SUCCESS(queryFinalPath(hParent, szParentFinal, sizeof(szParentFinal)));
+        rc = createAt(hParent, szName, kDirAccess, kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE | kNoFollow, &hDir);
+        fListedAsLink = RT_SUCCESS(rc) && listedAsReparsePoint(hParent, szName);
         NtClose(hParent);
     }
     else
@@ -203,7 +206,7 @@ int OpenDirNoLinks(const char *pszPath, void **phDir, char *pszFinal, size_t cbF
         rc = RTERR_IS_A_SYMLINK;
     else if (fParentFinal && RT_SUCCESS(queryFinalPath(hDir, pszFinal, cbFinal)))
     {
-        if (!IsFinalPathOfChild(pszFinal, s_szParentFinal, s_szName))
+        if (!IsFinalPathOfChild(pszFinal, szParentFinal, szName))
             rc = RTERR_IS_A_SYMLINK;
     }
     else

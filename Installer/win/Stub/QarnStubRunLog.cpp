@@ -207,8 +207,7 @@ void OpenRunLog(const char *pszLogFile)
         RunLogLinesAddLine(&g_RunLog.Lines, "(lines lost: out of memory)");
 }
 
-/* Out of line: smaller as a call than inlined into the message path (measured). */
-__attribute__((noinline))
+RT_SIZE_HINT_NOINLINE(LogMessageBox)
 void LogMessageBox(bool fError, const char *pszText)
 {
     if (g_RunLog.enmState == RunLogState::Off)

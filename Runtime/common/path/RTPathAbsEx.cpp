@@ -8,9 +8,6 @@
 
 namespace {
 
-/* The helpers marked noinline stay out of line because their inlined copies make the image
-   larger than the calls. */
-
 /* Size of the temporary buffer for a current directory or drive that the caller's buffer
    cannot hold. */
 constexpr size_t kcbTmpDir = 65536;
@@ -51,7 +48,7 @@ void rtPathParsedFree(RTPATHPARSED *pParsed)
 }
 
 /* Slots a UNC root protects from "..": the share name cannot be climbed over. */
-__attribute__((noinline)) size_t rtPathProtectedSlots(const RTPATHPIECES *pPieces)
+size_t rtPathProtectedSlots(const RTPATHPIECES *pPieces)
 {
     if ((pPieces->fProps & (RTPATHPC_UNC | RTPATHPC_DEVICE_PREFIX)) == RTPATHPC_UNC && pPieces->cComps >= 2)
         return 2;
@@ -59,7 +56,8 @@ __attribute__((noinline)) size_t rtPathProtectedSlots(const RTPATHPIECES *pPiece
 }
 
 /* Last non-empty slot at or after iFirst and before iEnd, or null. */
-__attribute__((noinline)) RTPATHPIECE *rtPathLastNonEmpty(RTPATHPIECES *pPieces, size_t iFirst, size_t iEnd)
+RT_SIZE_HINT_NOINLINE(rtPathLastNonEmpty)
+RTPATHPIECE *rtPathLastNonEmpty(RTPATHPIECES *pPieces, size_t iFirst, size_t iEnd)
 {
     for (size_t i = iEnd; i-- > iFirst;)
         if (pPieces->aComps[i].cch)
@@ -163,8 +161,9 @@ int rtPathAbsRootPrefix(const char *pszBase, size_t cchRest, char *pszAbsPath, s
 /* Paths with a root that ends in a separator, or an absolute one ('C:\x', '\\server\x',
    '\x', and such paths with ".."): resolved in place; a bare root separator gets the drive
    or share of the base or of the current directory in front. */
-__attribute__((noinline)) int rtPathAbsRooted(const char *pszBase, const char *pszPath, RTPATHPIECES *pPieces,
-                                               uint32_t fFlags, char *pszAbsPath, size_t *pcbAbsPath)
+RT_SIZE_HINT_NOINLINE(rtPathAbsRooted)
+int rtPathAbsRooted(const char *pszBase, const char *pszPath, RTPATHPIECES *pPieces,
+                    uint32_t fFlags, char *pszAbsPath, size_t *pcbAbsPath)
 {
     const uint32_t fStyle = fFlags & RTPATHSTYLE_MASK;
     const uint32_t fProps = pPieces->fProps;
@@ -238,9 +237,10 @@ int rtPathJoinQueryCwd(const char *pszPath, bool fOnDrive, char *pszAbsPath, siz
 /* Chooses and parses the base: the caller's, made absolute first unless it already is a clean
    absolute path; or the current directory when there is none or it is on another drive than
    'C:x'. On failure the caller still frees the record. */
-__attribute__((noinline)) int rtPathJoinChooseBase(const char *pszBase, const char *pszPath, const RTPATHPIECES *pPieces,
-                                                    uint32_t fFlags, char *pszAbsPath, size_t *pcbAbsPath,
-                                                    RTPATHJOINBASE *pBase)
+RT_SIZE_HINT_NOINLINE(rtPathJoinChooseBase)
+int rtPathJoinChooseBase(const char *pszBase, const char *pszPath, const RTPATHPIECES *pPieces,
+                         uint32_t fFlags, char *pszAbsPath, size_t *pcbAbsPath,
+                         RTPATHJOINBASE *pBase)
 {
     const uint32_t fStyle = fFlags & RTPATHSTYLE_MASK;
     /* Only DOS style has drives; a path with one here has no separator after it. */
@@ -285,9 +285,10 @@ __attribute__((noinline)) int rtPathJoinChooseBase(const char *pszBase, const ch
 }
 
 /* Writes the walked base and then what is left of the relative path. */
-__attribute__((noinline)) int rtPathJoinWrite(const char *pszB, RTPATHPIECES *pB, const char *pszPath,
-                                               RTPATHPIECES *pPieces, uint32_t fFlags, char *pszAbsPath,
-                                               size_t *pcbAbsPath)
+RT_SIZE_HINT_NOINLINE(rtPathJoinWrite)
+int rtPathJoinWrite(const char *pszB, RTPATHPIECES *pB, const char *pszPath,
+                    RTPATHPIECES *pPieces, uint32_t fFlags, char *pszAbsPath,
+                    size_t *pcbAbsPath)
 {
     const uint32_t fStyle = fFlags & RTPATHSTYLE_MASK;
     const size_t   cbAbsPath = *pcbAbsPath;

@@ -68,9 +68,8 @@ NTSYSAPI WCHAR NTAPI RtlUpcaseUnicodeChar(WCHAR SourceCharacter);
 typedef NTSTATUS (NTAPI *PFNNTQUERYFULLATTRIBUTESFILE)(POBJECT_ATTRIBUTES ObjectAttributes,
                                                        PFILE_NETWORK_OPEN_INFORMATION FileInformation);
 
-/* Object attributes for an NT name relative to hRoot (null for absolute names). One copy
-   for all callers: the six stores cost more than the call. */
-inline __attribute__((noinline)) void rtNtInitObjAttr(OBJECT_ATTRIBUTES *pObjAttr, UNICODE_STRING *pName, ULONG fAttrs, HANDLE hRoot)
+/* Object attributes for an NT name relative to hRoot (null for absolute names). */
+inline RT_SIZE_HINT_NOINLINE(rtNtInitObjAttr) void rtNtInitObjAttr(OBJECT_ATTRIBUTES *pObjAttr, UNICODE_STRING *pName, ULONG fAttrs, HANDLE hRoot)
 {
     pObjAttr->Length = sizeof(*pObjAttr);
     pObjAttr->RootDirectory = hRoot;

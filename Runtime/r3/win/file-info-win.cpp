@@ -44,9 +44,7 @@ uint32_t rtFsVolumeSerial(HANDLE hFile)
     return 0;
 }
 
-/* Shared with the path query. Not inlined: three kinds of platform record come here, and
-   each time conversion is a 64-bit multiplication. */
-__attribute__((noinline))
+/* Shared with the path query: three kinds of platform record come here. */
 void rtFsObjFromNt(RTFSOBJDESC *pObjInfo, const LARGE_INTEGER *pcbEof, const LARGE_INTEGER *pcbAlloc,
                    const LARGE_INTEGER *paTimes, ULONG fAttributes, const char *pszName, uint32_t uReparseTag,
                    RTFSOBJEXTRA enmExtra)
@@ -64,9 +62,8 @@ void rtFsObjFromNt(RTFSOBJDESC *pObjInfo, const LARGE_INTEGER *pcbEof, const LAR
 }
 
 /* Shared with the path query. The fixed part is enough: the name that follows it is not
-   wanted, and the overflow it causes is accepted (the query fills the fixed part first).
-   Out of line: its large record would otherwise sit in the path query's frame. */
-__attribute__((noinline))
+   wanted, and the overflow it causes is accepted (the query fills the fixed part first). */
+RT_SIZE_HINT_NOINLINE(rtFsObjFromHandle)
 NTSTATUS rtFsObjFromHandle(RTFSOBJDESC *pObjInfo, HANDLE hFile, const char *pszName, uint32_t uReparseTag,
                            RTFSOBJEXTRA enmExtra)
 {

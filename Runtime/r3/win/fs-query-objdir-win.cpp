@@ -93,8 +93,6 @@ int rtFsFindObjDirEntryMode(const UNICODE_STRING *pName, HANDLE hRootDir, uint32
 
 } // namespace
 
-/* Out of line: inlined, its listing loop and buffer would enlarge the path query's frame. */
-__attribute__((noinline))
 int rtFsQueryNtObjectDir(const UNICODE_STRING *pName, HANDLE hRootDir, RTFSOBJDESC *pObjInfo, RTFSOBJEXTRA enmExtra)
 {
     /* "\" alone is the root object directory. */

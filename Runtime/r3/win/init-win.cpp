@@ -105,10 +105,9 @@ int rtR3WinDeriveVersionCode(uint32_t uPlatform, uint32_t uMajor, uint32_t uMino
     }
 }
 
-/* The version record cleared, with its size field set for the next attempt to fill it.
-   Out of line, and its result is what the fields are written and read through: one
-   register instead of an absolute address (and a base relocation) for every field. */
-__attribute__((noinline)) static OSVERSIONINFOEXW *rtR3WinClearVersion(DWORD cbRecord)
+/* The version record cleared, with its size field set for the next attempt to fill it. */
+RT_SIZE_HINT_NOINLINE(rtR3WinClearVersion)
+static OSVERSIONINFOEXW *rtR3WinClearVersion(DWORD cbRecord)
 {
     __builtin_memset(&g_rtWinOsInfoEx, 0, sizeof(g_rtWinOsInfoEx));
     g_rtWinOsInfoEx.dwOSVersionInfoSize = cbRecord;

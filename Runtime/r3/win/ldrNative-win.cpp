@@ -60,10 +60,10 @@ constexpr int        g_iRelativePathAssertLine = 74;
    that, it says so (one message text for every caller) and goes on. The report's location
    names pszLocation: the load by path gives its signature, which its relative-path report
    carries anyway; the system-library load its bare name, so that no second signature text
-   is kept for this one report. Out of line: the report's fixed arguments are then written
-   once (fewer base relocations), not in both callers. */
-__attribute__((noinline)) static void rtldrNativeCheckConfigured(const char *pszFunction, unsigned uLine,
-                                                                 const char *pszLocation, const char *pszName)
+   is kept for this one report. */
+RT_SIZE_HINT_NOINLINE(rtldrNativeCheckConfigured)
+static void rtldrNativeCheckConfigured(const char *pszFunction, unsigned uLine, const char *pszLocation,
+                                       const char *pszName)
 {
     if (!g_hModKernel32)
         rtldrAssertMsg("g_hModKernel32", g_szAssertFile, uLine, pszLocation,
@@ -231,7 +231,7 @@ bool rtldrNativeIsTrustedRedirection(const RTUTF16 *pwszSysDir, const RTUTF16 *p
 static bool rtldrQueryRedirection(const char *pszName, const RTUTF16 *pwszSysDir, const RTUTF16 *pwszWinDir,
                                   char *pszPath, size_t cbPath)
 {
-    static RTUTF16 wszName[MAX_PATH]; /* static, as the result string and the path below */
+    RTUTF16 wszName[MAX_PATH];
     RTUTF16 *pwszName = wszName;
     size_t cwcName = 0;
     if (RT_FAILURE(RTStrToUtf16Ex(pszName, RTSTR_MAX, &pwszName, RT_ELEMENTS(wszName), &cwcName)))
@@ -248,13 +248,13 @@ static bool rtldrQueryRedirection(const char *pszName, const RTUTF16 *pwszSysDir
     Ext.Length = 8;
     Ext.MaximumLength = 10;
 
-    static WCHAR s_wszStatic[259];
-    __builtin_memset(s_wszStatic, 0, sizeof(s_wszStatic));
+    WCHAR wszStatic[259];
+    __builtin_memset(wszStatic, 0, sizeof(wszStatic));
     UNICODE_STRING StaticString;
-    StaticString.Buffer = s_wszStatic;
+    StaticString.Buffer = wszStatic;
     StaticString.Length = 0;
-    StaticString.MaximumLength = sizeof(s_wszStatic);
-    static_assert(sizeof(s_wszStatic) == 518, "static result string of 518 bytes");
+    StaticString.MaximumLength = sizeof(wszStatic);
+    static_assert(sizeof(wszStatic) == 518, "static result string of 518 bytes");
 
     UNICODE_STRING DynamicString = { 0, 0, nullptr };
     PUNICODE_STRING pFullName = nullptr;
@@ -299,8 +299,7 @@ static int rtldrNativeSystemDirPath(const RTUTF16 *pwszSysDir, size_t cwcSysDir,
     return rc;
 }
 
-/* Out of line: its record's 64-bit fields would make the caller realign its stack. */
-__attribute__((noinline)) static bool rtldrNativeIsRegularFile(const char *pszPath)
+static bool rtldrNativeIsRegularFile(const char *pszPath)
 {
     RTFSOBJDESC ObjInfo;
     return RT_SUCCESS(RTPathQueryObjInfo(pszPath, &ObjInfo, RTFSOBJEXTRA_NONE, RTPATHQUERY_FOLLOW_LINK))
@@ -312,7 +311,7 @@ __attribute__((noinline)) static bool rtldrNativeIsRegularFile(const char *pszPa
 static bool rtldrQueryRedirectionInWindowsDir(const char *pszName, const RTUTF16 *pwszSysDir, char *pszPath,
                                               size_t cbPath)
 {
-    static RTUTF16 wszWinDir[MAX_PATH + 1]; /* static, as the path below */
+    RTUTF16 wszWinDir[MAX_PATH + 1];
     UINT cwcWinDir = GetSystemWindowsDirectoryW((LPWSTR)wszWinDir, MAX_PATH);
     if (cwcWinDir >= MAX_PATH)
         cwcWinDir = 0;
@@ -320,17 +319,12 @@ static bool rtldrQueryRedirectionInWindowsDir(const char *pszName, const RTUTF16
     return rtldrQueryRedirection(pszName, pwszSysDir, wszWinDir, pszPath, cbPath);
 }
 
-/* The found path of a system library. The loader's buffers are static (it has no lock and
-   runs on one thread): the loads then keep no 4 KiB frame and reach their locals with
-   short offsets. */
-static char g_szrtldrSystemFilePath[RTPATH_MAX];
-
 /* The path of a system library that is a plain file: the system directory's copy, or with
    fRedirect the side-by-side redirection's target where it is a trusted one. */
 static int rtldrNativeFindSystemFile(const char *pszName, const char *pszSuffix, bool fRedirect, char *pszPath,
                                      size_t cbPath)
 {
-    static RTUTF16 wszSysDir[MAX_PATH + 1]; /* static, as the path above */
+    RTUTF16 wszSysDir[MAX_PATH + 1];
     UINT cwcSysDir = 0;
     int rc = rtldrNativeQuerySystemDir(wszSysDir, &cwcSysDir);
     if (RT_FAILURE(rc))
@@ -359,25 +353,24 @@ int rtldrNativeLoadSystem(const char *pszName, const char *pszSuffix, uint32_t f
         g_fRedirectionResolved = true;
     }
 
-    char *pszPath = g_szrtldrSystemFilePath;
+    char szPath[RTPATH_MAX];
     int rc = rtldrNativeFindSystemFile(pszName, pszSuffix, g_pfnRtlDosApplyFileIsolationRedirection_Ustr != nullptr,
-                                       pszPath, sizeof(g_szrtldrSystemFilePath));
+                                       szPath, sizeof(szPath));
     if (RT_FAILURE(rc))
         return rc;
-    return RTLdrOpenByPath(pszPath, phLdrMod, fFlags, nullptr);
+    return RTLdrOpenByPath(szPath, phLdrMod, fFlags, nullptr);
 }
 
 int rtldrNativeLoadSystemDataFile(const char *pszName, const char *pszSuffix, uintptr_t *phNative)
 {
     /* Resources only: no side-by-side redirection, the system directory's copy or nothing. */
-    char *pszPath = g_szrtldrSystemFilePath;
-    int rc = rtldrNativeFindSystemFile(pszName, pszSuffix, false /*fRedirect*/, pszPath,
-                                       sizeof(g_szrtldrSystemFilePath));
+    char szPath[RTPATH_MAX];
+    int rc = rtldrNativeFindSystemFile(pszName, pszSuffix, false /*fRedirect*/, szPath, sizeof(szPath));
     if (RT_FAILURE(rc))
         return rc;
 
     RTUTF16 *pwszPath = nullptr;
-    rc = RTStrToUtf16(pszPath, &pwszPath);
+    rc = RTStrToUtf16(szPath, &pwszPath);
     if (RT_FAILURE(rc))
         return rc;
     HMODULE hMod = LoadLibraryExW((LPCWSTR)pwszPath, nullptr, LOAD_LIBRARY_AS_DATAFILE);

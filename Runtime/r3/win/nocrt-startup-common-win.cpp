@@ -79,8 +79,8 @@ extern "C" void rtNoCrtWriteString(const char *psz)
 
 extern "C" void initProcExecPath(void)
 {
-    static WCHAR s_wszPath[RTPATH_MAX];
-    DWORD cwc = GetModuleFileNameW(nullptr, s_wszPath, RTPATH_MAX);
+    WCHAR wszPath[RTPATH_MAX];
+    DWORD cwc = GetModuleFileNameW(nullptr, wszPath, RTPATH_MAX);
     if (!cwc)
     {
         static const char s_szMsg[] = "initProcExecPath: GetModuleFileNameW failed: ";
@@ -92,7 +92,7 @@ extern "C" void initProcExecPath(void)
 
     char *pszPath = g_rtExecPath.szPath;
     size_t cchPath = 0;
-    int rc = RTUtf16ToUtf8Ex((const RTUTF16 *)s_wszPath, cwc, &pszPath, sizeof(g_rtExecPath.szPath), &cchPath);
+    int rc = RTUtf16ToUtf8Ex((const RTUTF16 *)wszPath, cwc, &pszPath, sizeof(g_rtExecPath.szPath), &cchPath);
     if (RT_FAILURE(rc))
     {
         g_rtExecPath.szPath[0] = '\0'; /* the record stays empty rather than half written */

@@ -62,11 +62,11 @@ size_t rtPathSplitSimple(const char *pszPath, size_t *pcchDir, ptrdiff_t *poffNa
 
 int rtProcInitExePath(char *pszPath, size_t cbPath)
 {
-    static WCHAR s_wszPath[RTPATH_MAX];
-    DWORD cwc = GetModuleFileNameW(GetModuleHandleA(nullptr), s_wszPath, RTPATH_MAX);
+    WCHAR wszPath[RTPATH_MAX];
+    DWORD cwc = GetModuleFileNameW(GetModuleHandleA(nullptr), wszPath, RTPATH_MAX);
     if (!cwc)
         return RTErrConvertFromWin32(GetLastError());
-    s_wszPath[cwc < RTPATH_MAX ? cwc : RTPATH_MAX - 1] = 0;
-    int rc = RTUtf16ToUtf8Ex((const RTUTF16 *)s_wszPath, RTSTR_MAX, &pszPath, cbPath, nullptr);
+    wszPath[cwc < RTPATH_MAX ? cwc : RTPATH_MAX - 1] = 0;
+    int rc = RTUtf16ToUtf8Ex((const RTUTF16 *)wszPath, RTSTR_MAX, &pszPath, cbPath, nullptr);
     return RT_FAILURE(rc) ? rc : 0;
 }

@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""What each size hint buys (bench/run.sh): every RT_SIZE_HINT_NOINLINE(Name) in the runtime and
+the installer is turned off in turn (-DRT_SIZE_HINT_OFF_Name=1). The units that name the
+function are compiled again with the product's own command, put into copies of the product's
+archives, and an installer is built from them with the builder (a 64 KiB package); its image
+(the sections without the resources and the zero-filled data) and its overhead are set beside
+the installer built from the unchanged archives. A hint whose "buys" column is not positive
+no longer pays and should go. Prints figures, judges nothing.
+
+Usage: bench/size-hints.py BUILD_DIR   (the native build with its Windows sub-build in
+BUILD_DIR/win, or a Windows build itself). Standard library only."""
+import json
+import os
+import re
+import shlex
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+HINT = re.compile(r"\bRT_SIZE_HINT_NOINLINE\((\w+)\)")
+PACKAGE_SIZE = 64 * 1024
+# The archives of the product and the object folders their members come from.
+ARCHIVES = {"qarnrt.dir": "libqarnrt.a", "qarnnocrt.dir": "libqarnnocrt.a", "qarnstub.dir": "libqarnstub.a"}
+
+
+def find_windows_build(build):
+    for candidate in (os.path.join(build, "win"), build):
+        if os.path.isfile(os.path.join(candidate, "qarn-kit.json")):
+            return os.path.abspath(candidate)
+    sys.exit("size-hints: no Windows build with qarn-kit.json in %s or %s/win; build first" % (build, build))
+
+
+def sources():
+    for top in ("Runtime", "Installer"):
+        for folder, _, files in os.walk(os.path.join(ROOT, top)):
+            for name in files:
+                if name.endswith((".cpp", ".h")):
+                    yield os.path.join(folder, name)
+
+
+def image_size(exe):
+    """Bytes of the image's sections other than the resources and the zero-filled data."""
+    with open(exe, "rb") as f:
+        data = f.read(4096)
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    count = struct.unpack_from("<H", data, pe + 6)[0]
+    table = pe + 24 + struct.unpack_from("<H", data, pe + 20)[0]
+    total = 0
+    for i in range(count):
+        name, vsize = struct.unpack_from("<8sI", data, table + 40 * i)
+        if name.rstrip(b"\0") not in (b".rsrc", b".bss"):
+            total += vsize
+    return total
+
+
+class Bench:
+    def __init__(self, build):
+        self.win = find_windows_build(build)
+        self.work = tempfile.mkdtemp(prefix="qarn-size-hints-")
+        with open(os.path.join(self.win, "qarn-kit.json")) as f:
+            self.kit = json.load(f)
+        with open(os.path.join(self.win, "compile_commands.json")) as f:
+            self.commands = {}
+            for entry in json.load(f):
+                output = re.search(r"-o (\S+)", entry["command"]).group(1)
+                folder = output.split("/")[1]
+                if folder in ARCHIVES:
+                    self.commands[os.path.realpath(entry["file"])] = (folder, entry)
+        self.package = os.path.join(self.work, "package.cab")
+        with open(self.package, "wb") as f:
+            f.write(os.urandom(PACKAGE_SIZE))
+        self.ar = self.kit["cxx"].replace("g++-posix", "ar").replace("g++", "ar")
+        if not shutil.which(self.ar):
+            self.ar = "i686-w64-mingw32-ar"
+
+    def units(self, names, texts):
+        """The units to compile again: each that defines or, for a hint in a header, calls one."""
+        words = [re.compile(r"\b%s\b" % re.escape(n)) for n in names]
+        return sorted(u for u in self.commands if any(w.search(texts.get(u, "")) for w in words))
+
+    def installer(self, tag, archives):
+        """Builds an installer from the given archive paths; returns (image bytes, overhead)."""
+        kit = dict(self.kit)
+        kit["stub_archive"] = archives.get("libqarnstub.a", kit["stub_archive"])
+        kit["archives"] = [archives.get(os.path.basename(a), a) for a in kit["archives"]]
+        kit_file = os.path.join(self.work, "kit-%s.json" % tag)
+        with open(kit_file, "w") as f:
+            json.dump(kit, f)
+        exe = os.path.join(self.work, "setup-%s.exe" % tag)
+        done = subprocess.run([sys.executable, os.path.join(ROOT, "tools", "qarn-build", "qarn-build.py"),
+                               "--kit", kit_file, "--output", exe, "--cert",
+                               os.path.join(self.win, "certs", "test-publisher.der"), "--version", "1.0.0.1",
+                               "--package", "any:%s" % self.package],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if done.returncode != 0:
+            sys.exit("size-hints: building the installer (%s) failed:\n%s" % (tag, done.stdout))
+        return image_size(exe), os.path.getsize(exe) - PACKAGE_SIZE
+
+    def without(self, names, units):
+        """Archives with the units compiled with the named hints turned off."""
+        name = names[0] if len(names) == 1 else "several"
+        objects = {}
+        for unit in units:
+            folder, entry = self.commands[unit]
+            args = shlex.split(entry["command"])
+            out = args.index("-o")
+            obj = os.path.join(self.work, name, os.path.basename(args[out + 1]))
+            os.makedirs(os.path.dirname(obj), exist_ok=True)
+            args[out + 1] = obj
+            args[1:1] = ["-DRT_SIZE_HINT_OFF_%s=1" % n for n in names]
+            subprocess.run(args, cwd=entry["directory"], check=True)
+            objects.setdefault(ARCHIVES[folder], []).append(obj)
+        archives = {}
+        for archive, objs in objects.items():
+            copy = os.path.join(self.work, name, archive)
+            shutil.copyfile(os.path.join(self.win, archive), copy)
+            subprocess.run([self.ar, "r", copy] + objs, check=True)
+            archives[archive] = copy
+        return archives
+
+
+def main(argv):
+    bench = Bench(argv[1] if len(argv) > 1 else "build")
+    try:
+        hints = {}
+        texts = {}
+        for path in sources():
+            with open(path, encoding="utf-8") as f:
+                texts[os.path.realpath(path)] = f.read()
+        for path, text in texts.items():
+            if path.endswith("cdefs.h"):
+                continue
+            for m in HINT.finditer(text):
+                hints[m.group(1)] = path
+        base_image, base_overhead = bench.installer("all", {})
+        print("== size hints: what each RT_SIZE_HINT_NOINLINE buys (installer with a %d-byte package) ==" % PACKAGE_SIZE)
+        print("  with every hint: image %d bytes, overhead %d bytes" % (base_image, base_overhead))
+        print("  %-30s %-44s %8s %8s %9s" % ("hint", "where", "image", "buys", "overhead"))
+        for name, path in sorted(hints.items(), key=lambda kv: (kv[1], kv[0])):
+            image, overhead = bench.installer(name, bench.without([name], bench.units([name], texts)))
+            print("  %-30s %-44s %8d %8d %9d" % (name, os.path.relpath(path, ROOT)[:44], image, image - base_image,
+                                                 overhead))
+        # Inlining decisions interact: the hints together may buy more or less than their sum.
+        image, overhead = bench.installer("none", bench.without(sorted(hints), bench.units(hints, texts)))
+        print("  %-30s %-44s %8d %8d %9d" % ("(every hint off)", "", image, image - base_image, overhead))
+    finally:
+        shutil.rmtree(bench.work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
