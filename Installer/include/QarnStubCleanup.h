@@ -23,7 +23,8 @@ struct CleanupRecord
     } u;
     void *hNtHeldDir;       /* the held directory the entry is removed through (not owned); null:
                                nothing to remove it through, so it is left where it is */
-    bool fIsHeldDir;        /* the entry is that directory itself, not a name in it */
+    bool fIsHeldDir;        /* the entry is that directory itself, not a name in it: removed
+                               last, through CleanUp's handle of it */
     uint64_t idFile;        /* a file's identifier as written (0: not known); another file that
                                has taken its name is not removed */
     char szPath[1];         /* the full path, NUL-terminated (allocated to fit) */
@@ -37,10 +38,11 @@ extern CleanupRecord g_CleanupHead;
 void InitCleanupList(void);
 /* New record inserted after the head, or null after showing "Out of memory!". */
 CleanupRecord *AddCleanupRecord(const char *pszPath, bool fIsFile);
-/* Works off the list, then removes the held directory hNtDir (may be null); what failed for a
-   reason that passes is tried again after a short pause, up to five attempts in all. Returns the
-   number of attempts made. */
-unsigned CleanUp(void *hNtDir);
+/* Works off the list; what failed for a reason that passes is tried again after a short pause,
+   up to five attempts in all. The held directory's own record comes last, once it is the only
+   one left: its handle, the one in *phNtHeldDir (null: it is not removed), is closed then and
+   *phNtHeldDir set to null. Returns the number of attempts made. */
+unsigned CleanUp(void **phNtHeldDir);
 /* First record of package iPackage, or null. */
 CleanupRecord *FindCleanupRecordByPackage(uint32_t iPackage);
 /* Unlinks and frees every remaining record without closing or deleting anything. */

@@ -27,11 +27,11 @@ void *ExtractionDirHandle(void);
 const char *ExtractionDirFinalPath(void);
 
 /* Leaves the directory and works off the cleanup list; the directory itself goes only when
-   the run made it and no installer log was written into it. */
+   the run made it and nothing is left in it (an installer log written into it keeps it). */
 void LeaveAndRemoveExtractionDir(const QarnStubSettings *pSettings);
 
 /* A run that ends before anything was extracted removes the empty directory it made. */
-void DiscardExtractionDir(void);
+void DiscardExtractionDir(const QarnStubSettings *pSettings);
 
 /* An extract-only run keeps everything: the records go, the files and directory stay. */
 void KeepExtractionDir(void);

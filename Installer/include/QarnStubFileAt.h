@@ -7,12 +7,16 @@
 
 #include <rt/cdefs.h>
 #include <rt/file.h>
+#include <rt/path.h>
 
 /* Opens the directory pszPath itself, not what a link there points to: its parent is opened by
    path, the last component relative to it without following a reparse point. A directory that
    is a junction or symbolic link (seen either as a reparse point or as a final path that is not
    the parent's followed by the name) is RTERR_IS_A_SYMLINK. On success *phDir is the held
-   handle and pszFinal (cbFinal bytes) the directory's final path, with no link left in it. */
+   handle and pszFinal (cbFinal bytes) the directory's final path, with no link left in it.
+   The handle shares reading and writing only: while it is open nobody can rename or delete the
+   directory (a Linux process under Wine excepted), which also means that it is removed only
+   after ReleaseHeldDir. */
 int OpenDirNoLinks(const char *pszPath, void **phDir, char *pszFinal, size_t cbFinal);
 
 /* Creates the file pszName in hDir for writing, others may only read: as a new file
@@ -29,6 +33,28 @@ int OpenFileAt(void *hDir, const char *pszName, bool fDenyWrite, RTFILE *phFile)
    the run made and is left alone (RTERR_MISMATCH). A directory must be empty
    (RTERR_DIR_NOT_EMPTY). Nothing there is RTERR_FILE_NOT_FOUND. */
 int RemoveAt(void *hDir, const char *pszName, bool fDirectory, uint64_t idFile);
+
+/* A held directory whose handle was closed: where it was last seen, and its identifier there. */
+struct ReleasedDir
+{
+    uint64_t idDir;         /* 0: not known */
+    char szPath[RTPATH_MAX];
+};
+
+/* Closes the held directory's handle *phDir (null afterwards) so that the directory can be
+   removed (nothing, this run included, can open it for deletion while it is held), keeping in
+   pReleased where it is now (pszPath when it has no final path) and what it is. */
+void ReleaseHeldDir(void **phDir, const char *pszPath, ReleasedDir *pReleased);
+
+/* Removes the released directory, opened by its path without following a link, only when it
+   is still the directory that was held (RTERR_MISMATCH otherwise). It must be empty
+   (RTERR_DIR_NOT_EMPTY); nothing there is RTERR_FILE_NOT_FOUND. */
+int RemoveReleasedDir(const ReleasedDir *pReleased);
+
+/* Does the path pszPath, opened as any program opens it (links followed), still lead to the
+   file that hFile holds, and its directory to the held directory hDir? RTERR_MISMATCH when
+   either is another object now, or the status of the failed open. */
+int CheckPathLeadsTo(const char *pszPath, void *hDir, RTFILE hFile);
 
 /* What tells one file from another: its identifier on its volume and its size. */
 struct FileIdentity

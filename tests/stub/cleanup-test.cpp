@@ -100,8 +100,8 @@ protected:
         RemoveDirectoryA(m_Dir.c_str());
     }
 
-    /* The run's held handle, closed as the run closes it after the clean-up: a directory
-       marked for deletion goes with its last handle. */
+    /* The run's held handle, closed as the run closes it after the clean-up (the clean-up has
+       closed it already when it removed the directory). */
     void ReleaseDir()
     {
         CloseDirHandle(m_hDir);
@@ -128,7 +128,8 @@ protected:
 
 TEST_F(CleanupTest, EverythingGoesInOneAttempt)
 {
-    EXPECT_EQ(1u, CleanUp(m_hDir));
+    EXPECT_EQ(1u, CleanUp(&m_hDir));
+    EXPECT_EQ(nullptr, m_hDir) << "the handle is closed for the directory's removal";
     ReleaseDir();
     EXPECT_FALSE(Exists(m_Package));
     EXPECT_FALSE(Exists(m_Dir));
@@ -160,7 +161,7 @@ TEST_F(CleanupTest, WhatStaysOnPurposeIsNotWaitedFor)
         }
         if (Item.fCustomTree)
             ASSERT_NO_FATAL_FAILURE(AddCustomTree());
-        EXPECT_EQ(1u, CleanUp(Item.fLogInDir ? nullptr : m_hDir)) << "nothing was worth a second attempt";
+        EXPECT_EQ(1u, CleanUp(&m_hDir)) << "nothing was worth a second attempt";
         ReleaseDir();
         EXPECT_FALSE(Exists(m_Package));
         EXPECT_TRUE(Exists(m_Dir));
@@ -179,7 +180,7 @@ TEST_F(CleanupTest, FileHeldForAMomentGoesOnALaterAttempt)
     ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
     HANDLE hThread = CreateThread(nullptr, 0, CloseLater, hHeld, 0, nullptr);
     ASSERT_NE(nullptr, hThread);
-    unsigned const cAttempts = CleanUp(m_hDir);
+    unsigned const cAttempts = CleanUp(&m_hDir);
     WaitForSingleObject(hThread, INFINITE);
     CloseHandle(hThread);
     ReleaseDir();
@@ -196,7 +197,7 @@ TEST_F(CleanupTest, FileHeldThroughoutIsReportedOnceAndGivenUp)
 {
     HANDLE hHeld = HoldFile(m_Package);
     ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
-    unsigned const cAttempts = CleanUp(m_hDir);
+    unsigned const cAttempts = CleanUp(&m_hDir);
     CloseHandle(hHeld);
     EXPECT_EQ(5u, cAttempts);
     EXPECT_EQ(std::vector<std::string>{ "Failed to delete temporary file '" + m_Package + "': RTERR_SHARING_VIOLATION" },
@@ -214,7 +215,7 @@ TEST_F(CleanupTest, FileHeldThroughoutIsReportedOnceAndGivenUp)
 TEST_F(CleanupTest, DirectoryThatStaysFullIsGivenUpWithANote)
 {
     ASSERT_NO_FATAL_FAILURE(WriteFile(m_Dir + "\\stray.txt"));
-    EXPECT_EQ(5u, CleanUp(m_hDir));
+    EXPECT_EQ(5u, CleanUp(&m_hDir));
     EXPECT_FALSE(Exists(m_Package));
     EXPECT_TRUE(Exists(m_Dir + "\\stray.txt"));
     EXPECT_EQ(std::vector<std::string>{ "Clean-up gave up on '" + m_Dir + "' after 5 attempts: RTERR_DIR_NOT_EMPTY" },

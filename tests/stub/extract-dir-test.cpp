@@ -79,6 +79,11 @@ TEST_F(ExtractionDirTest, MadeDirectoryIsRegisteredHeldAndRemoved)
         ASSERT_EQ(m_TempDir, Dir.substr(0, m_TempDir.size()));
         ASSERT_TRUE(RTDirExists(Dir.c_str()));
         ASSERT_NE(nullptr, ExtractionDirHandle());
+        /* Held, it cannot be moved away (and another directory put under its name), not even
+           before the run enters it. */
+        std::string const Moved = Dir + ".moved";
+        EXPECT_FALSE(MoveFileExA(Dir.c_str(), Moved.c_str(), 0));
+        EXPECT_EQ(ERROR_SHARING_VIOLATION, GetLastError());
         if (fRecordLost)
         {
             /* As AddCleanupRecord leaves it after "Out of memory!": held, but in no record. */

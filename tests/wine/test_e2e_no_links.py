@@ -2,7 +2,9 @@
 link that another user could plant or retarget. Under Wine a Linux symbolic link stands in for a
 junction: one planted at a package's name in an existing --path, a --path that is itself a link,
 and a link on the way to --path retargeted after extraction (the test build pauses the run after
-the first re-opening of the package, so the retargeting happens at one exact moment)."""
+the first re-opening of the package, so the retargeting happens at one exact moment). The held
+extraction directory renamed and replaced from the Linux side, where sharing holds nobody back, is
+found before anything is installed."""
 # winebed-lock: wine-msi
 # winebed-lock: installer-mutex
 import os
@@ -114,6 +116,50 @@ class NoLinksTest(unittest.TestCase):
         self.assertEqual(os.listdir(ours), [])
         self.assertEqual(self.read(attacker_msi), attacker_bytes)
         self.assertEqual(os.listdir(os.path.join(theirs, "sub")), ["a1.msi"])
+
+    def start_paused(self, args, temp):
+        """The test build's run, paused after the first re-opening; the markers of its pause."""
+        markers = self.bed.scratch_dir("paused-markers")
+        peer = self.bed.start(self.peer, ["bridge", winebed.windows_path(markers), "1"], timeout=180)
+        running = self.e2e.start(self.paused_exe, ["--silent", "--no-silent-cert"] + args, temp)
+        wait_for_file(os.path.join(markers, "paused-1"))
+        return running, peer, markers
+
+    def extraction_dirs(self):
+        """(the args, the temporary directory, the extraction directory) of a run in a private
+        directory under the temporary directory and of one in a --path that it creates."""
+        temp = self.e2e.temp_dir("held")
+        yield [], temp, None
+        temp = self.e2e.temp_dir("held-path")
+        made = os.path.join(temp, "made")
+        yield ["--path", winebed.windows_path(made)], temp, made
+
+    def test_extraction_directory_renamed_and_replaced_is_not_installed_from(self):
+        attacker_bytes = self.read(self.attacker.msi)
+        for args, temp, made in self.extraction_dirs():
+            with self.subTest(path=made):
+                running, peer, markers = self.start_paused(args, temp)
+                directory = made or os.path.join(temp, os.listdir(temp)[0])
+                self.assertEqual(os.listdir(directory), ["a1.msi"])
+                # Moved away from Linux, which Wine's sharing cannot stop, and another package put
+                # under the old name.
+                os.rename(directory, directory + ".moved")
+                os.makedirs(directory)
+                self.write(os.path.join(directory, "a1.msi"), attacker_bytes)
+                touch(os.path.join(markers, "resume-1"))
+                result = running.wait()
+                self.assertEqual(peer.wait().exit_code, 0)
+                self.assertEqual(result.exit_code, 1, result.describe())
+                self.assertEqual(result.stderr.decode(), "paused-setup.exe: error: The path '%s\\a1.msi' no longer leads to "
+                                 "the package the installer extracted and verified (RTERR_MISMATCH). The installer "
+                                 "does not install it.\r\n" % winebed.windows_path(directory))
+                self.assertFalse(self.e2e.is_installed(self.attacker))
+                self.assertFalse(self.e2e.is_installed(self.main))
+                # Theirs stays as it was. (Ours may stay in the moved directory: Wine finds a name
+                # relative to a held directory by the path the directory was opened with, and the
+                # clean-up deletes no file it did not make.)
+                self.assertEqual(os.listdir(directory), ["a1.msi"])
+                self.assertEqual(self.read(os.path.join(directory, "a1.msi")), attacker_bytes)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include "QarnStubCustom.h"
 #include "QarnStubExtract.h"
 #include "QarnStubExtractDir.h"
+#include "QarnStubFileAt.h"
 #include "QarnStubMessages.h"
 #include "QarnStubMsi.h"
 #include "QarnStubResources.h"
@@ -147,8 +148,16 @@ static int InstallPackage(const QarnStubSettings *pSettings, unsigned iPackage, 
     /* No suffix (null) matches neither: RTStrICmpAscii orders null before any text. */
     const char *pszSuffix = RTPathFindSuffix(pRec->szPath);
     if (RTStrICmpAscii(pszSuffix, ".msi") == 0)
+    {
+        /* The Windows Installer opens the package by its path: that must still be the file the
+           run verified and holds, in the directory it holds. */
+        int rc = CheckPathLeadsTo(pRec->szPath, pRec->hNtHeldDir, pRec->u.hFile);
+        if (RT_FAILURE(rc))
+            return ShowError("The path '%s' no longer leads to the package the installer extracted and verified "
+                             "(%Rrc). The installer does not install it.", pRec->szPath, rc);
         return InstallMsi(pRec->szPath, pSettings->szMsiParams,
                           pSettings->szMsiLogFile[0] ? pSettings->szMsiLogFile : nullptr);
+    }
     if (RTStrICmpAscii(pszSuffix, ".cab") == 0)
         return QARN_EXIT_SUCCESS;
     return ShowError("Internal error: Do not know how to handle file '%s' (%s).", pHeader->szFileName, pRec->szPath);
@@ -181,7 +190,7 @@ static int ExtractAndInstall(QarnStubSettings *pSettings)
         rcExit = ReadPackageCount(&cPackages);
     if (rcExit != QARN_EXIT_SUCCESS)
     {
-        DiscardExtractionDir();
+        DiscardExtractionDir(pSettings);
         return rcExit;
     }
 
@@ -237,7 +246,7 @@ static int RunLocked(QarnStubSettings *pSettings)
                 FreeConsole();
         }
         else
-            DiscardExtractionDir();
+            DiscardExtractionDir(pSettings);
     }
     ReleaseInstanceLock(pSettings);
     if (rcExit == QARN_EXIT_REBOOT_REQUIRED && pSettings->fIgnoreReboot)

@@ -113,7 +113,7 @@ static int removeEntry(const CleanupRecord *pRec)
 {
     if (!pRec->hNtHeldDir)
         return RTERR_FILE_NOT_FOUND;
-    const char *pszName = pRec->fIsHeldDir ? "" : RTPathFindFilename(pRec->szPath);
+    const char *pszName = RTPathFindFilename(pRec->szPath);
     /* A directory's record has no file identifier (0): it is removed by name alone. */
     return RemoveAt(pRec->hNtHeldDir, pszName ? pszName : "", !pRec->fIsFile, pRec->idFile);
 }
@@ -139,11 +139,48 @@ static void giveUp(CleanupRecord *pRec, unsigned cAttempts, int rc)
     dropRecord(pRec);
 }
 
-/* One walk over the list; true when something is worth another attempt after a pause. */
-static bool cleanUpPass(unsigned iPass)
+/* What becomes of a record after an attempt at removing it that gave rc; true when it is
+   worth another attempt after a pause. */
+static bool settle(CleanupRecord *pRec, int rc, unsigned iPass)
 {
     bool const fLastPass = iPass == g_cCleanupPasses - 1;
+    if (RT_SUCCESS(rc) || rc == RTERR_FILE_NOT_FOUND || rc == RTERR_PATH_NOT_FOUND || rc == RTERR_MISMATCH)
+        dropRecord(pRec);
+    else if (!pRec->fIsFile && rc == RTERR_DIR_NOT_EMPTY && (pRec->fKeepsContent || g_fSomethingStays))
+        giveUp(pRec, 1, rc); /* it stays on purpose: no message, no wait */
+    else if (mayPass(rc) && !fLastPass)
+        return true;
+    else
+    {
+        /* A directory still not empty is given up without a message. */
+        if (pRec->fIsFile)
+            ShowError("Failed to delete temporary file '%s': %Rrc", pRec->szPath, rc);
+        else if (rc != RTERR_DIR_NOT_EMPTY)
+            ShowError("Failed to delete temporary directory '%s': %Rrc", pRec->szPath, rc);
+        giveUp(pRec, iPass + 1, rc);
+    }
+    return false;
+}
+
+/* The held directory itself: it can only be removed once its handle is closed (nothing can
+   open it for deletion while it is held), and nothing else in the list needs that handle then.
+   The first attempt closes the handle in *phNtHeldDir; every attempt finds the directory by the
+   path it had then, and removes it only while it is still the one that was held. */
+static int removeHeldDir(const CleanupRecord *pRec, void **phNtHeldDir, ReleasedDir *pReleased)
+{
+    if (!phNtHeldDir)
+        return RTERR_FILE_NOT_FOUND; /* nothing to remove it through: it stays where it is */
+    if (*phNtHeldDir)
+        ReleaseHeldDir(phNtHeldDir, pRec->szPath, pReleased);
+    return RemoveReleasedDir(pReleased);
+}
+
+/* One walk over the list, the held directory last; true when something is worth another
+   attempt after a pause. */
+static bool cleanUpPass(unsigned iPass, void **phNtHeldDir, ReleasedDir *pReleased)
+{
     bool fRetry = false;
+    CleanupRecord *pHeldDir = nullptr;
     CleanupRecord *pNext;
     for (CleanupRecord *pRec = g_CleanupHead.pNext; pRec != &g_CleanupHead; pRec = pNext)
     {
@@ -154,40 +191,27 @@ static bool cleanUpPass(unsigned iPass)
             dropRecord(pRec);
             continue;
         }
-
-        int rc = removeEntry(pRec);
-        if (RT_SUCCESS(rc) || rc == RTERR_FILE_NOT_FOUND || rc == RTERR_PATH_NOT_FOUND || rc == RTERR_MISMATCH)
-            dropRecord(pRec);
-        else if (!pRec->fIsFile && rc == RTERR_DIR_NOT_EMPTY && (pRec->fKeepsContent || g_fSomethingStays))
-            giveUp(pRec, 1, rc); /* it stays on purpose: no message, no wait */
-        else if (mayPass(rc) && !fLastPass)
-            fRetry = true;
-        else
+        if (pRec->fIsHeldDir)
         {
-            /* A directory still not empty is given up without a message. */
-            if (pRec->fIsFile)
-                ShowError("Failed to delete temporary file '%s': %Rrc", pRec->szPath, rc);
-            else if (rc != RTERR_DIR_NOT_EMPTY)
-                ShowError("Failed to delete temporary directory '%s': %Rrc", pRec->szPath, rc);
-            giveUp(pRec, iPass + 1, rc);
+            pHeldDir = pRec;
+            continue;
         }
+        if (settle(pRec, removeEntry(pRec), iPass))
+            fRetry = true;
     }
+    if (pHeldDir && !fRetry && g_CleanupHead.pNext == pHeldDir && pHeldDir->pNext == &g_CleanupHead)
+        fRetry = settle(pHeldDir, removeHeldDir(pHeldDir, phNtHeldDir, pReleased), iPass);
     return fRetry;
 }
 
-unsigned CleanUp(void *hNtDir)
+unsigned CleanUp(void **phNtHeldDir)
 {
     g_fSomethingStays = false;
+    ReleasedDir Released; /* where the held directory was when its handle was closed */
+    Released.idDir = 0;
     for (unsigned iPass = 0;; iPass++)
     {
-        bool fRetry = cleanUpPass(iPass);
-        bool const fLastPass = iPass == g_cCleanupPasses - 1;
-        if (!fRetry && hNtDir)
-        {
-            int rc = RemoveAt(hNtDir, "", true /*fDirectory*/, 0);
-            fRetry = mayPass(rc) && !g_fSomethingStays && !fLastPass;
-        }
-        if (!fRetry)
+        if (!cleanUpPass(iPass, phNtHeldDir, &Released))
             return iPass + 1;
         Sleep(g_acMsPauseAfterPass[iPass]);
     }

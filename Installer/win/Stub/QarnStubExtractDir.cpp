@@ -152,19 +152,24 @@ void KeepExtractionDir(void)
     releaseDirectory();
 }
 
-void LeaveAndRemoveExtractionDir(const QarnStubSettings *pSettings)
+/* The clean-up, and with it the removal of the directory when this run made it (its record
+   then is not marked to be kept) and nothing is left in it. */
+static void cleanUp(const QarnStubSettings *pSettings)
 {
-    RTPathChangeCurrentDir("..");
-    bool const fRemoveDir = !pSettings->fLogging && pSettings->pDirRecord && !pSettings->pDirRecord->fDontDelete;
     /* With logging the installer log may lie in it (by default it does). */
     if (pSettings->pDirRecord)
         pSettings->pDirRecord->fKeepsContent = pSettings->fLogging;
-    CleanUp(fRemoveDir ? g_hNtExtractionDir : nullptr);
+    CleanUp(&g_hNtExtractionDir);
     KeepExtractionDir(); /* what the clean-up could not remove stays */
 }
 
-void DiscardExtractionDir(void)
+void LeaveAndRemoveExtractionDir(const QarnStubSettings *pSettings)
 {
-    CleanUp(nullptr);
-    KeepExtractionDir();
+    RTPathChangeCurrentDir("..");
+    cleanUp(pSettings);
+}
+
+void DiscardExtractionDir(const QarnStubSettings *pSettings)
+{
+    cleanUp(pSettings);
 }

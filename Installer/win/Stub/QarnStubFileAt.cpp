@@ -23,6 +23,8 @@ extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE hDir, HANDLE hEvent, PIO_A
 namespace {
 
 constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+/* A held directory lets nobody open it for deletion, which a rename needs too. */
+constexpr ULONG kShareHeld = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr ACCESS_MASK kDirAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 constexpr ACCESS_MASK kWriteAccess = FILE_GENERIC_WRITE | FILE_READ_ATTRIBUTES;
 constexpr ACCESS_MASK kReadAccess = FILE_GENERIC_READ;
@@ -35,6 +37,7 @@ constexpr FILE_INFORMATION_CLASS kFileAttributeTagInformation = (FILE_INFORMATIO
 constexpr FILE_INFORMATION_CLASS kFileDirectoryInformation = (FILE_INFORMATION_CLASS)1;
 constexpr NTSTATUS kStatusDeletePending = (NTSTATUS)0xC0000056;
 constexpr NTSTATUS kStatusObjectNameCollision = (NTSTATUS)0xC0000035;
+constexpr NTSTATUS kStatusBufferOverflow = (NTSTATUS)0x80000005;
 
 struct StandardInfo
 {
@@ -188,7 +191,7 @@ int OpenDirNoLinks(const char *pszPath, void **phDir, char *pszFinal, size_t cbF
     if (hParent != INVALID_HANDLE_VALUE)
     {
         fParentFinal = RT_SUCCESS(queryFinalPath(hParent, szParentFinal, sizeof(szParentFinal)));
-        rc = createAt(hParent, szName, kDirAccess, kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE | kNoFollow, &hDir);
+        rc = createAt(hParent, szName, kDirAccess, kShareHeld, FILE_OPEN, FILE_DIRECTORY_FILE | kNoFollow, &hDir);
         fListedAsLink = RT_SUCCESS(rc) && listedAsReparsePoint(hParent, szName);
         NtClose(hParent);
     }
@@ -196,7 +199,7 @@ int OpenDirNoLinks(const char *pszPath, void **phDir, char *pszFinal, size_t cbF
     {
         /* A root, or a parent the run may not list: the directory by its own path, still without
            following a reparse point in its last component. */
-        rc = RTNtOpenByPath(pszPath, kDirAccess, kShareAll, FILE_DIRECTORY_FILE | kNoFollow, OBJ_CASE_INSENSITIVE,
+        rc = RTNtOpenByPath(pszPath, kDirAccess, kShareHeld, FILE_DIRECTORY_FILE | kNoFollow, OBJ_CASE_INSENSITIVE,
                             &hDir, nullptr);
     }
     if (RT_FAILURE(rc))
@@ -246,14 +249,12 @@ int OpenFileAt(void *hDir, const char *pszName, bool fDenyWrite, RTFILE *phFile)
     return RTFileAdoptNative(phFile, (uintptr_t)hFile);
 }
 
-int RemoveAt(void *hDir, const char *pszName, bool fDirectory, uint64_t idFile)
-{
-    HANDLE h = INVALID_HANDLE_VALUE;
-    int rc = createAt((HANDLE)hDir, pszName, kDeleteAccess, kShareAll, FILE_OPEN,
-                      (fDirectory ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE) | kNoFollow, &h);
-    if (RT_FAILURE(rc))
-        return rc == RTERR_PATH_NOT_FOUND ? RTERR_FILE_NOT_FOUND : rc;
+namespace {
 
+/* Deletes what h, opened for deletion without following a link, names: not when its
+   identifier is not idFile (when not 0), a link itself and never its target. Closes h. */
+int deleteOpened(HANDLE h, uint64_t idFile)
+{
     IO_STATUS_BLOCK Ios = {};
     if (idFile)
     {
@@ -264,13 +265,110 @@ int RemoveAt(void *hDir, const char *pszName, bool fDirectory, uint64_t idFile)
             return RTERR_MISMATCH;
         }
     }
-    /* A link in its place is deleted itself, never its target. */
     BOOLEAN fDelete = TRUE;
     NTSTATUS rcNt = NtSetInformationFile(h, &Ios, &fDelete, sizeof(fDelete), kFileDispositionInformation);
     NtClose(h);
     if (rcNt == kStatusDeletePending)
         return 0;
     return NT_SUCCESS(rcNt) ? 0 : RTErrConvertFromNtStatus(rcNt);
+}
+
+/* The volume and the identifier on it of the object h. */
+struct ObjectIdentity
+{
+    uint32_t uVolumeSerial;
+    uint64_t idObject;
+};
+
+int queryObjectIdentity(HANDLE h, ObjectIdentity *pIdentity)
+{
+    FILE_FS_VOLUME_INFORMATION Volume;
+    IO_STATUS_BLOCK Ios;
+    NTSTATUS rcNt = NtQueryVolumeInformationFile(h, &Ios, &Volume, sizeof(Volume), FileFsVolumeInformation);
+    /* The label, which is not wanted, may not fit: the serial before it is filled all the same. */
+    if (NT_SUCCESS(rcNt) || rcNt == kStatusBufferOverflow)
+        rcNt = queryFileId(h, &pIdentity->idObject);
+    if (!NT_SUCCESS(rcNt))
+        return RTErrConvertFromNtStatus(rcNt);
+    pIdentity->uVolumeSerial = Volume.VolumeSerialNumber;
+    return 0;
+}
+
+/* Does pszPath, opened the way any program opens it (links followed), lead to the object that
+   hHeld holds? RTERR_MISMATCH when it leads to another one. */
+int pathLeadsTo(const char *pszPath, HANDLE hHeld, bool fDirectory)
+{
+    ObjectIdentity Held, Found;
+    int rc = queryObjectIdentity(hHeld, &Held);
+    if (RT_FAILURE(rc))
+        return rc;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    /* Attributes only: no sharing conflict with the handles that hold it. */
+    rc = RTNtOpenByPath(pszPath, FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll,
+                        (fDirectory ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE) | FILE_SYNCHRONOUS_IO_NONALERT,
+                        OBJ_CASE_INSENSITIVE, &h, nullptr);
+    if (RT_FAILURE(rc))
+        return rc;
+    rc = queryObjectIdentity(h, &Found);
+    NtClose(h);
+    if (RT_SUCCESS(rc) && (Found.uVolumeSerial != Held.uVolumeSerial || Found.idObject != Held.idObject))
+        rc = RTERR_MISMATCH;
+    return rc;
+}
+
+} /* namespace */
+
+int RemoveAt(void *hDir, const char *pszName, bool fDirectory, uint64_t idFile)
+{
+    HANDLE h = INVALID_HANDLE_VALUE;
+    int rc = createAt((HANDLE)hDir, pszName, kDeleteAccess, kShareAll, FILE_OPEN,
+                      (fDirectory ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE) | kNoFollow, &h);
+    if (RT_FAILURE(rc))
+        return rc == RTERR_PATH_NOT_FOUND ? RTERR_FILE_NOT_FOUND : rc;
+    return deleteOpened(h, idFile);
+}
+
+void ReleaseHeldDir(void **phDir, const char *pszPath, ReleasedDir *pReleased)
+{
+    HANDLE hDir = (HANDLE)*phDir;
+    *phDir = nullptr;
+    pReleased->idDir = 0;
+    /* Where the directory is now, should it have been moved all the same (a Linux process
+       under Wine is not held back by sharing). */
+    if (RT_FAILURE(queryFinalPath(hDir, pReleased->szPath, sizeof(pReleased->szPath))))
+        RTStrCopyBuf(pReleased->szPath, sizeof(pReleased->szPath), pszPath);
+    if (!NT_SUCCESS(queryFileId(hDir, &pReleased->idDir)))
+        pReleased->idDir = 0;
+    NtClose(hDir);
+}
+
+int RemoveReleasedDir(const ReleasedDir *pReleased)
+{
+    /* Without its identifier nothing tells it from a directory put in its place. */
+    if (!pReleased->idDir)
+        return RTERR_MISMATCH;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    int rc = RTNtOpenByPath(pReleased->szPath, kDeleteAccess, kShareAll, FILE_DIRECTORY_FILE | kNoFollow,
+                            OBJ_CASE_INSENSITIVE, &h, nullptr);
+    if (RT_FAILURE(rc))
+        return rc == RTERR_PATH_NOT_FOUND ? RTERR_FILE_NOT_FOUND : rc;
+    return deleteOpened(h, pReleased->idDir);
+}
+
+int CheckPathLeadsTo(const char *pszPath, void *hDir, RTFILE hFile)
+{
+    int rc = pathLeadsTo(pszPath, (HANDLE)hFile, false /*fDirectory*/);
+    if (RT_FAILURE(rc))
+        return rc;
+    /* The directory too: the packages beside it (cabinets) are looked up there. */
+    char szDir[RTPATH_MAX];
+    rc = RTStrCopyBuf(szDir, sizeof(szDir), pszPath);
+    if (RT_FAILURE(rc))
+        return rc;
+    char *pszName = RTPathFindFilename(szDir);
+    if (pszName)
+        *pszName = '\0'; /* the separator stays, so that "C:\" stays a root */
+    return pathLeadsTo(szDir, (HANDLE)hDir, true /*fDirectory*/);
 }
 
 int QueryFileIdentity(RTFILE hFile, FileIdentity *pIdentity)
