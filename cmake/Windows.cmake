@@ -50,20 +50,18 @@ add_library(qarnnocrt STATIC ${QARN_NOCRT_SOURCES})
 target_link_libraries(qarnnocrt PUBLIC qarnrt)
 target_compile_options(qarnnocrt PRIVATE ${QARN_NOCRT_CXX_FLAGS})
 
-# The installer stub without payload. The builder (tools/qarn-build) links the same
-# objects again together with the payload resources.
+# The installer stub's own code, linked into the finished stub QarnStub.exe (no payload); the
+# builder (tools/qarn-build) adds the payload to a copy of that file.
 add_library(qarnstub STATIC ${QARN_STUB_SOURCES})
 target_link_libraries(qarnstub PUBLIC qarnnocrt qarnrt)
 target_compile_options(qarnstub PRIVATE ${QARN_NOCRT_CXX_FLAGS})
 
-# The linker script keeps the sections few and puts only the resources on a page of the file.
+# The linker script keeps the sections few and the resources last but for the relocations.
 set(QARN_STUB_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/ld/qarn-stub.ld)
-# The other layout, which the builder tries as well (see the script), and the parts both include.
-set(QARN_STUB_LAYOUTS ${QARN_STUB_LINKER_SCRIPT} ${PROJECT_SOURCE_DIR}/cmake/ld/qarn-stub-rdata-last.ld)
-file(GLOB QARN_STUB_LINKER_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/ld/*.ld)
+set(QARN_STUB_LINKER_FILES ${QARN_STUB_LINKER_SCRIPT})
 set(QARN_STUB_LINK_OPTIONS -nostdlib -nostartfiles -static -Wl,-e,_rtNoCrtEntry@0
   -Wl,--subsystem,windows -Wl,--gc-sections -Wl,--dynamicbase -Wl,--nxcompat -s
-  -Wl,-L,${PROJECT_SOURCE_DIR}/cmake/ld -Wl,-T,${QARN_STUB_LINKER_SCRIPT})
+  -Wl,-T,${QARN_STUB_LINKER_SCRIPT})
 # PE header flags of a current program: aware of terminal servers, so that Windows applies no
 # compatibility redirection of the Windows directory and INI files in a remote session.
 list(APPEND QARN_STUB_LINK_OPTIONS -Wl,--tsaware)
@@ -72,38 +70,45 @@ list(APPEND QARN_STUB_LINK_OPTIONS -Wl,--tsaware)
 # (-Wl,-u,___udivdi3): this linker (binutils 2.40) crashes when the code generated at link time
 # asks for an archive member that its first pass did not load.
 list(APPEND QARN_STUB_LINK_OPTIONS -Os -flto -flto-partition=one)
-# The run-time pieces and the runtime call each other, hence the group.
-set(QARN_STUB_LINK_LIBS -Wl,--whole-archive qarnstub -Wl,--no-whole-archive
-  -Wl,--start-group qarnnocrt qarnrt -Wl,--end-group kernel32 ntdll gcc)
-
-# The application manifest (RT_MANIFEST 1) as a resource object; the builder compiles the same
-# manifest file into every installer's own resources.
+# The stub's resources: the application manifest (RT_MANIFEST 1) without its layout
+# whitespace (between elements, and runs of it between attributes), which every installer
+# carries, and the project's VERSIONINFO, from which the stub reads its version.
 set(QARN_APP_MANIFEST ${PROJECT_SOURCE_DIR}/Installer/win/res/QarnStub.manifest)
-set(QARN_APP_MANIFEST_OBJECT ${CMAKE_BINARY_DIR}/QarnStub-manifest.res.o)
-add_custom_command(OUTPUT ${QARN_APP_MANIFEST_OBJECT}
-  COMMAND ${QARN_WINDRES} --input-format=rc --output-format=coff
-    -i ${PROJECT_SOURCE_DIR}/Installer/win/res/QarnStub-manifest.rc -o ${QARN_APP_MANIFEST_OBJECT}
-  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/Installer/win/res
-  DEPENDS ${PROJECT_SOURCE_DIR}/Installer/win/res/QarnStub-manifest.rc ${QARN_APP_MANIFEST}
-  COMMENT "Compiling the application manifest" VERBATIM)
+set(QARN_STUB_RES_DIR ${CMAKE_BINARY_DIR}/res)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QARN_APP_MANIFEST})
+file(READ ${QARN_APP_MANIFEST} manifest)
+string(STRIP "${manifest}" manifest)
+string(REGEX REPLACE ">[ \t\r\n]+<" "><" manifest "${manifest}")
+string(REGEX REPLACE "[ \t\r\n]+" " " manifest "${manifest}")
+file(WRITE ${QARN_STUB_RES_DIR}/QarnStub.manifest.new "${manifest}")
+configure_file(${QARN_STUB_RES_DIR}/QarnStub.manifest.new ${QARN_STUB_RES_DIR}/QarnStub.manifest COPYONLY)
+configure_file(${PROJECT_SOURCE_DIR}/Installer/win/res/QarnStub.rc.in ${QARN_STUB_RES_DIR}/QarnStub.rc @ONLY)
+set(QARN_STUB_RES_OBJECT ${QARN_STUB_RES_DIR}/QarnStub.res.o)
+add_custom_command(OUTPUT ${QARN_STUB_RES_OBJECT}
+  COMMAND ${QARN_WINDRES} --input-format=rc --output-format=coff -i QarnStub.rc -o ${QARN_STUB_RES_OBJECT}
+  WORKING_DIRECTORY ${QARN_STUB_RES_DIR}
+  DEPENDS ${QARN_STUB_RES_DIR}/QarnStub.rc ${QARN_STUB_RES_DIR}/QarnStub.manifest
+  COMMENT "Compiling the stub's resources" VERBATIM)
 
-add_executable(QarnStub ${PROJECT_SOURCE_DIR}/Installer/win/res/stub-defaults.cpp ${QARN_APP_MANIFEST_OBJECT})
-set_target_properties(QarnStub PROPERTIES LINKER_LANGUAGE CXX LINK_DEPENDS "${QARN_STUB_LINKER_FILES}"
-  QARN_LTO_LINK ON)
-target_link_options(QarnStub PRIVATE ${QARN_STUB_LINK_OPTIONS} -Wl,-Map,${CMAKE_BINARY_DIR}/QarnStub.map)
-target_link_libraries(QarnStub PRIVATE ${QARN_STUB_LINK_LIBS})
-target_compile_options(QarnStub PRIVATE ${QARN_NOCRT_CXX_FLAGS})
+# qarn_add_finished_stub(<target> <stub library> [link options]): a finished stub, the stub
+# library's code with the run-time pieces and the runtime (which call each other, hence the
+# group) and the stub's resources, optimised as one unit.
+function(qarn_add_finished_stub target library)
+  add_executable(${target} ${ARGN} ${QARN_STUB_RES_OBJECT})
+  set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX LINK_DEPENDS "${QARN_STUB_LINKER_FILES}"
+    QARN_LTO_LINK ON)
+  target_link_options(${target} PRIVATE ${QARN_STUB_LINK_OPTIONS} -Wl,-Map,${CMAKE_BINARY_DIR}/${target}.map)
+  target_link_libraries(${target} PRIVATE -Wl,--whole-archive ${library} -Wl,--no-whole-archive
+    -Wl,--start-group qarnnocrt qarnrt -Wl,--end-group kernel32 ntdll gcc)
+  target_compile_options(${target} PRIVATE ${QARN_NOCRT_CXX_FLAGS})
+endfunction()
+qarn_add_finished_stub(QarnStub qarnstub)
 # The stub linked once more for the size benchmark (bench/, not the product, not built by
 # default): each function in a section of its own, so that the linker map shows what every
 # function takes after link-time optimisation. The sections cost a few bytes of alignment.
-add_executable(QarnStub-sizes EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/Installer/win/res/stub-defaults.cpp
-  ${QARN_APP_MANIFEST_OBJECT})
-set_target_properties(QarnStub-sizes PROPERTIES LINKER_LANGUAGE CXX LINK_DEPENDS "${QARN_STUB_LINKER_FILES}"
-  QARN_LTO_LINK ON)
-target_link_options(QarnStub-sizes PRIVATE ${QARN_STUB_LINK_OPTIONS} -ffunction-sections
-  -Wl,-Map,${CMAKE_BINARY_DIR}/QarnStub-sizes.map)
-target_link_libraries(QarnStub-sizes PRIVATE ${QARN_STUB_LINK_LIBS})
-target_compile_options(QarnStub-sizes PRIVATE ${QARN_NOCRT_CXX_FLAGS})
+qarn_add_finished_stub(QarnStub-sizes qarnstub)
+set_target_properties(QarnStub-sizes PROPERTIES EXCLUDE_FROM_ALL ON)
+target_link_options(QarnStub-sizes PRIVATE -ffunction-sections)
 include(cmake/Builder.cmake)
 
 # Tests run under Wine, from the Linux cross build only.

@@ -198,7 +198,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pbData, size_t cbData)
     static QarnStubSettings s_Settings;
     g_fQarnSilent = false;
     g_cQarnVerbosity = 0;
-    int rcParse = ParseCommandLine((int)Orig.size(), Argv2.data(), &s_Settings, &g_QarnVersion);
+    static const QarnVersionInfo s_Version = { 1, 0, 0, 1 };
+    int rcParse = ParseCommandLine((int)Orig.size(), Argv2.data(), &s_Settings, &s_Version);
     if (rcParse != QARN_CMDLINE_CONTINUE && rcParse != 0 && rcParse != 2)
         abort();
     if (strnlen(s_Settings.szMsiParams, sizeof(s_Settings.szMsiParams)) >= sizeof(s_Settings.szMsiParams))
@@ -206,5 +207,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pbData, size_t cbData)
     FreeArguments();
     return 0;
 }
-
-const QarnVersionInfo g_QarnVersion = { 1, 0, 0, 1 };

@@ -36,9 +36,14 @@ static_assert(offsetof(PackageHeader, szResourceName) == 4, "header layout");
 static_assert(offsetof(PackageHeader, szFileName) == 32, "header layout");
 
 #define QARN_MANIFEST_MAGIC "QarnInstV1"
+/* The RT_RCDATA resource with the publisher's certificate (one DER-encoded X.509 certificate)
+   that a silent installation adds to "TrustedPublisher". The plain stub has none. */
+#define QARN_CERT_RESOURCE "PUBLISHER_CERT"
 
 /* Finds an RT_RCDATA resource of the running program by UTF-8 name; pcb may be null. */
 int FindResourceData(const char *pszName, const void **ppvData, uint32_t *pcb);
+/* Is this status of FindResourceData the one of a resource the program does not carry? */
+bool IsResourceMissing(int rc);
 /* Header of package i ("HDR_%02d"), or null after a reported failure. */
 const PackageHeader *FindPackageHeader(unsigned iPackage);
 /* IsWow64Process, resolved by runtime initialisation (one of the program's optional

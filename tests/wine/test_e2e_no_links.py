@@ -30,7 +30,7 @@ class NoLinksTest(unittest.TestCase):
         cls.exe = cls.e2e.installer("setup.exe", ["any:%s:a1.msi" % cls.main.msi])
         # The test build of the stub pauses after each first re-opening of a package.
         cls.paused_exe = cls.e2e.installer("paused-setup.exe", ["any:%s:a1.msi" % cls.main.msi],
-                                           kit=os.path.join(cls.bed.build_dir, "qarn-kit-testhooks.json"))
+                                           stub=cls.e2e.hook_stub)
         cls.peer = os.path.join(cls.bed.build_dir, "payload-test", "payload-peer.exe")
 
     def tearDown(self):

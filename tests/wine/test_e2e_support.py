@@ -14,6 +14,8 @@ from pathlib import Path
 from typing import Dict, List, Optional, Sequence
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "winebed"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tools"))
+import pecheck  # noqa: E402
 import winebed  # noqa: E402
 
 SOURCE_DIR = Path(__file__).resolve().parents[2]
@@ -30,11 +32,12 @@ EXTRACT_NAME = re.compile(r"^[0-9A-Za-z]{24}$")
 SYSTEM, ADMINISTRATORS, OWNER_RIGHTS, EVERYONE = "S-1-5-18", "S-1-5-32-544", "S-1-3-4", "S-1-1-0"
 
 
-def build_installer(kit: str, out: str, packages: Sequence[str], options: Sequence[str],
+def build_installer(stub: str, out: str, packages: Sequence[str], options: Sequence[str],
                     version: str = "1.2.3.4", faults: Sequence[str] = ()) -> str:
-    """An installer at OUT from the stub kit KIT and ARCH:FILE[:NAME] package arguments, built by
-    the builder with OPTIONS (the certificate or signing options, say)."""
-    args = [sys.executable, str(BUILDER), "--kit", kit, "--output", out, "--version", version] + list(options)
+    """An installer at OUT from the finished stub STUB and ARCH:FILE[:NAME] package arguments,
+    built by the builder with OPTIONS (the certificate or signing options, say), and checked by
+    pefile."""
+    args = [sys.executable, str(BUILDER), "--stub", stub, "--output", out, "--version", version] + list(options)
     for package in packages:
         args += ["--package", package]
     for fault in faults:
@@ -42,6 +45,7 @@ def build_installer(kit: str, out: str, packages: Sequence[str], options: Sequen
     done = subprocess.run(args, capture_output=True, text=True)
     if done.returncode != 0:
         raise RuntimeError("the builder failed: " + done.stderr)
+    pecheck.check_installer(out)
     return out
 
 
@@ -113,7 +117,8 @@ class E2EBed:
     def __init__(self, tag: str):
         self.bed = winebed.WineBed.from_env()
         self.work = self.bed.scratch_dir("e2e-" + tag)
-        self.kit = os.path.join(self.bed.build_dir, "qarn-kit.json")
+        self.stub = os.path.join(self.bed.build_dir, "QarnStub.exe")
+        self.hook_stub = os.path.join(self.bed.build_dir, "QarnStub-testhooks.exe")
         self.cert = os.path.join(self.bed.build_dir, "certs", "test-publisher.der")
 
     # --- packages and installers -----------------------------------------------------------
@@ -139,10 +144,10 @@ class E2EBed:
         return path
 
     def installer(self, name: str, packages: Sequence[str], faults: Sequence[str] = (),
-                  options: Optional[Sequence[str]] = None, kit: Optional[str] = None) -> str:
+                  options: Optional[Sequence[str]] = None, stub: Optional[str] = None) -> str:
         """An installer from ARCH:FILE[:NAME] package arguments, built by the builder; OPTIONS
-        replace the default certificate option (signing options, say), KIT the stub's kit."""
-        return build_installer(kit or self.kit, os.path.join(self.work, name), packages,
+        replace the default certificate option (signing options, say), STUB the finished stub."""
+        return build_installer(stub or self.stub, os.path.join(self.work, name), packages,
                                ["--cert", self.cert] if options is None else options, faults=faults)
 
     # --- runs ------------------------------------------------------------------------------

@@ -34,7 +34,7 @@ class MainCommandLineTest(unittest.TestCase):
         package = os.path.join(cls.tmp.name, "data.cab")
         with open(package, "wb") as f:
             f.write(b"cabinet")
-        e2e.build_installer(os.path.join(cls.bed.build_dir, "qarn-kit.json"), cls.setup_exe, ["any:" + package],
+        e2e.build_installer(cls.bed.exe("QarnStub.exe"), cls.setup_exe, ["any:" + package],
                             ["--cert", os.path.join(cls.bed.build_dir, "certs", "test-publisher.der")], version="2.3.4.5")
         cls.stub = cls.bed.exe("QarnStub.exe")
 

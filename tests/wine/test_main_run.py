@@ -45,7 +45,7 @@ class MainRunTest(unittest.TestCase):
     @classmethod
     def build(cls, name, *packages):
         """An installer of PACKAGES, also of kinds the builder refuses (the run flow meets them)."""
-        return e2e.build_installer(os.path.join(cls.bed.build_dir, "qarn-kit.json"), os.path.join(cls.tmp.name, name),
+        return e2e.build_installer(cls.bed.exe("QarnStub.exe"), os.path.join(cls.tmp.name, name),
                                    packages, ["--cert", os.path.join(cls.bed.build_dir, "certs", "test-publisher.der"),
                                               "--skip-package-checks"], version="2.3.4.5")
 

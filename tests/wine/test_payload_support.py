@@ -12,6 +12,8 @@ from pathlib import Path
 from typing import Dict, List, Sequence
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "winebed"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tools"))
+import pecheck  # noqa: E402
 import winebed  # noqa: E402
 
 # What the test build of the stub names its pause events (cmake/StubTestBuild.cmake).
@@ -40,8 +42,8 @@ class PayloadBed:
         self.bed = winebed.WineBed.from_env()
         cfg = self.bed.cfg
         self.builder = os.path.join(cfg.source_dir, "tools", "qarn-build", "qarn-build.py")
-        self.kit = os.path.join(cfg.build_dir, "qarn-kit.json")
-        self.hook_kit = os.path.join(cfg.build_dir, "qarn-kit-testhooks.json")
+        self.stub = os.path.join(cfg.build_dir, "QarnStub.exe")
+        self.hook_stub = os.path.join(cfg.build_dir, "QarnStub-testhooks.exe")
         self.cert = os.path.join(cfg.build_dir, "certs", "test-publisher.der")
         self.peer = os.path.join(cfg.build_dir, "payload-test", "payload-peer.exe")
 
@@ -52,7 +54,7 @@ class PayloadBed:
               tag: str = "setup") -> str:
         """An installer carrying PACKAGES (raw architecture numbers allowed), with FAULTS."""
         work = self.scratch("build-" + tag)
-        args = [sys.executable, self.builder, "--kit", self.hook_kit if hooks else self.kit,
+        args = [sys.executable, self.builder, "--stub", self.hook_stub if hooks else self.stub,
                 "--output", os.path.join(work, "setup.exe"), "--cert", self.cert, "--version", "1.2.3.4",
                 "--allow-raw-arch", "--skip-package-checks"]
         for i, package in enumerate(packages):
@@ -65,6 +67,7 @@ class PayloadBed:
         done = subprocess.run(args, capture_output=True, text=True)
         if done.returncode != 0:
             raise AssertionError("qarn-build failed: %s\n%s" % (done.stdout, done.stderr))
+        pecheck.check_installer(os.path.join(work, "setup.exe"))
         return os.path.join(work, "setup.exe")
 
     def temp_env(self, temp_dir: str) -> Dict[str, str]:

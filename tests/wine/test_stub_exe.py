@@ -62,12 +62,11 @@ class StubExeTest(unittest.TestCase):
                                     "%%R%s is not a sized integer or the boolean" % name)
 
     def test_reboot_exit_code_is_read_in_full(self):
-        kit = os.path.join(self.bed.build_dir, "qarn-kit.json")
         cert = os.path.join(self.bed.build_dir, "certs", "test-publisher.der")
         builder = os.path.join(self.bed.cfg.source_dir, "tools", "qarn-build", "qarn-build.py")
         package = self.bed.sample("QuarnellSampleReboot.msi")
         setup = os.path.join(self.bed.scratch_dir("stub-exit"), "reboot-setup.exe")
-        built = subprocess.run([sys.executable, builder, "--kit", kit, "--output", setup, "--cert", cert,
+        built = subprocess.run([sys.executable, builder, "--stub", self.stub, "--output", setup, "--cert", cert,
                                 "--version", "1.0.0.1", "--package", "any:" + package],
                                capture_output=True, text=True)
         self.assertEqual(built.returncode, 0, "qarn-build failed:\n" + built.stdout + built.stderr)

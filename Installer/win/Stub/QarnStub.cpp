@@ -126,14 +126,19 @@ static int ReadPackageCount(unsigned *pcPackages)
     return QARN_EXIT_SUCCESS;
 }
 
-/* The embedded certificates into the local machine's trusted publishers; the first
-   failure stops the step (and with it every installation of the run). */
+/* The certificate the program carries into the local machine's trusted publishers, read in
+   place like the packages. A program without one (the plain stub) has nothing to add; a
+   failure stops every installation of the run. */
 static int AddCertificates(void)
 {
-    for (unsigned i = 0; i < g_cEmbeddedCertificates; i++)
-        if (!AddCertificateToStore(0x20000 /*CERT_SYSTEM_STORE_LOCAL_MACHINE*/, "TrustedPublisher",
-                                   g_aEmbeddedCertificates[i].pbCert, g_aEmbeddedCertificates[i].cbCert))
-            return ShowError("Failed to add our certificate(s) to trusted publisher store.");
+    const void *pvCert = nullptr;
+    uint32_t cbCert = 0;
+    int rc = FindResourceData(QARN_CERT_RESOURCE, &pvCert, &cbCert);
+    if (IsResourceMissing(rc))
+        return QARN_EXIT_SUCCESS;
+    if (   RT_FAILURE(rc)
+        || !AddCertificateToStore(0x20000 /*CERT_SYSTEM_STORE_LOCAL_MACHINE*/, "TrustedPublisher", pvCert, cbCert))
+        return ShowError("Failed to add our certificate(s) to trusted publisher store.");
     return QARN_EXIT_SUCCESS;
 }
 
@@ -268,8 +273,10 @@ extern "C" int main(int cArgs, char **papszArgs, char **papszEnv)
        go to standard error as error lines. The run log (--log-file) keeps what is printed from
        here on and is written once the options have named its file. */
     RTGetOptSetErrorOutput(RTMsgOutErrorV);
-    BeginRunLog(&g_QarnVersion);
-    int rcExit = ParseCommandLine(cArgs, papszArgs, &s_Settings, &g_QarnVersion);
+    QarnVersionInfo Version;
+    ReadOwnVersion(&Version);
+    BeginRunLog(&Version);
+    int rcExit = ParseCommandLine(cArgs, papszArgs, &s_Settings, &Version);
     OpenRunLog(s_Settings.szRunLogFile);
     if (rcExit == QARN_CMDLINE_CONTINUE)
         rcExit = RunLocked(&s_Settings);

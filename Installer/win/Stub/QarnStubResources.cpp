@@ -1,6 +1,7 @@
 /* The payload records in the program's own resources, read in place from the loaded image. */
 #include "QarnStubResources.h"
 #include "QarnStubMessages.h"
+#include "QarnStubVersion.h"
 
 #include <rt/err.h>
 #include <rt/format.h>
@@ -14,18 +15,11 @@
 
 PFNQARNISWOW64PROCESS g_pfnQarnIsWow64Process;
 
-/* Finds, sizes and locks an RT_RCDATA resource by UTF-8 name. The language is neutral so that
-   the system's fallback finds the resource whatever language it is stored under. */
-int FindResourceData(const char *pszName, const void **ppvData, uint32_t *pcb)
+/* Finds, sizes and locks a resource of the program's own image. The language is neutral so
+   that the system's fallback finds the resource whatever language it is stored under. */
+static int findOwnResource(LPCWSTR pwszType, LPCWSTR pwszName, const void **ppvData, uint32_t *pcb)
 {
-    if (!pszName)
-        return RTERR_INVALID_PARAMETER;
-    RTUTF16 *pwszName = NULL;
-    int rc = RTStrToUtf16(pszName, &pwszName);
-    if (RT_FAILURE(rc))
-        return rc;
-    HRSRC hRsrc = FindResourceExW(NULL, RT_RCDATA, (LPCWSTR)pwszName, 0);
-    RTStrRelease(pwszName);
+    HRSRC hRsrc = FindResourceExW(NULL, pwszType, pwszName, 0);
     if (!hRsrc)
         return QARN_RC_RESOURCE_MISSING;
     DWORD cb = SizeofResource(NULL, hRsrc);
@@ -41,6 +35,34 @@ int FindResourceData(const char *pszName, const void **ppvData, uint32_t *pcb)
     if (!pv)
         return QARN_RC_RESOURCE_MISSING;
     return RTINF_SUCCESS;
+}
+
+/* An RT_RCDATA resource by UTF-8 name. */
+int FindResourceData(const char *pszName, const void **ppvData, uint32_t *pcb)
+{
+    if (!pszName)
+        return RTERR_INVALID_PARAMETER;
+    RTUTF16 *pwszName = NULL;
+    int rc = RTStrToUtf16(pszName, &pwszName);
+    if (RT_FAILURE(rc))
+        return rc;
+    rc = findOwnResource(RT_RCDATA, (LPCWSTR)pwszName, ppvData, pcb);
+    RTStrRelease(pwszName);
+    return rc;
+}
+
+bool IsResourceMissing(int rc)
+{
+    return rc == QARN_RC_RESOURCE_MISSING;
+}
+
+void ReadOwnVersion(QarnVersionInfo *pVersion)
+{
+    const void *pv = NULL;
+    uint32_t cb = 0;
+    if (RT_FAILURE(findOwnResource(RT_VERSION, MAKEINTRESOURCEW(VS_VERSION_INFO), &pv, &cb)))
+        cb = 0;
+    ParseVersionResource(pv, cb, pVersion);
 }
 
 static bool isTerminated(const char *pch, size_t cch)

@@ -11,8 +11,11 @@ SUFFIXES = (".msi", ".cab")
 RESERVED_CHARACTERS = '<>:"|?*'
 # Device names Windows opens instead of a file, whatever suffix follows them.
 DEVICE_NAMES = frozenset(
-    ["CON", "PRN", "AUX", "NUL"]
+    ["CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"]
     + [f"{device}{n}" for device in ("COM", "LPT") for n in list("0123456789") + ["\u00b9", "\u00b2", "\u00b3"]])
+# Bidirectional embeddings, overrides and isolates: they make a name display as another one
+# ("setup\u202egpj.msi" shows as "setupism.jpg").
+BIDI_CONTROLS = frozenset(chr(c) for c in list(range(0x202A, 0x202F)) + list(range(0x2066, 0x206A)))
 
 
 def name_problem(name):
@@ -26,11 +29,26 @@ def name_problem(name):
             return f"the file name '{name}' holds '{c}', which Windows does not allow in file names"
         if ord(c) < 0x20:
             return f"the file name holds the control character U+{ord(c):04X}, which Windows does not allow"
+        if c in BIDI_CONTROLS:
+            return (f"the file name holds the bidirectional control character U+{ord(c):04X}, which makes it "
+                    "display as another name")
     if name[-1] in ". ":
         return f"the file name '{name}' ends in {'a dot' if name[-1] == '.' else 'a blank'}, which Windows drops"
     stem = name.split(".", 1)[0].rstrip(" ")
     if stem.upper() in DEVICE_NAMES:
         return f"the file name '{name}' is the device {stem.upper()}, which Windows opens instead of a file"
+    return None
+
+
+def text_problem(option, text):
+    """Why TEXT cannot go into the file's version resource as the value of OPTION, or None:
+    control characters and double quotes are refused (they break the line or the quoting of
+    every tool that shows or edits the text)."""
+    for c in text:
+        if c == '"':
+            return f"{option} must not hold a double quote: '{text}'"
+        if ord(c) < 0x20 or 0x7F <= ord(c) < 0xA0:
+            return f"{option} must not hold the control character U+{ord(c):04X}"
     return None
 
 

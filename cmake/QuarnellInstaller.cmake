@@ -1,0 +1,63 @@
+# quarnell_add_installer(): a Quarnell installer as a build target, made by the builder
+# (tools/qarn-build) from the finished stub. Used by this project (cmake/Builder.cmake) and by
+# other projects through the installed package config (find_package(Quarnell)). Whoever
+# includes this file sets
+#   QUARNELL_PYTHON   the Python 3 that runs the builder
+#   QUARNELL_BUILDER  the builder script, qarn-build.py
+#   QUARNELL_STUB     the stub installers are made from, QarnStub.exe
+# and may set QUARNELL_STUB_TARGET, the target that builds that stub.
+#
+# quarnell_add_installer(<target> OUTPUT <setup.exe> VERSION <a.b.c.d>
+#     PACKAGES <any|x86|x64>:<file>[:<name>] ...
+#     [PRODUCT <name>] [COMPANY <name>] [COPYRIGHT <text>] [DESCRIPTION <text>] [ICON <file.ico>]
+#     [CERT <publisher.der>] [STUB <QarnStub.exe>]
+#     [SIGN_CERT <pem> SIGN_KEY <pem> | SIGN_PKCS12 <p12>] [SIGN_PASSWORD_FILE <file>]
+#     [TIMESTAMP_URLS <url> ...] [SIGN_COMMAND "<command with {file}>"])
+# Each keyword is the builder's option of the same name. A signed installer carries the signing
+# certificate for "TrustedPublisher" unless CERT is given. Without SIGN_PASSWORD_FILE the
+# password comes from QARN_SIGN_PASSWORD in the environment of the build.
+function(quarnell_add_installer target)
+  set(values OUTPUT VERSION PRODUCT COMPANY COPYRIGHT DESCRIPTION ICON CERT STUB
+    SIGN_CERT SIGN_KEY SIGN_PKCS12 SIGN_PASSWORD_FILE SIGN_COMMAND)
+  cmake_parse_arguments(PARSE_ARGV 1 QI "" "${values}" "PACKAGES;TIMESTAMP_URLS")
+  if(NOT QI_OUTPUT OR NOT QI_VERSION OR NOT QI_PACKAGES)
+    message(FATAL_ERROR "quarnell_add_installer(${target}): OUTPUT, VERSION and PACKAGES are needed")
+  endif()
+  if(NOT QI_STUB)
+    set(QI_STUB ${QUARNELL_STUB})
+  endif()
+  set(cmd ${QUARNELL_PYTHON} ${QUARNELL_BUILDER} --stub ${QI_STUB} --output ${QI_OUTPUT})
+  set(deps ${QUARNELL_BUILDER} ${QI_STUB})
+  if(QUARNELL_STUB_TARGET)
+    list(APPEND deps ${QUARNELL_STUB_TARGET})
+  endif()
+  # Every value option becomes --<lower-case name with dashes>; the files among them are
+  # dependencies of the installer.
+  foreach(option VERSION PRODUCT COMPANY COPYRIGHT DESCRIPTION ICON CERT SIGN_CERT SIGN_KEY SIGN_PKCS12
+                 SIGN_PASSWORD_FILE SIGN_COMMAND)
+    if(DEFINED QI_${option})
+      string(TOLOWER ${option} flag)
+      string(REPLACE "_" "-" flag ${flag})
+      list(APPEND cmd --${flag} ${QI_${option}})
+      if(option MATCHES "^(ICON|CERT|SIGN_CERT|SIGN_KEY|SIGN_PKCS12|SIGN_PASSWORD_FILE)$")
+        list(APPEND deps ${QI_${option}})
+      endif()
+    endif()
+  endforeach()
+  foreach(url IN LISTS QI_TIMESTAMP_URLS)
+    list(APPEND cmd --timestamp-url ${url})
+  endforeach()
+  foreach(package IN LISTS QI_PACKAGES)
+    list(APPEND cmd --package ${package})
+    # ARCH:FILE[:NAME]; FILE may start with a drive (C:/...), so only a last colon with no
+    # separator after it ends the file.
+    string(REGEX REPLACE "^[^:]*:" "" file "${package}")
+    if(file MATCHES "^(.+):([^:/\\\\]*)$" AND NOT CMAKE_MATCH_1 MATCHES "^[A-Za-z]$")
+      set(file ${CMAKE_MATCH_1})
+    endif()
+    list(APPEND deps ${file})
+  endforeach()
+  add_custom_command(OUTPUT ${QI_OUTPUT} COMMAND ${cmd} DEPENDS ${deps}
+    COMMENT "Building installer ${QI_OUTPUT}" VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${QI_OUTPUT})
+endfunction()

@@ -1,0 +1,48 @@
+"""The independent check of every installer the tests build: pefile (python3-pefile), which
+shares no code with the builder, reads the file and must find a sound resource tree, a correct
+PE checksum, and the resource section on a page of the file and of memory, last but for the
+relocations."""
+
+import pefile
+
+PAGE = 0x1000
+
+
+class InstallerCheckError(AssertionError):
+    pass
+
+
+def check_installer(path):
+    """{(type, name, language): size} of PATH's resources, after the checks above; names are
+    ints or str."""
+    pe = pefile.PE(path)
+    try:
+        problems = list(pe.get_warnings())
+        if not pe.verify_checksum():
+            problems.append("PE checksum %#x, pefile computes %#x" % (pe.OPTIONAL_HEADER.CheckSum, pe.generate_checksum()))
+        names = [s.Name.rstrip(b"\0").decode() for s in pe.sections]
+        if ".rsrc" not in names or names[names.index(".rsrc") + 1:] not in ([], [".reloc"]):
+            problems.append("sections %s: the resources are not last but for the relocations" % names)
+        rsrc = pe.sections[names.index(".rsrc")] if ".rsrc" in names else None
+        if rsrc is not None and (rsrc.PointerToRawData % PAGE or rsrc.VirtualAddress % PAGE):
+            problems.append("the resources start at file offset %#x, address %#x: not on a page"
+                            % (rsrc.PointerToRawData, rsrc.VirtualAddress))
+        leaves = {}
+        directory = getattr(pe, "DIRECTORY_ENTRY_RESOURCE", None)
+        for kind in directory.entries if directory else []:
+            for name in kind.directory.entries:
+                for lang in name.directory.entries:
+                    rva, size = lang.data.struct.OffsetToData, lang.data.struct.Size
+                    if rsrc is None or not (rsrc.VirtualAddress <= rva and rva + size
+                                            <= rsrc.VirtualAddress + rsrc.Misc_VirtualSize):
+                        problems.append("resource %s/%s/%s lies outside the resource section" % (kind.id, name.name, lang.id))
+                    key = (kind.id if kind.name is None else str(kind.name),
+                           name.id if name.name is None else str(name.name), lang.id)
+                    leaves[key] = size
+        if not leaves:
+            problems.append("pefile finds no resources")
+        if problems:
+            raise InstallerCheckError("%s: %s" % (path, "; ".join(problems)))
+        return leaves
+    finally:
+        pe.close()

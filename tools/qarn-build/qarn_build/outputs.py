@@ -1,0 +1,88 @@
+"""The builder's partial outputs: files beside the output under fresh names, of which at most
+one becomes the output (renamed over it at the end) and every other is removed, also when the
+builder is stopped by SIGTERM, SIGINT or SIGHUP. A stopped builder ends its child processes
+too (subprocess.run kills the child it waits for when the wait is interrupted)."""
+
+import contextlib
+import os
+import secrets
+import signal
+
+# The signals a build is stopped by; SIGHUP does not exist on Windows.
+STOP_SIGNALS = [getattr(signal, name) for name in ("SIGTERM", "SIGINT", "SIGHUP") if hasattr(signal, name)]
+
+
+class Stopped(BaseException):
+    """Raised in the builder's thread by one of STOP_SIGNALS. A BaseException, so that no
+    handler of ordinary errors takes it."""
+
+    def __init__(self, signal_number):
+        super().__init__(signal_number)
+        self.signal_number = signal_number
+
+
+def _stop(signal_number, frame):
+    raise Stopped(signal_number)
+
+
+@contextlib.contextmanager
+def stopped_by_signals():
+    previous = {s: signal.signal(s, _stop) for s in STOP_SIGNALS}
+    try:
+        yield
+    finally:
+        for s, handler in previous.items():
+            signal.signal(s, handler)
+
+
+@contextlib.contextmanager
+def _signals_held():
+    """The clean-up runs to its end: a second signal waits until it is done."""
+    if not hasattr(signal, "pthread_sigmask"):
+        yield
+        return
+    old = signal.pthread_sigmask(signal.SIG_BLOCK, STOP_SIGNALS)
+    try:
+        yield
+    finally:
+        signal.pthread_sigmask(signal.SIG_SETMASK, old)
+
+
+class PartialFiles:
+    """Names beside OUTPUT_NAME in DIRECTORY, removed when the `with` block ends unless one was
+    published as the output."""
+
+    def __init__(self, directory, output_name):
+        self.directory = directory
+        self.output_name = output_name
+        self.paths = []
+
+    def name(self):
+        """A fresh name that a tool creates the file under."""
+        path = os.path.join(self.directory, f".{self.output_name}.{os.getpid()}-{secrets.token_hex(4)}.partial")
+        self.paths.append(path)
+        return path
+
+    def create(self):
+        """(path, file descriptor) of a new file, executable where the umask allows it, as a
+        linker writes a program."""
+        path = self.name()
+        return path, os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL | getattr(os, "O_BINARY", 0), 0o777)
+
+    def remove(self, path):
+        with contextlib.suppress(FileNotFoundError):
+            os.remove(path)
+
+    def publish(self, path, output):
+        os.replace(path, output)
+        self.paths.remove(path)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        with _signals_held():
+            for path in self.paths:
+                self.remove(path)
+            self.paths = []
+        return False

@@ -1,0 +1,66 @@
+"""The payload records the installer reads from its resources: "MANIFEST" (magic and package
+count), one 256-byte "HDR_nn" per package (architecture, data resource name, file name) and
+the package bytes "BIN_nn". Faults are deliberately broken payloads for the installer's own
+tests."""
+
+import struct
+
+MANIFEST_MAGIC = b"QarnInstV1"
+MANIFEST_MAGIC_FIELD = 15
+HEADER_SIZE = 256
+RESOURCE_NAME_FIELD = 28
+FILE_NAME_FIELD = 224
+# The RT_RCDATA resource with the publisher's certificate (QARN_CERT_RESOURCE in the stub).
+CERT_RESOURCE = "PUBLISHER_CERT"
+FAULTS = ("no-manifest", "manifest-count", "magic", "header-resource", "short-header", "missing-header", "bad-cert")
+
+
+class FaultError(Exception):
+    pass
+
+
+def header_name(index):
+    return f"HDR_{index:02d}"
+
+
+def data_name(index):
+    return f"BIN_{index:02d}"
+
+
+def parse_faults(texts):
+    faults = {}
+    for text in texts:
+        key, _, value = text.partition("=")
+        if key not in FAULTS:
+            raise FaultError(f"unknown fault '{key}'")
+        faults.setdefault(key, []).append(value)
+    return faults
+
+
+def manifest_bytes(count, faults):
+    magic = MANIFEST_MAGIC
+    if "magic" in faults:
+        magic = faults["magic"][-1].encode("ascii")[:MANIFEST_MAGIC_FIELD]
+    if "manifest-count" in faults:
+        count = int(faults["manifest-count"][-1])
+    return magic.ljust(MANIFEST_MAGIC_FIELD, b"\0") + bytes([count & 0xFF])
+
+
+def header_bytes(index, arch, encoded_name, faults):
+    resource = data_name(index).encode("ascii")
+    for value in faults.get("header-resource", []):
+        i, _, name = value.partition(":")
+        if int(i) == index:
+            resource = name.encode("ascii")
+    data = struct.pack("<I", arch) + resource.ljust(RESOURCE_NAME_FIELD, b"\0")[:RESOURCE_NAME_FIELD]
+    data += encoded_name.ljust(FILE_NAME_FIELD, b"\0")
+    assert len(data) == HEADER_SIZE
+    for value in faults.get("short-header", []):
+        i, _, length = value.partition(":")
+        if int(i) == index:
+            data = data[:int(length)]
+    return data
+
+
+def missing_headers(faults):
+    return {int(v) for v in faults.get("missing-header", [])}
