@@ -1,34 +1,40 @@
-"""The installer builder: payload layout in the resources, and its refusals."""
+"""The installer builder: the image it writes (checked by pefile as well), the payload layout
+in the resources, the version and icon resources, reproducible output, signing, and its
+refusals."""
 
+import hashlib
 import http.server
-import importlib.util
 import json
 import os
 import re
 import shutil
+import signal
 import stat
 import struct
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
-import unittest.mock
 import xml.etree.ElementTree as ElementTree
 
+import pefile
+
 sys.path.insert(0, os.path.dirname(__file__))
+from pecheck import check_installer  # noqa: E402
 from peresources import read_resources  # noqa: E402
 
 BUILDER = os.environ["QARN_BUILDER"]
-KIT = os.environ["QARN_KIT"]
+STUB = os.environ["QARN_STUB"]
+MANIFEST_SOURCE = os.environ["QARN_APP_MANIFEST"]
 CERT = os.environ["QARN_TEST_CERT"]
 CERT_PEM = os.environ["QARN_TEST_CERT_PEM"]
 KEY = os.environ["QARN_TEST_KEY"]
 OBJDUMP = os.environ["QARN_OBJDUMP"]
-STUB = os.path.join(os.path.dirname(KIT), "QarnStub.exe")
-with open(KIT) as _kit:
-    MANIFEST_SOURCE = json.load(_kit)["manifest"]
+RT_ICON = 3
 RT_RCDATA = 10
+RT_GROUP_ICON = 14
 RT_VERSION = 16
 # The largest payload the builder accepts (its figure, measured under Wine; see the README).
 MAX_PAYLOAD = 1792 * 1024 * 1024
@@ -52,8 +58,43 @@ def read_sections(path):
     return sections, file_alignment
 
 
-def build(*args, env=None):
-    return subprocess.run([sys.executable, BUILDER, "--kit", KIT, *args], capture_output=True, text=True, env=env)
+def build(*args, env=None, stub=STUB):
+    """The builder's run; every installer it writes is checked by pefile."""
+    done = subprocess.run([sys.executable, BUILDER, "--stub", stub, *args], capture_output=True, text=True, env=env)
+    if done.returncode == 0:
+        check_installer(args[list(args).index("--output") + 1])
+    return done
+
+
+def clean_env(**extra):
+    """The environment without a signing password or a time stamp of the caller's."""
+    env = {k: v for k, v in os.environ.items() if k not in ("QARN_SIGN_PASSWORD", "SOURCE_DATE_EPOCH")}
+    env.update(extra)
+    return env
+
+
+def read_text(path):
+    with open(path) as f:
+        return f.read()
+
+
+def digest(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def icon_file(path, sizes):
+    """An icon file with one 32-bit image per size in SIZES (image bytes are arbitrary: Explorer
+    is not asked to draw them)."""
+    images = [bytes([n]) * (40 + 4 * n * n) for n in sizes]
+    data = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for n, image in zip(sizes, images):
+        data += struct.pack("<BBBBHHII", n, n, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
+    with open(path, "wb") as f:
+        f.write(data + b"".join(images))
+    return images
 
 
 def verify(path):
@@ -99,6 +140,103 @@ class BuilderTest(unittest.TestCase):
         version = next(v for k, v in res.items() if k[0] == RT_VERSION)
         self.assertIn("2.3.4.5".encode("utf-16-le"), version)
         self.assertIn("ProductName".encode("utf-16-le"), version)
+        with open(CERT, "rb") as f:
+            self.assertEqual(rc["PUBLISHER_CERT"], f.read(), "the certificate travels as a resource")
+        self.assertEqual(sorted(rc), ["BIN_00", "BIN_01", "BIN_02", "HDR_00", "HDR_01", "HDR_02", "MANIFEST",
+                                      "PUBLISHER_CERT"])
+
+    def test_version_resource_as_explorer_reads_it(self):
+        r = build(*self.common(), "--package", f"any:{self.pkg}", "--product", "Example Product",
+                  "--company", "Example Ltd.", "--copyright", "\u00a9 2027 Example Ltd.",
+                  "--description", "Example Setup \u2013 x64")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        pe = pefile.PE(self.out)
+        fixed = pe.VS_FIXEDFILEINFO[0]
+        self.assertEqual((fixed.FileVersionMS, fixed.FileVersionLS), (0x00020003, 0x00040005))
+        self.assertEqual((fixed.ProductVersionMS, fixed.ProductVersionLS), (0x00020003, 0x00040005))
+        self.assertEqual((fixed.Signature, fixed.FileOS, fixed.FileType), (0xFEEF04BD, 0x40004, 1))
+        strings = {k.decode(): v.decode() for info in pe.FileInfo[0] if hasattr(info, "StringTable")
+                   for table in info.StringTable for k, v in table.entries.items()}
+        self.assertEqual(strings, {
+            "CompanyName": "Example Ltd.", "FileDescription": "Example Setup \u2013 x64", "FileVersion": "2.3.4.5",
+            "InternalName": "QarnStub", "LegalCopyright": "\u00a9 2027 Example Ltd.",
+            "OriginalFilename": "setup.exe", "ProductName": "Example Product", "ProductVersion": "2.3.4.5"})
+        translations = [var.entry for info in pe.FileInfo[0] if hasattr(info, "Var") for var in info.Var]
+        self.assertEqual(translations, [{b"Translation": "0x0409 0x04b0"}])
+        pe.close()
+        # Without the optional texts: no empty strings, and the description names the product.
+        r = build(*self.common(), "--package", f"any:{self.pkg}", "--product", "Example Product")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        pe = pefile.PE(self.out)
+        strings = {k.decode(): v.decode() for info in pe.FileInfo[0] if hasattr(info, "StringTable")
+                   for table in info.StringTable for k, v in table.entries.items()}
+        self.assertEqual(strings["FileDescription"], "Example Product Installer")
+        self.assertNotIn("CompanyName", strings)
+        self.assertNotIn("LegalCopyright", strings)
+        pe.close()
+
+    def test_stub_resources_are_kept_and_its_version_replaced(self):
+        r = build(*self.common(), "--package", f"any:{self.pkg}")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        stub = read_resources(STUB)
+        built = read_resources(self.out)
+        self.assertEqual(built[(RT_MANIFEST, 1, 1033)], stub[(RT_MANIFEST, 1, 1033)])
+        self.assertEqual([k for k in built if k[0] == RT_VERSION], [(RT_VERSION, 1, 1033)])
+        self.assertNotEqual(built[(RT_VERSION, 1, 1033)], stub[(RT_VERSION, 1, 1033)])
+        self.assertEqual(set(built) - set(stub), {(RT_RCDATA, n, 1033) for n in ("BIN_00", "HDR_00", "MANIFEST",
+                                                                                "PUBLISHER_CERT")})
+
+    def test_icon_as_explorer_finds_it(self):
+        icon = os.path.join(self.dir, "product.ico")
+        images = icon_file(icon, [16, 32, 48])
+        r = build(*self.common(), "--package", f"any:{self.pkg}", "--icon", icon)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        res = read_resources(self.out)
+        self.assertEqual([res[(RT_ICON, i + 1, 1033)] for i in range(3)], images)
+        group = res[(RT_GROUP_ICON, 1, 1033)]
+        self.assertEqual(struct.unpack_from("<HHH", group), (0, 1, 3))
+        for i, n in enumerate([16, 32, 48]):
+            entry = struct.unpack_from("<BBBBHHIH", group, 6 + 14 * i)
+            self.assertEqual(entry, (n, n, 0, 0, 1, 32, len(images[i]), i + 1))
+        os.remove(self.out)
+        for data, what in ((b"", "empty"), (b"\0\0\2\0\1\0" + bytes(16), "a cursor"),
+                           (struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", 16, 16, 0, 0, 1, 32, 100, 22),
+                            "an image past the end")):
+            with self.subTest(icon=what):
+                with open(icon, "wb") as f:
+                    f.write(data)
+                self.assert_refused(self.common() + ["--package", f"any:{self.pkg}", "--icon", icon], icon)
+
+    def test_identical_inputs_give_identical_installers(self):
+        """Without SOURCE_DATE_EPOCH the time stamp comes from the bytes, never from the clock;
+        with it, it is that time."""
+        outputs = []
+        for i in range(2):
+            r = build(*self.common(), "--package", f"any:{self.pkg}", env=clean_env())
+            self.assertEqual(r.returncode, 0, r.stderr)
+            outputs.append(digest(self.out))
+            time.sleep(1.1)
+        self.assertEqual(outputs[0], outputs[1])
+        stamp = pefile.PE(self.out, fast_load=True).FILE_HEADER.TimeDateStamp
+        with open(self.pkg, "r+b") as f:
+            f.write(b"another package")
+        r = build(*self.common(), "--package", f"any:{self.pkg}", env=clean_env())
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertNotEqual(pefile.PE(self.out, fast_load=True).FILE_HEADER.TimeDateStamp, stamp,
+                            "another input, another time stamp")
+        for epoch in ("0", "1767225600", "4294967295"):
+            with self.subTest(SOURCE_DATE_EPOCH=epoch):
+                r = build(*self.common(), "--package", f"any:{self.pkg}", env=clean_env(SOURCE_DATE_EPOCH=epoch))
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(pefile.PE(self.out, fast_load=True).FILE_HEADER.TimeDateStamp, int(epoch))
+        for epoch in ("yesterday", "-1", "4294967296", "1.5"):
+            with self.subTest(SOURCE_DATE_EPOCH=epoch):
+                os.remove(self.out)
+                r = build(*self.common(), "--package", f"any:{self.pkg}", env=clean_env(SOURCE_DATE_EPOCH=epoch))
+                self.assertEqual(r.returncode, 1)
+                self.assertIn("SOURCE_DATE_EPOCH must be seconds since 1970", r.stderr)
+                with open(self.out, "wb"):
+                    pass
 
     def file(self, name, data=b"package bytes"):
         path = os.path.join(self.dir, name)
@@ -137,6 +275,14 @@ class BuilderTest(unittest.TestCase):
             ([], "at least one --package"),
             (["--package", f"any:{pkg}", "--output", os.path.join(self.dir, "no-such-dir", "setup.exe")],
              "the output directory does not exist"),
+            # What goes into the version resource: no control characters, no double quotes.
+            (["--package", f"any:{pkg}", "--product", 'Say "hi"'], "--product must not hold a double quote"),
+            (["--package", f"any:{pkg}", "--product", "Line\nbreak"], "--product must not hold the control character U+000A"),
+            (["--package", f"any:{pkg}", "--company", "Tab\tCo"], "--company must not hold the control character U+0009"),
+            (["--package", f"any:{pkg}", "--copyright", "\u0085 2027"], "--copyright must not hold the control character U+0085"),
+            (["--package", f"any:{pkg}", "--description", 'a"b'], "--description must not hold a double quote"),
+            (["--package", f"any:{pkg}", "--output", os.path.join(self.dir, 'se"tup.exe')],
+             "--output must not hold a double quote"),
             # Equal ignoring case: the second file could not be written beside the first.
             (["--package", f"any:{pkg}:a1.msi", "--package", f"any:{pkg}:A1.MSI"],
              f"package 'any:{pkg}': the file name 'A1.MSI' equals that of 'any:{pkg}' ignoring case"),
@@ -160,7 +306,12 @@ class BuilderTest(unittest.TestCase):
         ] + [
             (["--package", f"any:{pkg}:{name}"], "is the device")
             for name in ("CON.msi", "nul.msi", "Com1.cab", "LPT1.msi", "aux.tar.msi", "PRN .msi", "COM\u00b9.msi",
-                         "lpt0.msi")
+                         "lpt0.msi", "CONIN$.msi", "conout$.cab", "CONOUT$ .msi")
+        ] + [
+            # Bidirectional controls make a name display as another one.
+            (["--package", f"any:{pkg}:{name}"], f"bidirectional control character U+{ord(c):04X}")
+            for c in [chr(n) for n in list(range(0x202A, 0x202F)) + list(range(0x2066, 0x206A))]
+            for name in [f"setup{c}gpj.msi"]
         ] + [
             # Only databases and their cabinets: the installer would stop at anything else.
             (["--package", f"any:{pkg}:{name}"], f"the file name '{name}' ends neither in .msi nor in .cab")
@@ -177,7 +328,8 @@ class BuilderTest(unittest.TestCase):
 
     def test_names_windows_holds_are_accepted(self):
         for name in ("CONSOLE.msi", "COM10.msi", "nul-file.msi", "a b.msi", "Ünïcode ☃.msi", "Setup.MSI",
-                     "data.CAB", "x.y.msi", "lpt.cab"):
+                     "data.CAB", "x.y.msi", "lpt.cab", "CONIN.msi", "conout$x.msi", "\u200fmark.msi", "\u2065.msi",
+                     "\u206a.msi"):
             with self.subTest(name=name):
                 r = build(*self.common(), "--package", f"any:{self.pkg}:{name}")
                 self.assertEqual(r.returncode, 0, r.stderr)
@@ -191,29 +343,29 @@ class BuilderTest(unittest.TestCase):
                   "--package", f"x64:{self.pkg}:setup-x64.msi", "--package", f"x86:{self.pkg}:setup-x86.msi")
         self.assertEqual(r.returncode, 0, r.stderr)
 
-    def test_packages_under_paths_the_resource_script_cannot_spell(self):
-        # Read through a link or a copy, never a symbolic link: the bytes arrive unchanged.
+    def test_packages_under_any_path_arrive_unchanged(self):
+        # Read by their paths, however they are spelt: the bytes arrive unchanged.
         odd = self.file('odd "quoted" ünï', os.urandom(5000))
         r = build(*self.common(), "--package", f"any:{odd}:odd.msi")
         self.assertEqual(r.returncode, 0, r.stderr)
         with open(odd, "rb") as f:
             self.assertEqual(read_resources(self.out)[(RT_RCDATA, "BIN_00", 1033)], f.read())
 
-    def test_a_package_is_copied_where_no_link_can_be_made(self):
-        sys.path.insert(0, os.path.dirname(BUILDER))
-        spec = importlib.util.spec_from_file_location("qarn_build", BUILDER)
-        builder = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(builder)
-        odd = self.file("odd ünï.msi", b"bytes of the package")
-        work = tempfile.mkdtemp(dir=self.dir)
-        with unittest.mock.patch.object(os, "link", side_effect=OSError("another volume")), \
-                unittest.mock.patch.object(os, "symlink", side_effect=AssertionError("no symbolic links")):
-            alias = builder.package_reference(work, 0, odd)
-        self.assertEqual(os.path.dirname(alias), work)
-        self.assertFalse(os.path.islink(alias))
-        with open(alias, "rb") as f:
-            self.assertEqual(f.read(), b"bytes of the package")
-        self.assertEqual(builder.package_reference(work, 1, self.pkg), self.pkg, "a plain path is read in place")
+    def test_stub_that_cannot_be_used(self):
+        not_pe = self.file("not-a-stub.exe", b"MZ" + bytes(200))
+        cases = [
+            (os.path.join(self.dir, "missing.exe"), "stub not found"),
+            (self.dir, "stub not found"),
+            (not_pe, f"the stub {not_pe} cannot be used: it is not a Windows program (no PE header)"),
+            (self.pkg, "it is not a Windows program (no MZ header)"),
+        ]
+        for stub, message in cases:
+            with self.subTest(stub=stub):
+                r = build(*self.common(), "--package", f"any:{self.pkg}", stub=stub)
+                self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
+                self.assertIn(message, r.stderr)
+                self.assertNotIn("Traceback", r.stderr)
+                self.assertFalse(os.path.exists(self.out))
 
     def test_a_failed_build_keeps_the_older_installer(self):
         with open(self.out, "wb") as f:
@@ -223,49 +375,46 @@ class BuilderTest(unittest.TestCase):
         with open(self.out, "rb") as f:
             self.assertEqual(f.read(), b"older installer")
 
-    def test_only_the_resources_start_on_a_page_of_the_file(self):
+    def test_resources_start_on_a_page_and_nothing_else_moves(self):
         """The payload is mapped, not read in, only when the resource section starts on a page
-        of the file and of memory. The sections before it follow at the file alignment, and
-        their sizes change with the certificate (a generated unit), so several sizes show
-        that the padding before the resources is computed, not lucky. Each of the kit's two
-        layouts gives such a file, and the builder keeps the smaller one."""
-        with open(KIT) as f:
-            kit = json.load(f)
-        self.assertEqual(len(kit["layouts"]), 2)
-        single_layout_kits = []
-        for i, layout in enumerate(kit["layouts"]):
-            path = os.path.join(self.dir, "kit%d.json" % i)
-            with open(path, "w") as f:
-                json.dump(dict(kit, layouts=[layout]), f)
-            single_layout_kits.append(path)
+        of the file and of memory. The sections before it keep their bytes and places, so
+        nothing the code refers to moves; the zeros up to the page are the end of the last of
+        them. Several certificate sizes show that the padding is computed, not lucky."""
+        stub = pefile.PE(STUB)
+        stub_sections = [(s.Name, s.VirtualAddress, s.PointerToRawData, s.get_data()) for s in stub.sections]
         for cert_size in (4, 1500, 3000, 6000):
             with self.subTest(cert_size=cert_size):
                 cert = os.path.join(self.dir, "cert.der")
                 with open(cert, "wb") as f:
                     f.write(b"\x30" + os.urandom(cert_size - 1))  # the builder checks the DER tag only
-                sizes = []
-                for kit_path in single_layout_kits + [KIT]:
-                    r = subprocess.run([sys.executable, BUILDER, "--kit", kit_path, "--output", self.out, "--cert",
-                                        cert, "--version", "1.0.0.1", "--package", f"any:{self.pkg}"],
-                                       capture_output=True, text=True)
-                    self.assertEqual(r.returncode, 0, r.stderr)
-                    sections, file_alignment = read_sections(self.out)
-                    names = [s[0] for s in sections]
-                    self.assertEqual(names[-1], ".reloc")
-                    self.assertIn(names.index(".rdata"), (1, len(names) - 2), "read-only data right after the code or the resources")
-                    self.assertNotIn(".eh_frame", names)
-                    for name, va, vsize, raw, rawsize in sections:
-                        if name == ".rsrc":
-                            self.assertEqual(raw % 0x1000, 0, "file offset %#x" % raw)
-                            self.assertEqual(va % 0x1000, 0, "RVA %#x" % va)
-                        else:
-                            self.assertEqual(raw % file_alignment, 0)
-                    self.assertEqual(file_alignment, 0x200)
-                    res = read_resources(self.out)
-                    with open(self.pkg, "rb") as f:
-                        self.assertEqual(res[(RT_RCDATA, "BIN_00", 1033)], f.read())
-                    sizes.append(os.path.getsize(self.out))
-                self.assertEqual(sizes[-1], min(sizes[:-1]), "layout sizes %s" % sizes)
+                r = build("--output", self.out, "--cert", cert, "--version", "1.0.0.1", "--package", f"any:{self.pkg}")
+                self.assertEqual(r.returncode, 0, r.stderr)
+                sections, file_alignment = read_sections(self.out)
+                names = [s[0] for s in sections]
+                self.assertEqual(names, [".text", ".rdata", ".data", ".bss", ".idata", ".rsrc", ".reloc"])
+                self.assertEqual(file_alignment, 0x200)
+                for name, va, vsize, raw, rawsize in sections:
+                    if name == ".rsrc":
+                        self.assertEqual(raw % 0x1000, 0, "file offset %#x" % raw)
+                        self.assertEqual(va % 0x1000, 0, "RVA %#x" % va)
+                    else:
+                        self.assertEqual(raw % file_alignment, 0)
+                built = pefile.PE(self.out)
+                for (name, va, raw, data), section in zip(stub_sections[:5], built.sections[:5]):
+                    self.assertEqual((section.Name, section.VirtualAddress, section.PointerToRawData), (name, va, raw))
+                    self.assertEqual(section.get_data()[:len(data)], data)
+                    self.assertEqual(section.get_data()[len(data):].strip(b"\0"), b"")
+                idata = built.sections[4]
+                self.assertEqual(idata.PointerToRawData + idata.SizeOfRawData, built.sections[5].PointerToRawData,
+                                 "no byte of the file lies outside a section")
+                self.assertEqual(stub.sections[6].get_data(), built.sections[6].get_data(), "the relocations as they were")
+                self.assertEqual(built.OPTIONAL_HEADER.DATA_DIRECTORY[5].VirtualAddress, built.sections[6].VirtualAddress)
+                self.assertEqual(built.OPTIONAL_HEADER.SizeOfImage,
+                                 built.sections[6].VirtualAddress + 0x1000 * -(-built.sections[6].Misc_VirtualSize // 0x1000))
+                res = read_resources(self.out)
+                with open(self.pkg, "rb") as f:
+                    self.assertEqual(res[(RT_RCDATA, "BIN_00", 1033)], f.read())
+                built.close()
 
     def test_name_of_exactly_223_bytes_fits(self):
         name = "n" * 219 + ".msi"
@@ -281,6 +430,10 @@ class BuilderTest(unittest.TestCase):
         r = build("--output", self.out, "--cert", self.pkg, "--version", "1.2.3.4", "--package", f"any:{self.pkg}")
         self.assertEqual(r.returncode, 1)
         self.assertIn("DER-encoded", r.stderr)
+        r = build("--output", self.out, "--cert", os.path.join(self.dir, "none.der"), "--version", "1.2.3.4",
+                  "--package", f"any:{self.pkg}")
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("certificate file not found", r.stderr)
 
 
 class ManifestTest(unittest.TestCase):
@@ -327,14 +480,16 @@ class ManifestTest(unittest.TestCase):
                                  ("Microsoft.Windows.Common-Controls", "6.0.0.0"))
 
     def test_installer_carries_the_manifest_without_layout_whitespace(self):
-        manifests = read_resources(self.installer)
-        carried = manifests[(RT_MANIFEST, 1, 1033)].decode("utf-8")
-        with open(MANIFEST_SOURCE, encoding="utf-8") as f:
-            source = f.read()
-        self.assertEqual(ElementTree.canonicalize(carried, strip_text=True),
-                         ElementTree.canonicalize(source, strip_text=True))
-        self.assertNotRegex(carried, r">\s+<|\s\s|\n")
-        self.assertLess(len(carried), len(source))
+        for exe in (STUB, self.installer):
+            with self.subTest(exe=os.path.basename(exe)):
+                manifests = read_resources(exe)
+                carried = manifests[(RT_MANIFEST, 1, 1033)].decode("utf-8")
+                with open(MANIFEST_SOURCE, encoding="utf-8") as f:
+                    source = f.read()
+                self.assertEqual(ElementTree.canonicalize(carried, strip_text=True),
+                                 ElementTree.canonicalize(source, strip_text=True))
+                self.assertNotRegex(carried, r">\s+<|\s\s|\n")
+                self.assertLess(len(carried), len(source))
 
     def test_header_flags_of_a_current_program(self):
         for exe in (STUB, self.installer):
@@ -383,28 +538,33 @@ class SigningTest(unittest.TestCase):
         return path
 
     def recording_osslsigncode(self):
-        """osslsigncode on PATH behind a wrapper that records its arguments and the permissions
-        and contents of the password file it is given."""
+        """osslsigncode on PATH behind a wrapper that records its arguments, how the password
+        reaches it (its standard input, a pipe) and every file in the temporary directory and
+        beside the output that holds the password while it runs."""
         bindir = tempfile.mkdtemp(dir=self.dir)
         log = os.path.join(bindir, "osslsigncode.log")
         wrapper = os.path.join(bindir, "osslsigncode")
+        tmpdir = tempfile.mkdtemp(dir=self.dir)
         with open(wrapper, "w") as f:
             f.write(f"""#!{sys.executable}
 import json, os, stat, subprocess, sys
 args = sys.argv[1:]
-record = {{"args": args}}
-if "-readpass" in args:
-    path = args[args.index("-readpass") + 1]
-    record["pass_mode"] = stat.S_IMODE(os.stat(path).st_mode)
-    record["pass_file"] = path
-    record["password"] = open(path).read()
+record = {{"args": args, "stdin_is_pipe": stat.S_ISFIFO(os.fstat(0).st_mode)}}
+password = sys.stdin.buffer.read()
+record["password"] = password.decode()
+record["files_with_password"] = []
+for top in ({tmpdir!r}, {self.dir!r}):
+    for root, dirs, files in os.walk(top):
+        for name in files:
+            path = os.path.join(root, name)
+            if password and name != "osslsigncode.log" and password in open(path, "rb").read():
+                record["files_with_password"].append(path)
 with open({log!r}, "a") as log:
     log.write(json.dumps(record) + "\\n")
-sys.exit(subprocess.run([{shutil.which("osslsigncode")!r}] + args).returncode)
+sys.exit(subprocess.run([{shutil.which("osslsigncode")!r}] + args, input=password).returncode)
 """)
         os.chmod(wrapper, 0o755)
-        env = dict(os.environ, PATH=bindir + os.pathsep + os.environ["PATH"])
-        env.pop("QARN_SIGN_PASSWORD", None)
+        env = clean_env(PATH=bindir + os.pathsep + os.environ["PATH"], TMPDIR=tmpdir)
         return env, log
 
     def read_log(self, log):
@@ -420,6 +580,7 @@ sys.exit(subprocess.run([{shutil.which("osslsigncode")!r}] + args).returncode)
             signed = f.read()
         with open(CERT, "rb") as f:
             self.assertIn(f.read(), signed, "without --cert the signing certificate goes to TrustedPublisher")
+        self.assertTrue(os.stat(self.out).st_mode & 0o100, "the signed installer stays executable")
         self.assertEqual(read_resources(self.out)[(RT_RCDATA, "BIN_00", 1033)], self.data)
 
         # One changed byte of the payload: the signature no longer matches the file.
@@ -439,7 +600,7 @@ sys.exit(subprocess.run([{shutil.which("osslsigncode")!r}] + args).returncode)
         with open(sample, "rb") as f, open(CERT, "rb") as c:
             self.assertIn(c.read(), f.read())
 
-    def test_password_reaches_osslsigncode_only_through_a_private_file(self):
+    def test_password_reaches_osslsigncode_only_through_a_pipe(self):
         password = "s3cret pass"
         p12 = self.pkcs12(password)
         password_file = os.path.join(self.dir, "password.txt")
@@ -463,9 +624,11 @@ sys.exit(subprocess.run([{shutil.which("osslsigncode")!r}] + args).returncode)
                 self.assertEqual(len(calls), 1)
                 call = calls[0]
                 self.assertNotIn(password, " ".join(call["args"]), "never on a command line")
+                self.assertEqual(call["args"][call["args"].index("-readpass") + 1], "-", "read from standard input")
+                self.assertTrue(call["stdin_is_pipe"])
                 self.assertEqual(call["password"], password)
-                self.assertEqual(call["pass_mode"] & 0o077, 0, "readable by this user only")
-                self.assertFalse(os.path.exists(call["pass_file"]), "removed after signing")
+                self.assertEqual([p for p in call["files_with_password"] if p != password_file], [],
+                                 "no file holds the password")
                 os.remove(self.out)
 
     def time_stamp_service(self, answer):
@@ -526,12 +689,94 @@ sys.exit(subprocess.run([{shutil.which("osslsigncode")!r}] + args).returncode)
         self.assertEqual(verdict.returncode, 0, verdict.stdout + verdict.stderr)
         self.assertIn("Timestamp Server Signature verification: ok", verdict.stdout)
 
+    def test_time_stamp_urls_are_tried_in_order(self):
+        answer, tsa_cert = self.openssl_tsa()
+        good, good_requests = self.time_stamp_service(answer)
+        failing, failing_requests = self.time_stamp_service(lambda query: (500, b""))
+        unreachable = "http://127.0.0.1:9/tsa"  # the discard port: nothing listens
+        r = self.build("--sign-cert", CERT_PEM, "--sign-key", KEY, "--timestamp-url", unreachable,
+                       "--timestamp-url", failing, "--timestamp-url", good, "--timestamp-url", failing)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(len(failing_requests), 1, "the failing service was asked once, before the good one")
+        self.assertEqual(len(good_requests), 1)
+        verdict = subprocess.run(["osslsigncode", "verify", "-CAfile", CERT_PEM, "-TSA-CAfile", tsa_cert,
+                                  "-in", self.out], capture_output=True, text=True)
+        self.assertIn("Timestamp Server Signature verification: ok", verdict.stdout)
+        self.assertTrue(os.stat(self.out).st_mode & 0o100, "the time-stamped installer stays executable")
+        self.assertEqual(sorted(n for n in os.listdir(self.dir) if not os.path.isdir(os.path.join(self.dir, n))),
+                         ["product.msi", "setup.exe"])
+
+    def test_signed_build_with_source_date_epoch_is_reproducible(self):
+        digests = set()
+        for _ in range(2):
+            r = self.build("--sign-cert", CERT_PEM, "--sign-key", KEY, env=clean_env(SOURCE_DATE_EPOCH="1767225600"))
+            self.assertEqual(r.returncode, 0, r.stderr)
+            digests.add(digest(self.out))
+            time.sleep(1.1)
+        self.assertEqual(len(digests), 1)
+        self.assertEqual(verify(self.out).returncode, 0)
+
+    def test_sign_command_signs_the_finished_file(self):
+        # Any signer: here osslsigncode called by the release engineer's own command line.
+        command = (f"sh -c 'osslsigncode sign -certs {CERT_PEM} -key {KEY} -h sha256 -in \"$1\" -out \"$1.signed\" "
+                   f"&& mv \"$1.signed\" \"$1\"' sh {{file}}")
+        r = self.build("--cert", CERT, "--sign-command", command)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(verify(self.out).returncode, 0)
+        self.assertEqual(read_resources(self.out)[(RT_RCDATA, "BIN_00", 1033)], self.data)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["product.msi", "setup.exe"])
+        os.remove(self.out)
+        r = self.build("--cert", CERT, "--sign-command", "sh -c 'exit 3' sh {file}")
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("the signing command failed with exit code 3", r.stderr)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["product.msi"])
+
+    def test_a_stopped_build_leaves_nothing_behind(self):
+        """SIGTERM, SIGINT and SIGHUP while the signer runs: the builder ends the signer,
+        removes every partial output and reports the signal."""
+        for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=signal_number):
+                marker_dir = tempfile.TemporaryDirectory()
+                self.addCleanup(marker_dir.cleanup)
+                marker = os.path.join(marker_dir.name, "signer.pid")
+                command = (f"{sys.executable} -c \"import os, sys, time; open(sys.argv[1], 'w').write(str(os.getpid())); "
+                           f"time.sleep(60)\" {marker} {{file}}")
+                builder = subprocess.Popen([sys.executable, BUILDER, "--stub", STUB, "--output", self.out, "--version",
+                                            "1.0.0.0", "--package", f"any:{self.pkg}", "--cert", CERT,
+                                            "--sign-command", command], stderr=subprocess.PIPE, text=True)
+                deadline = time.monotonic() + 30
+                while not (os.path.exists(marker) and read_text(marker)) and time.monotonic() < deadline:
+                    time.sleep(0.05)
+                signer = int(read_text(marker))
+                self.assertTrue(any(n.endswith(".partial") for n in os.listdir(self.dir)), "signing a partial output")
+                builder.send_signal(signal_number)
+                _, stderr = builder.communicate(timeout=30)
+                self.assertEqual(builder.returncode, 128 + signal_number, stderr)
+                self.assertIn(f"stopped by signal {signal_number}", stderr)
+                self.assertNotIn("Traceback", stderr)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["product.msi"])
+                self.assertTrue(self.ended(signer), "the signer was ended")
+
+    @staticmethod
+    def ended(pid):
+        for _ in range(100):
+            try:
+                with open(f"/proc/{pid}/stat") as f:
+                    if f.read().rsplit(")", 1)[1].split()[0] == "Z":
+                        return True
+            except FileNotFoundError:
+                return True
+            time.sleep(0.05)
+        return False
+
     def test_a_failed_time_stamp_leaves_nothing(self):
         url, requests = self.time_stamp_service(lambda query: (500, b""))
-        r = self.build("--sign-cert", CERT_PEM, "--sign-key", KEY, "--timestamp-url", url)
+        unreachable = "http://127.0.0.1:9/tsa"
+        r = self.build("--sign-cert", CERT_PEM, "--sign-key", KEY, "--timestamp-url", url, "--timestamp-url", unreachable)
         self.assertEqual(requests, [("/tsa", "application/timestamp-query")])
         self.assertEqual(r.returncode, 1)
-        self.assertIn("signing with osslsigncode failed", r.stderr)
+        self.assertEqual(r.stderr, f"qarn-build: error: no time-stamp service answered (tried {url}, {unreachable}); "
+                                   "the installer was not written\n", "one message of the builder's own")
         self.assertEqual(sorted(os.listdir(self.dir)), ["product.msi"])
 
     def test_test_certificate_is_for_code_signing(self):
@@ -545,6 +790,9 @@ sys.exit(subprocess.run([{shutil.which("osslsigncode")!r}] + args).returncode)
         wrong = os.path.join(self.dir, "wrong.pass")
         with open(wrong, "w") as f:
             f.write("wrong")
+        encrypted_key = os.path.join(self.dir, "encrypted.key")
+        subprocess.run(["openssl", "pkey", "-in", KEY, "-aes256", "-passout", "pass:right", "-out", encrypted_key],
+                       check=True, capture_output=True)
         cases = [
             (["--sign-cert", CERT_PEM], "--sign-cert and --sign-key go together"),
             (["--sign-key", KEY], "--sign-cert and --sign-key go together"),
@@ -552,17 +800,35 @@ sys.exit(subprocess.run([{shutil.which("osslsigncode")!r}] + args).returncode)
             (["--sign-pkcs12", os.path.join(self.dir, "missing.p12")], "signing file not found"),
             (["--timestamp-url", "http://127.0.0.1:9/"], "need --sign-cert"),
             ([], "--cert is needed unless the installer is signed"),
-            (["--sign-pkcs12", p12, "--sign-password-file", wrong], "reading the certificate of"),
-            (["--cert", CERT, "--sign-pkcs12", p12, "--sign-password-file", wrong], "signing with osslsigncode failed"),
+            # A wrong password and an unreadable key: one message each, before anything is written.
+            (["--sign-pkcs12", p12, "--sign-password-file", wrong], f"wrong password for the PKCS#12 file {p12}"),
+            (["--cert", CERT, "--sign-pkcs12", p12, "--sign-password-file", wrong], "wrong password for the PKCS#12 file"),
+            (["--sign-pkcs12", p12], f"the PKCS#12 file {p12} needs a password: give --sign-password-file or set "
+                                     "QARN_SIGN_PASSWORD"),
+            (["--sign-pkcs12", self.pkg], f"cannot read the PKCS#12 file {self.pkg}"),
+            (["--sign-cert", CERT_PEM, "--sign-key", encrypted_key, "--sign-password-file", wrong],
+             f"wrong password for the signing key {encrypted_key}"),
+            (["--sign-cert", CERT_PEM, "--sign-key", encrypted_key], "needs a password"),
+            (["--sign-cert", CERT_PEM, "--sign-key", self.pkg], f"cannot read the signing key {self.pkg}: it is not a "
+                                                                 "PEM private key"),
+            (["--sign-cert", self.pkg, "--sign-key", KEY], f"no PEM certificate in {self.pkg}"),
+            (["--cert", CERT, "--sign-command", "signtool sign setup.exe"], "--sign-command must name the installer as {file}"),
+            (["--cert", CERT, "--sign-command", "sign {file}", "--timestamp-url", "http://127.0.0.1:9/"],
+             "--timestamp-url does not go with --sign-command"),
+            (["--cert", CERT, "--sign-command", "sign {file}", "--sign-pkcs12", p12], "either --sign-command or"),
+            (["--sign-command", "sign {file}"], "--cert is needed unless the installer is signed"),
         ]
-        env = dict(os.environ)
-        env.pop("QARN_SIGN_PASSWORD", None)
+        env = clean_env()
         for options, message in cases:
             with self.subTest(options=options):
                 r = self.build(*options, env=env)
                 self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
                 self.assertIn(message, r.stderr)
-                self.assertEqual(sorted(os.listdir(self.dir)), ["product.msi", "publisher.p12", "wrong.pass"])
+                self.assertEqual(len(r.stderr.splitlines()), 1, "one message: " + r.stderr)
+                for raw in ("BIO", "openssl", '"-t"', "Traceback"):
+                    self.assertNotIn(raw, r.stderr)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["encrypted.key", "product.msi", "publisher.p12",
+                                                                "wrong.pass"])
 
 
 if __name__ == "__main__":

@@ -45,7 +45,8 @@ def add_arguments(parser):
     parser.add_argument("--sign-password-file", metavar="FILE",
                         help=f"password of the key or PKCS#12 file (default: ${PASSWORD_VARIABLE})")
     parser.add_argument("--sign-command", metavar="'CMD ... {file}'",
-                        help="sign with this command instead of osslsigncode; {file} is the installer")
+                        help="sign with this command instead of osslsigncode; {file} is the installer "
+                             "(split into words like a shell, but run without one)")
     parser.add_argument("--timestamp-url", metavar="URL", action="append", default=[],
                         help="RFC 3161 time-stamping service (repeatable: tried in order)")
 
@@ -134,7 +135,7 @@ def check_key(signer):
         if status != 0:
             if "invalid password" in output.lower() or "mac verify" in output.lower():
                 raise wrong_password("PKCS#12 file", signer.pkcs12, signer.password)
-            raise SigningError(f"cannot read the PKCS#12 file {signer.pkcs12}: it is not a PKCS#12 file openssl can open")
+            raise SigningError(f"cannot read the PKCS#12 file {signer.pkcs12}: it is not a PKCS#12 file")
         return
     first_certificate_der(read_text(signer.cert, "signing certificate"), signer.cert)
     text = read_text(signer.key, "signing key")
@@ -170,10 +171,25 @@ def keep_mode(source, target):
     os.chmod(target, os.stat(source).st_mode & 0o7777)
 
 
+def command_line(template, path):
+    """The caller's signing command for PATH: split as a POSIX shell would (no shell runs it),
+    {file} replaced in each word; on Windows one command line, as CreateProcess takes it."""
+    if os.name == "nt":
+        return template.replace(FILE_PLACEHOLDER, subprocess.list2cmdline([path]))
+    try:
+        words = shlex.split(template)
+    except ValueError as e:
+        raise SigningError(f"--sign-command cannot be split into words ({e}): {template}")
+    return [word.replace(FILE_PLACEHOLDER, path) for word in words]
+
+
 def run_command(signer, path):
     """The caller's signer on PATH, in place; its output goes to the caller's terminal."""
-    quoted = shlex.quote(path) if os.name != "nt" else subprocess.list2cmdline([path])
-    status = subprocess.run(signer.command.replace(FILE_PLACEHOLDER, quoted), shell=True).returncode
+    cmd = command_line(signer.command, path)
+    try:
+        status = subprocess.run(cmd).returncode
+    except OSError as e:
+        raise SigningError(f"cannot run the signing command ({e.strerror}): {signer.command}")
     if status != 0:
         raise SigningError(f"the signing command failed with exit code {status}: {signer.command}")
     return path
