@@ -2,9 +2,6 @@
 """Payload benchmark (bench/run.sh): a 118 MiB package extracted and verified by the installer
 under Wine (`--silent --extract --path D`), measured in one run side by side with
   - an empty Wine process (the stub without payload, `--silent --version`): the baseline,
-  - the same installer with every section page-aligned in the file (file alignment 0x1000, the
-    layout before the kit's linker script put only .rsrc on a page; Wine maps .rsrc in place
-    either way instead of reading it in at load),
   - an uncompressed NSIS installer (`SetCompress off`, written here) extracting the same package,
   - a native copy and compare of the same bytes (cp + cmp).
 The cases alternate, several runs each; medians are printed. All files are in the page cache.
@@ -12,7 +9,6 @@ Then the overhead of the installer (its size minus the package bytes) beside NSI
 section, and the size of the stub without payload by section, by object and by function (from
 the map of a second link of the stub that keeps every function in a section of its own).
 Standard library only."""
-import json
 import os
 import re
 import shutil
@@ -46,9 +42,9 @@ def windows_path(path):
 
 def find_windows_build(build):
     for candidate in (os.path.join(build, "win"), build):
-        if os.path.isfile(os.path.join(candidate, "qarn-kit.json")):
+        if os.path.isfile(os.path.join(candidate, "QarnStub.exe")):
             return os.path.abspath(candidate)
-    sys.exit("bench: no Windows build with qarn-kit.json in %s or %s/win; build first" % (build, build))
+    sys.exit("bench: no Windows build with QarnStub.exe in %s or %s/win; build first" % (build, build))
 
 
 def check_run(cmd, **kwargs):
@@ -76,17 +72,7 @@ class Bench:
         with open(self.package, "wb") as f:
             for _ in range(PACKAGE_SIZE // MIB):
                 f.write(os.urandom(MIB))
-        # The kit puts only .rsrc on a page of the file; the same installer with every section
-        # page-aligned (file alignment 0x1000) shows what the tighter layout costs, if anything.
-        kit = os.path.join(self.win, "qarn-kit.json")
-        self.installer = self.build_installer(kit, "setup.exe")
-        with open(kit) as f:
-            paged = json.load(f)
-        paged["file_alignment"] = "0x1000"
-        paged_kit = os.path.join(self.work, "qarn-kit-paged.json")
-        with open(paged_kit, "w") as f:
-            json.dump(paged, f)
-        self.aligned_installer = self.build_installer(paged_kit, "setup-aligned.exe")
+        self.installer = self.build_installer("setup.exe")
         self.nsis_installer = None
         if shutil.which("makensis"):
             with open(os.path.join(self.work, "bench.nsi"), "w") as f:
@@ -108,9 +94,10 @@ class Bench:
         subprocess.run(["wineserver", "-w"], **quiet)
         subprocess.run(["wineserver", "-p"], check=True, **quiet)
 
-    def build_installer(self, kit, name):
+    def build_installer(self, name):
         output = os.path.join(self.work, name)
-        check_run([sys.executable, os.path.join(self.root, "tools", "qarn-build", "qarn-build.py"), "--kit", kit,
+        check_run([sys.executable, os.path.join(self.root, "tools", "qarn-build", "qarn-build.py"),
+                   "--stub", os.path.join(self.win, "QarnStub.exe"),
                    "--output", output, "--cert", os.path.join(self.win, "certs", "test-publisher.der"),
                    "--version", "1.0.0.1", "--package", "any:%s" % self.package])
         return output
@@ -146,11 +133,9 @@ class Bench:
         found.append(("empty Wine process (stub --silent --version)", lambda: None,
                       self.wine_case(stub, ["--silent", "--version"]), None))
         # Loading alone: the same installers, asked for their version only.
-        for label, exe in (("installer --version (only .rsrc page-aligned)", self.installer),
-                           ("installer --version (all page-aligned, 0x1000)", self.aligned_installer)):
+        for label, exe in (("installer --version (only .rsrc page-aligned)", self.installer),):
             found.append((label, lambda: None, self.wine_case(exe, ["--silent", "--version"]), None))
-        for label, exe, tag in (("installer --extract (only .rsrc page-aligned)", self.installer, "qarn"),
-                                ("installer --extract (all page-aligned, 0x1000)", self.aligned_installer, "aligned")):
+        for label, exe, tag in (("installer --extract (only .rsrc page-aligned)", self.installer, "qarn"),):
             out = os.path.join(self.work, "out-" + tag)
             found.append((label, lambda tag=tag: self.out_dir(tag),
                           self.wine_case(exe, ["--silent", "--extract", "--path", windows_path(out)]),
@@ -397,8 +382,7 @@ def report_stub(win):
 def report_overhead(bench):
     """Installer size minus the package bytes, ours beside NSIS's, and where ours lies."""
     print("\n== overhead: installer size minus the %d package bytes ==" % PACKAGE_SIZE)
-    rows = [("ours (only .rsrc page-aligned)", bench.installer),
-            ("ours, all sections page-aligned (0x1000)", bench.aligned_installer)]
+    rows = [("ours (only .rsrc page-aligned)", bench.installer)]
     if bench.nsis_installer:
         rows.append(("NSIS (SetCompress off)", bench.nsis_installer))
     for label, exe in rows:
@@ -420,7 +404,7 @@ def report_overhead(bench):
 
 def report_image_layout(bench):
     print("\n== how the installer image lies in the file (Wine maps a section only when its file offset is page-aligned) ==")
-    for exe in (bench.installer, bench.aligned_installer):
+    for exe in (bench.installer,):
         size, alignment, _, _ = pe_sections(exe)
         with open(exe, "rb") as f:
             data = f.read(4096)

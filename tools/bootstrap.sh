@@ -10,7 +10,7 @@ packages=(
   wine wine32 wine64
   msitools wixl
   xvfb xauth
-  openssl osslsigncode python3
+  openssl osslsigncode python3 python3-pefile
   nsis
 )
 

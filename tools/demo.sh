@@ -9,7 +9,7 @@
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
-if [ -f "$build/win/qarn-kit.json" ]; then win="$build/win"; else win="$build"; fi
+if [ -f "$build/win/QarnStub.exe" ]; then win="$build/win"; else win="$build"; fi
 win=$(cd "$win" && pwd)
 installer="$win/samples/QuarnellSampleSetup.exe"
 [ -f "$installer" ] || { echo "demo: $installer is missing; run 'make build' first" >&2; exit 1; }
