@@ -1,12 +1,37 @@
 #!/usr/bin/env python3
-"""The builder's time and peak memory for generated payloads, unsigned and signed with the test
-certificate. Peak memory is that of the largest process of the build (the linker, as a rule).
-Prints figures, judges nothing. Usage: builder_bench.py BUILD_DIR [MiB ...] (default 256 512)."""
+"""The builder's time and peak memory beside makensis storing the same file (`SetCompress off`),
+in one run, for generated payloads (default 256 MiB and 1 GiB); the signed build's as well; and
+the installer's overhead (its size minus the package bytes) for a 1 MiB package beside NSIS's.
+The cases alternate, BENCH_RUNS runs each (default 3), after one unmeasured round that puts every
+input in the page cache; the medians are printed. Peak memory is that of the largest process of
+a case (for the signed build that is osslsigncode). Prints figures and the goals; judges nothing.
+Usage: builder_bench.py BUILD_DIR [MiB ...]."""
 
 import os
+import shutil
+import statistics
 import sys
 import tempfile
 import time
+
+MIB = 1024 * 1024
+RUNS = int(os.environ.get("BENCH_RUNS", "3"))
+PEAK_GOAL_MIB = 64
+TIME_GOAL = 1.2
+OVERHEAD_PACKAGE = 1 * MIB
+OVERHEAD_GOAL = 69632
+
+NSIS_SCRIPT = """Name "Quarnell builder benchmark"
+OutFile "{output}"
+SetCompress off
+SilentInstall silent
+RequestExecutionLevel user
+InstallDir "$TEMP\\qarn-nsis-bench"
+Section
+  SetOutPath "$INSTDIR"
+  File "{package}"
+SectionEnd
+"""
 
 
 def run_measured(cmd):
@@ -18,36 +43,103 @@ def run_measured(cmd):
     return os.waitstatus_to_exitcode(status), time.monotonic() - start, usage.ru_maxrss / 1024
 
 
+class Cases:
+    def __init__(self, win, work):
+        root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+        self.builder = [sys.executable, os.path.join(root, "tools", "qarn-build", "qarn-build.py"),
+                        "--stub", os.path.join(win, "QarnStub.exe"), "--version", "1.0.0.0"]
+        self.certs = os.path.join(win, "certs")
+        self.work = work
+        self.makensis = shutil.which("makensis")
+
+    def ours(self, package, output, signed=False):
+        cmd = self.builder + ["--output", output, "--package", "any:" + package]
+        if signed:
+            cmd += ["--sign-cert", os.path.join(self.certs, "test-publisher.pem"),
+                    "--sign-key", os.path.join(self.certs, "test-publisher.key")]
+        else:
+            cmd += ["--cert", os.path.join(self.certs, "test-publisher.der")]
+        return cmd
+
+    def nsis(self, package, output):
+        script = os.path.join(self.work, "bench.nsi")
+        with open(script, "w") as f:
+            f.write(NSIS_SCRIPT.format(output=output, package=package))
+        return [self.makensis, "-V1", script]
+
+
+def generate(path, size):
+    with open(path, "wb") as f:
+        for _ in range(size // MIB):
+            f.write(os.urandom(MIB))
+        f.write(os.urandom(size % MIB))
+
+
+def measure(cases, package):
+    """{label: (median seconds, median peak MiB)} of the builder, signed and not, and makensis."""
+    runs = [("qarn-build", cases.ours(package, os.path.join(cases.work, "setup.exe"))),
+            ("qarn-build, signed", cases.ours(package, os.path.join(cases.work, "signed.exe"), signed=True))]
+    if cases.makensis:
+        runs.append(("makensis SetCompress off", cases.nsis(package, os.path.join(cases.work, "nsis.exe"))))
+    figures = {label: [] for label, _ in runs}
+    for round_ in range(RUNS + 1):
+        for label, cmd in runs:
+            status, seconds, peak = run_measured(cmd)
+            if status != 0:
+                raise SystemExit("bench: %s failed (%s)" % (label, " ".join(cmd)))
+            if round_:
+                figures[label].append((seconds, peak))
+    for name in ("setup.exe", "signed.exe", "nsis.exe"):
+        path = os.path.join(cases.work, name)
+        if os.path.exists(path):
+            os.remove(path)
+    return {label: (statistics.median(s for s, _ in f), statistics.median(p for _, p in f))
+            for label, f in figures.items()}
+
+
+def report_overhead(cases):
+    package = os.path.join(cases.work, "overhead.msi")
+    generate(package, OVERHEAD_PACKAGE)
+    ours = os.path.join(cases.work, "overhead-setup.exe")
+    if run_measured(cases.ours(package, ours))[0] != 0:
+        raise SystemExit("bench: the builder failed on the overhead package")
+    overhead = os.path.getsize(ours) - OVERHEAD_PACKAGE
+    print("\n== overhead for a %d-byte package: installer size minus the package ==" % OVERHEAD_PACKAGE)
+    print("  %-28s %8d bytes   goal at most %d: %s" % ("qarn-build", overhead, OVERHEAD_GOAL,
+                                                        "met" if overhead <= OVERHEAD_GOAL else "NOT met"))
+    if cases.makensis:
+        nsis = os.path.join(cases.work, "overhead-nsis.exe")
+        if run_measured(cases.nsis(package, nsis))[0] == 0:
+            print("  %-28s %8d bytes" % ("makensis SetCompress off", os.path.getsize(nsis) - OVERHEAD_PACKAGE))
+
+
 def main(argv):
     build = os.path.abspath(argv[1] if len(argv) > 1 else "build")
     win = os.path.join(build, "win") if os.path.isdir(os.path.join(build, "win")) else build
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    builder = os.path.join(root, "tools", "qarn-build", "qarn-build.py")
-    certs = os.path.join(win, "certs")
-    sizes = [int(a) for a in argv[2:]] or [256, 512]
-    print("== builder: time and peak memory ==")
-    print("%10s %-9s %9s %12s" % ("payload", "signed", "seconds", "peak MiB"))
+    sizes = [int(a) for a in argv[2:]] or [256, 1024]
     with tempfile.TemporaryDirectory(prefix="qarn-builder-bench-") as work:
-        package = os.path.join(work, "bench.msi")
+        cases = Cases(win, work)
+        if not cases.makensis:
+            print("bench: makensis not found (package nsis): no comparison")
+        print("== builder: time and peak memory (median of %d runs) ==" % RUNS)
+        print("%10s %-26s %9s %10s" % ("payload", "", "seconds", "peak MiB"))
         for mib in sizes:
-            with open(package, "wb") as f:
-                for _ in range(mib):
-                    f.write(os.urandom(1024 * 1024))
-            for signed in (False, True):
-                output = os.path.join(work, "setup.exe")
-                cmd = [sys.executable, builder, "--kit", os.path.join(win, "qarn-kit.json"), "--output", output,
-                       "--version", "1.0.0.0", "--package", "any:" + package]
-                if signed:
-                    cmd += ["--sign-cert", os.path.join(certs, "test-publisher.pem"),
-                            "--sign-key", os.path.join(certs, "test-publisher.key")]
-                else:
-                    cmd += ["--cert", os.path.join(certs, "test-publisher.der")]
-                status, seconds, peak = run_measured(cmd)
-                if status != 0:
-                    raise SystemExit("the builder failed on %d MiB" % mib)
-                print("%6d MiB %-9s %9.1f %12.0f" % (mib, "yes" if signed else "no", seconds, peak))
-                os.remove(output)
+            package = os.path.join(work, "bench.msi")
+            generate(package, mib * MIB)
+            figures = measure(cases, package)
+            for label, (seconds, peak) in figures.items():
+                print("%6d MiB %-26s %9.2f %10.0f" % (mib, label, seconds, peak))
+            ours_s, ours_peak = figures["qarn-build"]
+            verdict = "peak %s %d MiB" % ("<=" if ours_peak <= PEAK_GOAL_MIB else ">", PEAK_GOAL_MIB)
+            if "makensis SetCompress off" in figures:
+                ratio = ours_s / figures["makensis SetCompress off"][0]
+                verdict += ", time %.2f x makensis (goal at most %.1f: %s)" % (ratio, TIME_GOAL,
+                                                                             "met" if ratio <= TIME_GOAL else "NOT met")
+            print("%10s goal: %s" % ("", verdict))
+            os.remove(package)
+        report_overhead(cases)
+    return 0
 
 
 if __name__ == "__main__":
-    main(sys.argv)
+    sys.exit(main(sys.argv))

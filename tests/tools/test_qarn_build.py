@@ -593,7 +593,7 @@ sys.exit(subprocess.run([{shutil.which("osslsigncode")!r}] + args, input=passwor
         self.assertIn("MISMATCH", verdict.stdout)
 
     def test_sample_installer_is_signed_through_cmake(self):
-        # qarn_add_installer() with SIGN_CERT and SIGN_KEY and no CERT.
+        # quarnell_add_installer() with SIGN_CERT and SIGN_KEY and no CERT.
         sample = os.environ["QARN_SAMPLE_INSTALLER"]
         verdict = verify(sample)
         self.assertEqual(verdict.returncode, 0, verdict.stdout + verdict.stderr)
