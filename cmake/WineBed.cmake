@@ -69,6 +69,7 @@ qarn_winebed_program(bedecho WINDOWED SOURCES ${PROJECT_SOURCE_DIR}/tests/win/wi
 qarn_winebed_program(boxdemo WINDOWED SOURCES ${PROJECT_SOURCE_DIR}/tests/win/winebed/boxdemo.c LIBS user32)
 qarn_winebed_program(aclprobe SOURCES ${PROJECT_SOURCE_DIR}/tests/win/winebed/aclprobe.c LIBS advapi32)
 qarn_winebed_program(nostdio SOURCES ${PROJECT_SOURCE_DIR}/tests/win/winebed/nostdio.c)
+qarn_winebed_program(resedit SOURCES ${PROJECT_SOURCE_DIR}/tests/win/winebed/resedit.c)
 
 # Loaded by the probe into the process that shows a message box; exports undecorated names.
 add_library(winbedhook SHARED ${PROJECT_SOURCE_DIR}/tools/winebed/winbedhook.c)
