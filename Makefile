@@ -2,8 +2,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PYTHON3 ?= $(shell command -v /usr/bin/python3 || command -v python3)
 
-.PHONY: all bootstrap configure build test demo bench fuzz clean
+.PHONY: all bootstrap configure build test demo bench dist fuzz clean
 
 all: build
 
@@ -27,6 +28,11 @@ demo: build
 
 bench: build
 	bash bench/run.sh $(BUILD)
+
+# The builder with the finished stub for release engineers: a versioned archive and a wheel in
+# $(BUILD)/dist (tools/make-dist.py).
+dist: build
+	$(PYTHON3) tools/make-dist.py $(BUILD)/win $(BUILD)/dist
 
 # Every target at once; FUZZ_RUNS=N stops each after N executions, FUZZ_FORKS=N gives each N workers.
 FUZZ_SECONDS ?= 60

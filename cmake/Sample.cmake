@@ -4,6 +4,6 @@ set(QARN_SAMPLE_INSTALLER ${CMAKE_BINARY_DIR}/samples/QuarnellSampleSetup.exe)
 quarnell_add_installer(qarn-sample-installer
   OUTPUT ${QARN_SAMPLE_INSTALLER}
   SIGN_CERT ${QARN_TEST_CERT_PEM} SIGN_KEY ${QARN_TEST_KEY}
-  VERSION ${QARN_VERSION_MAJOR}.${QARN_VERSION_MINOR}.${QARN_VERSION_BUILD}.${QARN_VERSION_REVISION}
+  VERSION ${QARN_VERSION}
   PRODUCT "Quarnell Sample" COMPANY "Quarnell"
   PACKAGES any:${CMAKE_BINARY_DIR}/samples/QuarnellSample.msi)

@@ -10,7 +10,7 @@ packages=(
   wine wine32 wine64
   msitools wixl
   xvfb xauth
-  openssl osslsigncode python3 python3-pefile
+  openssl osslsigncode python3 python3-pefile python3-pip python3-setuptools python3-wheel python3-venv
   nsis
 )
 

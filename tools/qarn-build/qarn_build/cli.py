@@ -12,9 +12,10 @@ needed; signing runs osslsigncode or a command of the caller's.
 
 import argparse
 import os
+import struct
 import sys
 
-from . import icons, image_writer, outputs, package_checks, payload, pe_image, resource_tree, signing, version_info
+from . import icons, image_writer, outputs, package_checks, payload, pe_image, resource_tree, signing, stub, version_info
 from .resource_tree import FileData, Resource
 
 ARCHITECTURES = {"any": 1, "x86": 2, "x64": 3}
@@ -164,15 +165,11 @@ def read_stub(path):
                                                        " (give --stub, or install the builder with its stub)"))
     data = read_file(path, "stub")
     try:
-        image = pe_image.Image(data)
-        layout = pe_image.Layout(image)
-        directory_rva, directory_size = image.directory(pe_image.DIRECTORY_RESOURCE)
-        section = layout.old_resources
-        start = directory_rva - section.virtual_address
-        kept = resource_tree.read_tree(section.raw[start:start + directory_size], directory_rva)
-    except (pe_image.ImageError, resource_tree.TreeError, ValueError) as e:
+        return stub.read_stub(data)
+    except (pe_image.ImageError, resource_tree.TreeError) as e:
         raise BuildError(f"the stub {path} cannot be used: {e}")
-    return image, layout, kept
+    except struct.error:
+        raise BuildError(f"the stub {path} cannot be used: its headers are damaged")
 
 
 def payload_resources(packages, cert, faults):

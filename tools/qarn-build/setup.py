@@ -1,0 +1,59 @@
+"""The builder as a Python distribution: the package qarn_build with the finished stub
+QarnStub.exe as package data, and the command qarn-build.
+
+The stub is the one already in qarn_build/ (an unpacked archive, a staged copy), else the one
+QARN_STUB names, else this source tree's build (build/win/QarnStub.exe). The distribution's
+version is the product version the stub carries in its VERSIONINFO."""
+
+import os
+import shutil
+import sys
+
+from setuptools import setup
+from setuptools.command.build_py import build_py
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from qarn_build import stub  # noqa: E402
+
+PACKAGED_STUB = os.path.join(HERE, "qarn_build", "QarnStub.exe")
+
+
+def stub_version(path):
+    with open(path, "rb") as f:
+        version = stub.product_version(stub.read_stub(f.read())[2])
+    if not version:
+        sys.exit(f"qarn-build: the stub {path} carries no version")
+    return version
+
+
+def find_stub():
+    candidates = [PACKAGED_STUB, os.environ.get("QARN_STUB"),
+                  os.path.join(HERE, "..", "..", "build", "win", "QarnStub.exe")]
+    for candidate in candidates:
+        if candidate and os.path.isfile(candidate):
+            return os.path.abspath(candidate)
+    sys.exit("qarn-build: no finished stub to package: build it first (make build), or name it in QARN_STUB")
+
+
+class BuildWithStub(build_py):
+    """The package as it is, with the stub copied in."""
+
+    def run(self):
+        super().run()
+        target = os.path.join(self.build_lib, "qarn_build", "QarnStub.exe")
+        if os.path.abspath(find_stub()) != os.path.abspath(target):
+            shutil.copyfile(find_stub(), target)
+
+
+setup(
+    name="qarn-build",
+    version=stub_version(find_stub()),
+    description="Builds Quarnell installers from the finished stub, packages, a certificate and a version",
+    python_requires=">=3.8",
+    packages=["qarn_build"],
+    package_data={"qarn_build": ["QarnStub.exe"]},
+    entry_points={"console_scripts": ["qarn-build = qarn_build.cli:main"]},
+    cmdclass={"build_py": BuildWithStub},
+)
