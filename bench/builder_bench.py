@@ -14,25 +14,14 @@ import sys
 import tempfile
 import time
 
+from payload_bench import NSIS_SCRIPT
+
 MIB = 1024 * 1024
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
 PEAK_GOAL_MIB = 64
 TIME_GOAL = 1.2
 OVERHEAD_PACKAGE = 1 * MIB
 OVERHEAD_GOAL = 69632
-
-NSIS_SCRIPT = """Name "Quarnell builder benchmark"
-OutFile "{output}"
-SetCompress off
-SilentInstall silent
-RequestExecutionLevel user
-InstallDir "$TEMP\\qarn-nsis-bench"
-Section
-  SetOutPath "$INSTDIR"
-  File "{package}"
-SectionEnd
-"""
-
 
 def run_measured(cmd):
     """(exit status, seconds, peak resident MiB of the command and everything it waited for)."""

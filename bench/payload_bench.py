@@ -23,15 +23,16 @@ PACKAGE_SIZE = 118 * MIB
 RUNS = int(os.environ.get("BENCH_RUNS", "5"))
 OVERHEAD_LIMIT = 68 * 1024
 
+# An uncompressed NSIS installer of one file (builder_bench.py writes the same one).
 NSIS_SCRIPT = """Name "Quarnell benchmark"
-OutFile "nsis-bench.exe"
+OutFile "{output}"
 SetCompress off
 SilentInstall silent
 RequestExecutionLevel user
 InstallDir "$TEMP\\qarn-nsis-bench"
 Section
   SetOutPath "$INSTDIR"
-  File "bench.cab"
+  File "{package}"
 SectionEnd
 """
 
@@ -76,7 +77,7 @@ class Bench:
         self.nsis_installer = None
         if shutil.which("makensis"):
             with open(os.path.join(self.work, "bench.nsi"), "w") as f:
-                f.write(NSIS_SCRIPT)
+                f.write(NSIS_SCRIPT.format(output="nsis-bench.exe", package="bench.cab"))
             check_run(["makensis", "-V1", "bench.nsi"], cwd=self.work)
             self.nsis_installer = os.path.join(self.work, "nsis-bench.exe")
         else:
