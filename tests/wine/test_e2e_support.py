@@ -74,11 +74,11 @@ def build_shared_installers(cfg: winebed.Config) -> None:
     directory = shared_dir(cfg)
     shutil.rmtree(directory, ignore_errors=True)
     os.makedirs(directory)
-    kit = os.path.join(cfg.build_dir, "qarn-kit.json")
+    stub = os.path.join(cfg.build_dir, "QarnStub.exe")
     cert = os.path.join(cfg.build_dir, "certs", "test-publisher.der")
     for name, wxs in SHARED_INSTALLERS.items():
         msi = build_package(wxs, os.path.join(directory, Path(wxs).stem + ".msi"))
-        build_installer(kit, os.path.join(directory, name), ["any:" + msi], ["--cert", cert])
+        build_installer(stub, os.path.join(directory, name), ["any:" + msi], ["--cert", cert])
 
 
 def temp_env(directory: str):
