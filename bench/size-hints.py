@@ -2,7 +2,8 @@
 """What each size hint buys (bench/run.sh): every RT_SIZE_HINT_NOINLINE(Name) in the runtime and
 the installer is turned off in turn (-DRT_SIZE_HINT_OFF_Name=1). The units that name the
 function are compiled again with the product's own command, put into copies of the product's
-archives, and an installer is built from them with the builder (a 64 KiB package); its image
+archives, the stub is linked from them with the product's own link command, and an installer is
+built from that stub with the builder (a 64 KiB package); its image
 (the sections without the resources and the zero-filled data) and its overhead are set beside
 the installer built from the unchanged archives. A hint whose "buys" column is not positive
 no longer pays and should go. Prints figures, judges nothing.
@@ -28,9 +29,9 @@ ARCHIVES = {"qarnrt.dir": "libqarnrt.a", "qarnnocrt.dir": "libqarnnocrt.a", "qar
 
 def find_windows_build(build):
     for candidate in (os.path.join(build, "win"), build):
-        if os.path.isfile(os.path.join(candidate, "qarn-kit.json")):
+        if os.path.isfile(os.path.join(candidate, "QarnStub.exe")):
             return os.path.abspath(candidate)
-    sys.exit("size-hints: no Windows build with qarn-kit.json in %s or %s/win; build first" % (build, build))
+    sys.exit("size-hints: no Windows build with QarnStub.exe in %s or %s/win; build first" % (build, build))
 
 
 def sources():
@@ -60,8 +61,7 @@ class Bench:
     def __init__(self, build):
         self.win = find_windows_build(build)
         self.work = tempfile.mkdtemp(prefix="qarn-size-hints-")
-        with open(os.path.join(self.win, "qarn-kit.json")) as f:
-            self.kit = json.load(f)
+        self.link = self.link_command()
         with open(os.path.join(self.win, "compile_commands.json")) as f:
             self.commands = {}
             for entry in json.load(f):
@@ -72,9 +72,16 @@ class Bench:
         self.package = os.path.join(self.work, "package.cab")
         with open(self.package, "wb") as f:
             f.write(os.urandom(PACKAGE_SIZE))
-        self.ar = self.kit["cxx"].replace("g++-posix", "ar").replace("g++", "ar")
+        self.ar = self.link[0].replace("g++-posix", "ar").replace("g++", "ar")
         if not shutil.which(self.ar):
             self.ar = "i686-w64-mingw32-ar"
+
+    def link_command(self):
+        """The words of the build's own link of QarnStub.exe (run in the Windows build directory)."""
+        done = subprocess.run(["ninja", "-C", self.win, "-t", "commands", "QarnStub.exe"], check=True,
+                              stdout=subprocess.PIPE, text=True)
+        line = [line for line in done.stdout.splitlines() if " -o QarnStub.exe " in line][-1]
+        return shlex.split(line.removeprefix(": && ").removesuffix(" && :"))
 
     def units(self, names, texts):
         """The units to compile again: each that defines or, for a hint in a header, calls one."""
@@ -82,16 +89,16 @@ class Bench:
         return sorted(u for u in self.commands if any(w.search(texts.get(u, "")) for w in words))
 
     def installer(self, tag, archives):
-        """Builds an installer from the given archive paths; returns (image bytes, overhead)."""
-        kit = dict(self.kit)
-        kit["stub_archive"] = archives.get("libqarnstub.a", kit["stub_archive"])
-        kit["archives"] = [archives.get(os.path.basename(a), a) for a in kit["archives"]]
-        kit_file = os.path.join(self.work, "kit-%s.json" % tag)
-        with open(kit_file, "w") as f:
-            json.dump(kit, f)
+        """Builds an installer from a stub linked with the given archive paths; returns (image
+        bytes, overhead)."""
+        stub = os.path.join(self.work, "stub-%s.exe" % tag)
+        words = [archives.get(w, w) for w in self.link]
+        words[words.index("-o") + 1] = stub
+        words = [w for w in words if not w.startswith(("-Wl,-Map,", "-Wl,--out-implib,"))]
+        subprocess.run(words, cwd=self.win, check=True)
         exe = os.path.join(self.work, "setup-%s.exe" % tag)
         done = subprocess.run([sys.executable, os.path.join(ROOT, "tools", "qarn-build", "qarn-build.py"),
-                               "--kit", kit_file, "--output", exe, "--cert",
+                               "--stub", stub, "--output", exe, "--cert",
                                os.path.join(self.win, "certs", "test-publisher.der"), "--version", "1.0.0.1",
                                "--package", "any:%s" % self.package],
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
