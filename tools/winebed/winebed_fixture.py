@@ -221,7 +221,7 @@ def setup(cfg: Config) -> int:
         return 1
     for warning in warnings:
         _log("warning: " + warning)
-    _log("%d prefix pairs ready in %.1fs (pair 0 shared, 1 to %d leased) in %s"
+    _log("%d prefix pairs ready in %.1fs (pair 0 shared, %d to lease) in %s"
          % (len(cfg.all_pairs), time.monotonic() - started, cfg.leased_pairs, cfg.run_dir))
     return 0
 
