@@ -367,6 +367,14 @@ class BuilderTest(unittest.TestCase):
                 self.assertNotIn("Traceback", r.stderr)
                 self.assertFalse(os.path.exists(self.out))
 
+    def test_an_output_that_cannot_be_written(self):
+        os.mkdir(self.out)  # a directory in the output's place: the last rename fails
+        r = build(*self.common(), "--package", f"any:{self.pkg}")
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(f"cannot write the installer {self.out}: Is a directory", r.stderr)
+        self.assertNotIn("Traceback", r.stderr)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["product.msi", "setup.exe"], "no partial output left")
+
     def test_a_failed_build_keeps_the_older_installer(self):
         with open(self.out, "wb") as f:
             f.write(b"older installer")
@@ -595,6 +603,7 @@ sys.exit(subprocess.run([{shutil.which("osslsigncode")!r}] + args, input=passwor
     def test_sample_installer_is_signed_through_cmake(self):
         # quarnell_add_installer() with SIGN_CERT and SIGN_KEY and no CERT.
         sample = os.environ["QARN_SAMPLE_INSTALLER"]
+        check_installer(sample)
         verdict = verify(sample)
         self.assertEqual(verdict.returncode, 0, verdict.stdout + verdict.stderr)
         with open(sample, "rb") as f, open(CERT, "rb") as c:
@@ -732,9 +741,9 @@ sys.exit(subprocess.run([{shutil.which("osslsigncode")!r}] + args, input=passwor
         self.assertEqual(sorted(os.listdir(self.dir)), ["product.msi"])
 
     def test_a_stopped_build_leaves_nothing_behind(self):
-        """SIGTERM, SIGINT and SIGHUP while the signer runs: the builder ends the signer,
-        removes every partial output and reports the signal."""
-        for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        """SIGTERM, SIGINT, SIGHUP and the other signals it can catch, while the signer runs: the
+        builder ends the signer, removes every partial output and reports the signal."""
+        for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1):
             with self.subTest(signal=signal_number):
                 marker_dir = tempfile.TemporaryDirectory()
                 self.addCleanup(marker_dir.cleanup)

@@ -234,14 +234,16 @@ def build(args, environ):
     # The installer is written under temporary names beside the output and renamed at the end,
     # so a failed or stopped build leaves neither an installer nor half of one (and an older
     # one stays).
-    with outputs.PartialFiles(outdir, output_name) as partials:
-        unsigned, fd = partials.create()
-        try:
+    try:
+        with outputs.PartialFiles(outdir, output_name) as partials:
+            unsigned, fd = partials.create()
             image_writer.write_image(fd, image, layout, plan, time_stamp)
-        except resource_tree.TreeError as e:
-            raise BuildError(str(e))
-        final = signing.sign(signer, unsigned, partials, args.product, time_stamp) if signer else unsigned
-        partials.publish(final, output)
+            final = signing.sign(signer, unsigned, partials, args.product, time_stamp) if signer else unsigned
+            partials.publish(final, output)
+    except resource_tree.TreeError as e:
+        raise BuildError(str(e))
+    except OSError as e:
+        raise BuildError(f"cannot write the installer {output}: {e.strerror or e}")
     return output
 
 

@@ -1,6 +1,6 @@
 """The builder's partial outputs: files beside the output under fresh names, of which at most
 one becomes the output (renamed over it at the end) and every other is removed, also when the
-builder is stopped by SIGTERM, SIGINT or SIGHUP. A stopped builder ends its child processes
+builder is stopped by SIGTERM, SIGINT, SIGHUP or another signal it can catch. A stopped builder ends its child processes
 too (subprocess.run kills the child it waits for when the wait is interrupted)."""
 
 import contextlib
@@ -8,8 +8,11 @@ import os
 import secrets
 import signal
 
-# The signals a build is stopped by; SIGHUP does not exist on Windows.
-STOP_SIGNALS = [getattr(signal, name) for name in ("SIGTERM", "SIGINT", "SIGHUP") if hasattr(signal, name)]
+# The signals that end a process unless it catches them: each stops a build cleanly. Windows
+# has only SIGTERM and SIGINT of them.
+STOP_SIGNALS = [getattr(signal, name) for name in ("SIGTERM", "SIGINT", "SIGHUP", "SIGQUIT", "SIGUSR1", "SIGUSR2",
+                                                   "SIGALRM", "SIGVTALRM", "SIGPROF", "SIGXCPU", "SIGXFSZ")
+                if hasattr(signal, name)]
 
 
 class Stopped(BaseException):
