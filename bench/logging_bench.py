@@ -43,9 +43,9 @@ def bench_config(build):
 def main():
     cfg, work = bench_config(os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build"))
     print("== --logging: a silent install of one small package under Wine (%d runs each) ==" % RUNS, flush=True)
-    kit = os.path.join(cfg.build_dir, "qarn-kit.json")
+    stub = os.path.join(cfg.build_dir, "QarnStub.exe")
     PRODUCT.msi = e2e.build_package("e2e-product.wxs", os.path.join(work, "bench.msi"), PRODUCT.defines)
-    setup_exe = e2e.build_installer(kit, os.path.join(work, "setup.exe"), ["any:" + PRODUCT.msi],
+    setup_exe = e2e.build_installer(stub, os.path.join(work, "setup.exe"), ["any:" + PRODUCT.msi],
                                     ["--cert", os.path.join(cfg.build_dir, "certs", "test-publisher.der")])
     if winebed_fixture.setup(cfg) != 0:
         sys.exit("bench: the Wine prefixes did not start")
