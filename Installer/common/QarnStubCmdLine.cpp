@@ -80,7 +80,7 @@ namespace {
 constexpr char g_szWhiteSpace[] = " \t\n\r";
 constexpr char g_szReinstall[] = "REINSTALLMODE=vomus REINSTALL=ALL";
 
-int OutOfMsiParamSpace()
+QarnExitCode OutOfMsiParamSpace()
 {
     return ShowSyntaxError("Out of space for MSI parameters and properties");
 }
@@ -144,7 +144,7 @@ void WriteQuotedValue(char *pszDst, const char *pszValue, bool fQuote)
 }
 
 /* --msi-prop NAME VALUE: NAME=VALUE, the value quoted as the Windows Installer expects it. */
-int AddMsiProperty(QarnStubSettings *pSettings, RTOPTSTATE *pState, RTOPTUNION *pValue)
+QarnExitCode AddMsiProperty(QarnStubSettings *pSettings, RTOPTSTATE *pState, RTOPTUNION *pValue)
 {
     const char *pszName = pValue->psz;
     if (RTStrFindAnyOf(pszName, g_szWhiteSpace))
@@ -169,7 +169,7 @@ int AddMsiProperty(QarnStubSettings *pSettings, RTOPTSTATE *pState, RTOPTUNION *
 }
 
 /* --path and --msi-log-file: the absolute form of the value; an empty value clears it. */
-int SetPathSetting(char *pszSetting, const char *pszValue, const char *pszTooLongFormat)
+QarnExitCode SetPathSetting(char *pszSetting, const char *pszValue, const char *pszTooLongFormat)
 {
     if (!*pszValue)
     {
@@ -184,22 +184,22 @@ int SetPathSetting(char *pszSetting, const char *pszValue, const char *pszTooLon
 
 /* A command-line error with the hint that points to the help: pszFirstLine formatted with
    the arguments that follow it, then the hint on lines of its own. */
-int ShowParseError(const char *pszFirstLine, ...)
+QarnExitCode ShowParseError(const char *pszFirstLine, ...)
 {
     va_list va;
     va_start(va, pszFirstLine);
-    int rc = ShowSyntaxError("%N\n"
-                             "Please refer to the command line help by specifying \"-?\"\n"
-                             "to get more information.", pszFirstLine, &va);
+    QarnExitCode rcExit = ShowSyntaxError("%N\n"
+                                          "Please refer to the command line help by specifying \"-?\"\n"
+                                          "to get more information.", pszFirstLine, &va);
     va_end(va);
-    return rc;
+    return rcExit;
 }
 
 RT_SIZE_HINT_NOINLINE(ReportParseError)
-int ReportParseError(int rc, const RTOPTUNION *pValue)
+QarnExitCode ReportParseError(int rc, const RTOPTUNION *pValue)
 {
     if (g_fQarnSilent)
-        return RTGetOptReportError(rc, pValue);
+        return (QarnExitCode)RTGetOptReportError(rc, pValue);
     if (rc == RTERR_ARG_UNKNOWN_OPTION)
         return ShowParseError("Unknown option \"%s\"", pValue->psz);
     return ShowParseError("Parameter parsing error: %Rrc", rc);
@@ -207,8 +207,8 @@ int ReportParseError(int rc, const RTOPTUNION *pValue)
 
 /* Acts on one result of the parser: QARN_CMDLINE_CONTINUE or the exit code. */
 RT_SIZE_HINT_NOINLINE(HandleOption)
-int HandleOption(int ch, QarnStubSettings *pSettings, RTOPTSTATE *pState, RTOPTUNION *pValue,
-                 const char *pszProgram, const QarnVersionInfo *pVersion)
+QarnExitCode HandleOption(int ch, QarnStubSettings *pSettings, RTOPTSTATE *pState, RTOPTUNION *pValue,
+                          const char *pszProgram, const QarnVersionInfo *pVersion)
 {
     switch (ch)
     {
@@ -265,12 +265,12 @@ int HandleOption(int ch, QarnStubSettings *pSettings, RTOPTSTATE *pState, RTOPTU
         case 'V':
             ShowInfo("Version: %u.%u.%ur%u", pVersion->uMajor, pVersion->uMinor, pVersion->uBuild,
                      pVersion->uRevision);
-            return 0;
+            return QARN_EXIT_SUCCESS;
 
         case 'h':
             ShowInfo(g_szQarnHelpFormat, g_szQarnProductName, pVersion->uMajor, pVersion->uMinor,
                      pVersion->uBuild, pVersion->uRevision, pszProgram, pszProgram);
-            return 0;
+            return QARN_EXIT_SUCCESS;
 
         default:
             break;
@@ -287,7 +287,7 @@ void InitSettings(QarnStubSettings *pSettings)
 }
 
 RT_SIZE_HINT_NOINLINE(ParseCommandLine)
-int ParseCommandLine(int argc, char **argv, QarnStubSettings *pSettings, const QarnVersionInfo *pVersion)
+QarnExitCode ParseCommandLine(int argc, char **argv, QarnStubSettings *pSettings, const QarnVersionInfo *pVersion)
 {
     InitSettings(pSettings);
 
@@ -301,7 +301,7 @@ int ParseCommandLine(int argc, char **argv, QarnStubSettings *pSettings, const Q
     int ch;
     while ((ch = RTGetOptNext(&State, &Value)) != 0)
     {
-        int rcExit = HandleOption(ch, pSettings, &State, &Value, pszProgram, pVersion);
+        QarnExitCode rcExit = HandleOption(ch, pSettings, &State, &Value, pszProgram, pVersion);
         if (rcExit != QARN_CMDLINE_CONTINUE)
             return rcExit;
     }

@@ -3,7 +3,8 @@
 
 bool g_fQarnMsiExitCodes = false;
 
-RT_SIZE_HINT_NOINLINE(ExitCodeForMsiResult) int ExitCodeForMsiResult(uint32_t uMsiResult, int rcDefault)
+RT_SIZE_HINT_NOINLINE(ExitCodeForMsiResult)
+QarnExitCode ExitCodeForMsiResult(uint32_t uMsiResult, QarnExitCode rcDefault)
 {
     /* Only a failure changes: the tools read success (0), reboot (3010, 1641) and retry
        (1618) from the Windows Installer's own numbers. A result that is no such number (0
@@ -11,10 +12,10 @@ RT_SIZE_HINT_NOINLINE(ExitCodeForMsiResult) int ExitCodeForMsiResult(uint32_t uM
        keeps the default. */
     if (!g_fQarnMsiExitCodes || rcDefault != QARN_EXIT_FAILURE || uMsiResult == 0 || uMsiResult > INT32_MAX)
         return rcDefault;
-    return (int)uMsiResult;
+    return (QarnExitCode)uMsiResult;
 }
 
-int ExitCodeForBusyInstaller(void)
+QarnExitCode ExitCodeForBusyInstaller(void)
 {
-    return g_fQarnMsiExitCodes ? (int)QARN_MSI_INSTALL_ALREADY_RUNNING : QARN_EXIT_FAILURE;
+    return g_fQarnMsiExitCodes ? (QarnExitCode)QARN_MSI_INSTALL_ALREADY_RUNNING : QARN_EXIT_FAILURE;
 }

@@ -7,6 +7,8 @@
 #include <rt/dir.h>
 #include <rt/path.h>
 
+#include "QarnStubFileAt.h"
+
 struct CleanupRecord
 {
     CleanupRecord *pNext;
@@ -21,7 +23,7 @@ struct CleanupRecord
         RTFILE hFile;       /* NIL_RTFILE when none */
         RTDIR hDir;         /* NIL_RTDIR when none */
     } u;
-    void *hNtHeldDir;       /* the held directory the entry is removed through (not owned); null:
+    HeldDir *hNtHeldDir;    /* the held directory the entry is removed through (not owned); null:
                                nothing to remove it through, so it is left where it is */
     bool fIsHeldDir;        /* the entry is that directory itself, not a name in it: removed
                                last, through CleanUp's handle of it */
@@ -42,7 +44,7 @@ CleanupRecord *AddCleanupRecord(const char *pszPath, bool fIsFile);
    up to five attempts in all. The held directory's own record comes last, once it is the only
    one left: its handle, the one in *phNtHeldDir (null: it is not removed), is closed then and
    *phNtHeldDir set to null. Returns the number of attempts made. */
-unsigned CleanUp(void **phNtHeldDir);
+unsigned CleanUp(HeldDir **phNtHeldDir);
 /* First record of package iPackage, or null. */
 CleanupRecord *FindCleanupRecordByPackage(uint32_t iPackage);
 /* Unlinks and frees every remaining record without closing or deleting anything. */

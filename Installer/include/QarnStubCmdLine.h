@@ -6,6 +6,7 @@
 #include <rt/cdefs.h>
 #include <rt/getopt.h>
 
+#include "QarnStubExitCode.h"
 #include "QarnStubVersion.h"
 
 struct CleanupRecord;
@@ -38,7 +39,7 @@ struct QarnStubSettings
 extern const RTOPTDEF g_aQarnOptions[38];
 
 /* ParseCommandLine's result when the run goes on; any other result is the exit code. */
-constexpr int QARN_CMDLINE_CONTINUE = -1;
+constexpr QarnExitCode QARN_CMDLINE_CONTINUE = (QarnExitCode)-1;
 
 /* Sets the defaults of a run (zero-filled texts, certificate installation on). */
 void InitSettings(QarnStubSettings *pSettings);
@@ -47,7 +48,7 @@ void InitSettings(QarnStubSettings *pSettings);
    the help text) into pSettings, g_fQarnSilent, g_cQarnVerbosity and g_fQarnMsiExitCodes. Returns
    QARN_CMDLINE_CONTINUE, 0 after the help or version was shown, 1 when the parser could not
    start, and 2 after a command-line error was shown. The vector may be reordered. */
-int ParseCommandLine(int argc, char **argv, QarnStubSettings *pSettings, const QarnVersionInfo *pVersion);
+QarnExitCode ParseCommandLine(int argc, char **argv, QarnStubSettings *pSettings, const QarnVersionInfo *pVersion);
 
 /* The help text's format: title, the four version numbers, then the program name twice. */
 extern const char g_szQarnHelpFormat[];

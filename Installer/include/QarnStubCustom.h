@@ -2,9 +2,10 @@
 #ifndef QARNSTUB_CUSTOM_H
 #define QARNSTUB_CUSTOM_H
 
-/* Copies into the held extraction directory hExtractionDir, whose final path is
-   pszExtractionPath. 0 when there is nothing to copy or the copy succeeded, 1 after a reported
-   failure. */
-int CopyCustomDir(const char *pszExtractionPath, void *hExtractionDir);
+#include "QarnStubExitCode.h"
+
+/* Copies into the extraction directory its owner holds; success also when there is nothing to
+   copy. */
+QarnExitCode CopyCustomDir(void);
 
 #endif

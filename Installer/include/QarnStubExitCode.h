@@ -9,6 +9,9 @@
 
 #include <rt/cdefs.h>
 
+/* The code a run ends with. The type is the installer's result: a function that returns it
+   reports an outcome, one that returns int gives a runtime status. Any int is a value of the
+   type, so a Windows Installer result passes through it unchanged (--msi-exit-codes). */
 enum QarnExitCode : int
 {
     QARN_EXIT_SUCCESS         = 0,    /* also after --help, --version and a successful --extract */
@@ -28,10 +31,10 @@ constexpr uint32_t QARN_MSI_REBOOT_INITIATED = 1641;        /* ERROR_SUCCESS_REB
 /* The exit code for one package's Windows Installer result, given rcDefault, the code the
    run has for it by default (0, 3010, QARN_EXIT_FAILURE, or 1641 when the result is taken as
    success with a reboot). */
-int ExitCodeForMsiResult(uint32_t uMsiResult, int rcDefault);
+QarnExitCode ExitCodeForMsiResult(uint32_t uMsiResult, QarnExitCode rcDefault);
 
 /* The exit code after "Another installer is already running": 1618 with --msi-exit-codes,
    else QARN_EXIT_FAILURE. */
-int ExitCodeForBusyInstaller(void);
+QarnExitCode ExitCodeForBusyInstaller(void);
 
 #endif

@@ -4,13 +4,15 @@
 
 #include <rt/file.h>
 #include "QarnStubCleanup.h"
+#include "QarnStubExitCode.h"
+#include "QarnStubFileAt.h"
 
-/* Writes every package for this host (every package at all when fExtractOnly) into the held
-   extraction directory hDir, whose final path is pszPath. 0 on success, 1 after a reported
-   failure. */
-int ExtractPackages(unsigned cPackages, const char *pszPath, void *hDir, bool fExtractOnly);
-/* Status; pszTarget is the file's path in the held directory hDir, hFile the file just created
-   there for writing, which the file's cleanup record owns from the start. */
-int ExtractFile(const char *pszResourceName, const char *pszTarget, void *hDir, RTFILE hFile, unsigned iPackage);
+/* Writes every package for this host (every package at all when fExtractOnly) into the
+   extraction directory its owner holds, and verifies each. */
+QarnExitCode ExtractPackages(unsigned cPackages, bool fExtractOnly);
+/* Writes the resource's bytes into hFile, the file just created for writing as pszTarget in the
+   held directory hDir, whose cleanup record owns it from the start, and verifies the file.
+   Status. */
+int ExtractFile(const char *pszResourceName, const char *pszTarget, HeldDir *hDir, RTFILE hFile, unsigned iPackage);
 
 #endif

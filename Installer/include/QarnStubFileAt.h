@@ -1,13 +1,16 @@
 /* Files and directories named relative to a directory the run holds open, never through a
    link: the held handle pins the directory, so retargeting a junction or symbolic link on the
-   way to it changes nothing the run writes, verifies, installs or deletes. Native handles are
-   passed as void * so that callers need no platform header. */
+   way to it changes nothing the run writes, verifies, installs or deletes. */
 #ifndef QARNSTUB_FILEAT_H
 #define QARNSTUB_FILEAT_H
 
 #include <rt/cdefs.h>
 #include <rt/file.h>
 #include <rt/path.h>
+
+/* A directory held open through the NT interfaces (OpenDirNoLinks); null is none. Opaque, so
+   that callers need no platform header; only this unit turns it into the native handle. */
+struct HeldDir;
 
 /* Opens the directory pszPath itself, not what a link there points to: its parent is opened by
    path, the last component relative to it without following a reparse point. A directory that
@@ -17,22 +20,22 @@
    The handle shares reading and writing only: while it is open nobody can rename or delete the
    directory (a Linux process under Wine excepted), which also means that it is removed only
    after ReleaseHeldDir. */
-int OpenDirNoLinks(const char *pszPath, void **phDir, char *pszFinal, size_t cbFinal);
+int OpenDirNoLinks(const char *pszPath, HeldDir **phDir, char *pszFinal, size_t cbFinal);
 
 /* Creates the file pszName in hDir for writing, others may only read: as a new file
    (RTERR_ALREADY_EXISTS when the name is taken, by whatever, a link included), or with fReplace
    replacing a plain file of that name. */
-int CreateFileAt(void *hDir, const char *pszName, bool fReplace, RTFILE *phFile);
+int CreateFileAt(HeldDir *hDir, const char *pszName, bool fReplace, RTFILE *phFile);
 
 /* Opens the existing file pszName in hDir for reading without following a reparse point;
    others may read and write, or with fDenyWrite only read. */
-int OpenFileAt(void *hDir, const char *pszName, bool fDenyWrite, RTFILE *phFile);
+int OpenFileAt(HeldDir *hDir, const char *pszName, bool fDenyWrite, RTFILE *phFile);
 
 /* Deletes pszName in hDir (an empty name: hDir itself) through a handle opened relative to hDir,
    never following a link. A file whose identifier is not idFile (when not 0) is not the one
    the run made and is left alone (RTERR_MISMATCH). A directory must be empty
    (RTERR_DIR_NOT_EMPTY). Nothing there is RTERR_FILE_NOT_FOUND. */
-int RemoveAt(void *hDir, const char *pszName, bool fDirectory, uint64_t idFile);
+int RemoveAt(HeldDir *hDir, const char *pszName, bool fDirectory, uint64_t idFile);
 
 /* A held directory whose handle was closed: where it was last seen, and its identifier there. */
 struct ReleasedDir
@@ -44,7 +47,7 @@ struct ReleasedDir
 /* Closes the held directory's handle *phDir (null afterwards) so that the directory can be
    removed (nothing, this run included, can open it for deletion while it is held), keeping in
    pReleased where it is now (pszPath when it has no final path) and what it is. */
-void ReleaseHeldDir(void **phDir, const char *pszPath, ReleasedDir *pReleased);
+void ReleaseHeldDir(HeldDir **phDir, const char *pszPath, ReleasedDir *pReleased);
 
 /* Removes the released directory, opened by its path without following a link, only when it
    is still the directory that was held (RTERR_MISMATCH otherwise). It must be empty
@@ -54,7 +57,7 @@ int RemoveReleasedDir(const ReleasedDir *pReleased);
 /* Does the path pszPath, opened as any program opens it (links followed), still lead to the
    file that hFile holds, and its directory to the held directory hDir? RTERR_MISMATCH when
    either is another object now, or the status of the failed open. */
-int CheckPathLeadsTo(const char *pszPath, void *hDir, RTFILE hFile);
+int CheckPathLeadsTo(const char *pszPath, HeldDir *hDir, RTFILE hFile);
 
 /* What tells one file from another: its identifier on its volume and its size. */
 struct FileIdentity
@@ -67,6 +70,6 @@ struct FileIdentity
 int QueryFileIdentity(RTFILE hFile, FileIdentity *pIdentity);
 
 /* Closes a handle from OpenDirNoLinks; null is harmless. */
-void CloseDirHandle(void *hDir);
+void CloseDirHandle(HeldDir *hDir);
 
 #endif

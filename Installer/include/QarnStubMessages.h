@@ -19,12 +19,12 @@ extern bool g_fQarnSilent;
 extern uint32_t g_cQarnVerbosity;
 
 /* Error box (MB_ICONERROR), or in a silent run an error line on standard error. Returns QARN_EXIT_FAILURE. */
-int ShowError(const char *pszFormat, ...);
+QarnExitCode ShowError(const char *pszFormat, ...);
 /* Information box (MB_ICONINFORMATION), or in a silent run the text and a line feed on
    standard output. */
 void ShowInfo(const char *pszFormat, ...);
 /* As ShowError, for command-line errors. Returns QARN_EXIT_SYNTAX_ERROR. */
-int ShowSyntaxError(const char *pszFormat, ...);
+QarnExitCode ShowSyntaxError(const char *pszFormat, ...);
 
 /* A line in the run log (--log-file) only, for what the run did on its own and nobody needs to
    see: nothing is shown or printed. */
@@ -33,7 +33,7 @@ void LogNote(const char *pszFormat, ...);
 /* "error: " + text + line feed on the standard error stream, whatever the silent flag. */
 void PrintError(const char *pszFormat, ...);
 /* As PrintError; returns QARN_EXIT_FAILURE. */
-int PrintErrorExit(const char *pszFormat, ...);
+QarnExitCode PrintErrorExit(const char *pszFormat, ...);
 /* As PrintError; returns rc. */
 int PrintErrorRc(int rc, const char *pszFormat, ...);
 

@@ -6,6 +6,6 @@
 
 /* QARN_EXIT_SUCCESS installed, QARN_EXIT_REBOOT_REQUIRED installed with reboot required,
    QARN_EXIT_FAILURE after a failure (reported unless cancelled). */
-int InstallMsi(const char *pszPackage, const char *pszMsiParams, const char *pszLogFile);
+QarnExitCode InstallMsi(const char *pszPackage, const char *pszMsiParams, const char *pszLogFile);
 
 #endif

@@ -7,6 +7,7 @@
 #ifndef QARNSTUB_RUNLOG_H
 #define QARNSTUB_RUNLOG_H
 
+#include "QarnStubExitCode.h"
 #include "QarnStubVersion.h"
 
 /* Before the options are read: holds what the run prints until OpenRunLog knows the file. */
@@ -20,6 +21,6 @@ void LogMessageBox(bool fError, const char *pszText);
 /* A line for the run log alone: nothing is shown or printed. */
 void LogRunLine(const char *pszText);
 /* The last line, "Exit code: N", and the end of the log. Returns rcExit. */
-int EndRunLog(int rcExit);
+QarnExitCode EndRunLog(QarnExitCode rcExit);
 
 #endif

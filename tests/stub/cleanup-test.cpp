@@ -122,7 +122,7 @@ protected:
 
     std::string m_Dir;
     std::string m_Package;
-    void *m_hDir = nullptr;
+    HeldDir *m_hDir = nullptr;
     CleanupRecord *m_pDirRecord = nullptr;
 };
 

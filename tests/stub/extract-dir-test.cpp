@@ -78,7 +78,7 @@ TEST_F(ExtractionDirTest, MadeDirectoryIsRegisteredHeldAndRemoved)
         std::string const Dir = m_Settings.szExtractPath;
         ASSERT_EQ(m_TempDir, Dir.substr(0, m_TempDir.size()));
         ASSERT_TRUE(RTDirExists(Dir.c_str()));
-        ASSERT_NE(nullptr, ExtractionDirHandle());
+        ASSERT_NE(nullptr, GetExtractionDir().hDir);
         /* Held, it cannot be moved away (and another directory put under its name), not even
            before the run enters it. */
         std::string const Moved = Dir + ".moved";
@@ -99,14 +99,14 @@ TEST_F(ExtractionDirTest, MadeDirectoryIsRegisteredHeldAndRemoved)
         EXPECT_STREQ(Dir.c_str(), pRec->szPath);
         EXPECT_FALSE(pRec->fIsFile);
         EXPECT_FALSE(pRec->fDontDelete);
-        EXPECT_EQ(ExtractionDirHandle(), pRec->hNtHeldDir);
+        EXPECT_EQ(GetExtractionDir().hDir, pRec->hNtHeldDir);
         EXPECT_TRUE(pRec->fIsHeldDir);
         EXPECT_NE(NIL_RTDIR, pRec->u.hDir);
         EXPECT_EQ("", CapturedTexts());
 
         LeaveAndRemoveExtractionDir(&m_Settings);
         EXPECT_FALSE(RTDirExists(Dir.c_str()));
-        EXPECT_EQ(nullptr, ExtractionDirHandle());
+        EXPECT_EQ(nullptr, GetExtractionDir().hDir);
         EXPECT_EQ(&g_CleanupHead, g_CleanupHead.pNext);
     }
 }

@@ -29,7 +29,7 @@ static const char g_szDefaultLogName[] = "QarnInstallLog.txt";
 
 /* Single instance: the named mutex is only created and tested, never waited on. Without
    a handle the run goes on unlocked. */
-static int TakeInstanceLock(QarnStubSettings *pSettings)
+static QarnExitCode TakeInstanceLock(QarnStubSettings *pSettings)
 {
     SetLastError(0);
     HANDLE hMutex = CreateMutexW(nullptr, FALSE, L"QarnStubInstaller");
@@ -52,7 +52,7 @@ static void ReleaseInstanceLock(QarnStubSettings *pSettings)
 
 /* Verbose runs get a console; both standard streams then write to it unbuffered. A
    process that a parent already gave a console (access denied) uses that one. */
-static int OpenVerboseConsole(void)
+static QarnExitCode OpenVerboseConsole(void)
 {
     if (!g_cQarnVerbosity)
         return QARN_EXIT_SUCCESS;
@@ -73,7 +73,7 @@ static int OpenVerboseConsole(void)
 }
 
 /* A log file turns logging on; logging without a file logs into the extraction directory. */
-static int ChooseLogFile(QarnStubSettings *pSettings)
+static QarnExitCode ChooseLogFile(QarnStubSettings *pSettings)
 {
     if (pSettings->szMsiLogFile[0])
     {
@@ -108,7 +108,7 @@ static void EchoSettings(const QarnStubSettings *pSettings)
 }
 
 /* Interactive installations are refused on 32-bit hosts. */
-static int CheckHost(const QarnStubSettings *pSettings)
+static QarnExitCode CheckHost(const QarnStubSettings *pSettings)
 {
     if (pSettings->fExtractOnly || g_fQarnSilent || IsHost64Bit())
         return QARN_EXIT_SUCCESS;
@@ -116,7 +116,7 @@ static int CheckHost(const QarnStubSettings *pSettings)
 }
 
 /* The number of packages the program carries. */
-static int ReadPackageCount(unsigned *pcPackages)
+static QarnExitCode ReadPackageCount(unsigned *pcPackages)
 {
     const void *pvManifest = nullptr;
     int rc = FindResourceData("MANIFEST", &pvManifest, nullptr);
@@ -129,7 +129,7 @@ static int ReadPackageCount(unsigned *pcPackages)
 /* The certificate the program carries into the local machine's trusted publishers, read in
    place like the packages. A program without one (the plain stub) has nothing to add; a
    failure stops every installation of the run. */
-static int AddCertificates(void)
+static QarnExitCode AddCertificates(void)
 {
     const void *pvCert = nullptr;
     uint32_t cbCert = 0;
@@ -144,7 +144,7 @@ static int AddCertificates(void)
 
 /* One extracted package: a .msi goes to the Windows Installer, a .cab only lies beside it. */
 RT_SIZE_HINT_NOINLINE(InstallPackage)
-static int InstallPackage(const QarnStubSettings *pSettings, unsigned iPackage, const PackageHeader *pHeader)
+static QarnExitCode InstallPackage(const QarnStubSettings *pSettings, unsigned iPackage, const PackageHeader *pHeader)
 {
     CleanupRecord *pRec = FindCleanupRecordByPackage(iPackage);
     if (!pRec)
@@ -170,7 +170,7 @@ static int InstallPackage(const QarnStubSettings *pSettings, unsigned iPackage, 
 
 /* Every package for this host, in order, while the results are success or reboot
    required; a later success never replaces an earlier 3010. */
-static int InstallPackages(const QarnStubSettings *pSettings, unsigned cPackages, int rcExit)
+static QarnExitCode InstallPackages(const QarnStubSettings *pSettings, unsigned cPackages, QarnExitCode rcExit)
 {
     for (unsigned i = 0; i < cPackages && (rcExit == QARN_EXIT_SUCCESS || rcExit == QARN_EXIT_REBOOT_REQUIRED); i++)
     {
@@ -179,18 +179,18 @@ static int InstallPackages(const QarnStubSettings *pSettings, unsigned cPackages
             return QARN_EXIT_FAILURE;
         if (!PackageSuitsHost(pHeader))
             continue;
-        int rc = InstallPackage(pSettings, i, pHeader);
-        if (rc != QARN_EXIT_SUCCESS)
-            rcExit = rc;
+        QarnExitCode rcPackage = InstallPackage(pSettings, i, pHeader);
+        if (rcPackage != QARN_EXIT_SUCCESS)
+            rcExit = rcPackage;
     }
     return rcExit;
 }
 
 /* The host check, then extraction, custom files, certificates, installation and clean-up. */
-static int ExtractAndInstall(QarnStubSettings *pSettings)
+static QarnExitCode ExtractAndInstall(QarnStubSettings *pSettings)
 {
     unsigned cPackages = 0;
-    int rcExit = CheckHost(pSettings);
+    QarnExitCode rcExit = CheckHost(pSettings);
     if (rcExit == QARN_EXIT_SUCCESS)
         rcExit = ReadPackageCount(&cPackages);
     if (rcExit != QARN_EXIT_SUCCESS)
@@ -201,7 +201,7 @@ static int ExtractAndInstall(QarnStubSettings *pSettings)
 
     rcExit = EnterExtractionDir(pSettings);
     if (rcExit == QARN_EXIT_SUCCESS)
-        rcExit = ExtractPackages(cPackages, ExtractionDirFinalPath(), ExtractionDirHandle(), pSettings->fExtractOnly);
+        rcExit = ExtractPackages(cPackages, pSettings->fExtractOnly);
     if (pSettings->fExtractOnly)
     {
         /* Whatever was extracted stays. */
@@ -212,7 +212,7 @@ static int ExtractAndInstall(QarnStubSettings *pSettings)
     }
 
     if (rcExit == QARN_EXIT_SUCCESS)
-        rcExit = CopyCustomDir(ExtractionDirFinalPath(), ExtractionDirHandle());
+        rcExit = CopyCustomDir();
     if (rcExit == QARN_EXIT_SUCCESS && pSettings->fInstallCert && g_fQarnSilent)
         rcExit = AddCertificates();
     rcExit = InstallPackages(pSettings, cPackages, rcExit);
@@ -222,9 +222,9 @@ static int ExtractAndInstall(QarnStubSettings *pSettings)
 }
 
 /* Console, log file and settings echo. */
-static int PrepareRunOutput(QarnStubSettings *pSettings)
+static QarnExitCode PrepareRunOutput(QarnStubSettings *pSettings)
 {
-    int rcExit = OpenVerboseConsole();
+    QarnExitCode rcExit = OpenVerboseConsole();
     if (rcExit == QARN_EXIT_SUCCESS)
         rcExit = ChooseLogFile(pSettings);
     if (rcExit == QARN_EXIT_SUCCESS)
@@ -235,9 +235,9 @@ static int PrepareRunOutput(QarnStubSettings *pSettings)
 /* The run under the single-instance lock. Failures up to the run's output end it at once;
    from the host check on, every run goes through the clean-up and frees its console. */
 RT_SIZE_HINT_NOINLINE(RunLocked)
-static int RunLocked(QarnStubSettings *pSettings)
+static QarnExitCode RunLocked(QarnStubSettings *pSettings)
 {
-    int rcExit = TakeInstanceLock(pSettings);
+    QarnExitCode rcExit = TakeInstanceLock(pSettings);
     if (rcExit != QARN_EXIT_SUCCESS)
         return rcExit;
     rcExit = ChooseExtractionDir(pSettings);
@@ -276,7 +276,7 @@ extern "C" int main(int cArgs, char **papszArgs, char **papszEnv)
     QarnVersionInfo Version;
     ReadOwnVersion(&Version);
     BeginRunLog(&Version);
-    int rcExit = ParseCommandLine(cArgs, papszArgs, &s_Settings, &Version);
+    QarnExitCode rcExit = ParseCommandLine(cArgs, papszArgs, &s_Settings, &Version);
     OpenRunLog(s_Settings.szRunLogFile);
     if (rcExit == QARN_CMDLINE_CONTINUE)
         rcExit = RunLocked(&s_Settings);

@@ -166,7 +166,7 @@ static bool settle(CleanupRecord *pRec, int rc, unsigned iPass)
    open it for deletion while it is held), and nothing else in the list needs that handle then.
    The first attempt closes the handle in *phNtHeldDir; every attempt finds the directory by the
    path it had then, and removes it only while it is still the one that was held. */
-static int removeHeldDir(const CleanupRecord *pRec, void **phNtHeldDir, ReleasedDir *pReleased)
+static int removeHeldDir(const CleanupRecord *pRec, HeldDir **phNtHeldDir, ReleasedDir *pReleased)
 {
     if (!phNtHeldDir)
         return RTERR_FILE_NOT_FOUND; /* nothing to remove it through: it stays where it is */
@@ -177,7 +177,7 @@ static int removeHeldDir(const CleanupRecord *pRec, void **phNtHeldDir, Released
 
 /* One walk over the list, the held directory last; true when something is worth another
    attempt after a pause. */
-static bool cleanUpPass(unsigned iPass, void **phNtHeldDir, ReleasedDir *pReleased)
+static bool cleanUpPass(unsigned iPass, HeldDir **phNtHeldDir, ReleasedDir *pReleased)
 {
     bool fRetry = false;
     CleanupRecord *pHeldDir = nullptr;
@@ -204,7 +204,7 @@ static bool cleanUpPass(unsigned iPass, void **phNtHeldDir, ReleasedDir *pReleas
     return fRetry;
 }
 
-unsigned CleanUp(void **phNtHeldDir)
+unsigned CleanUp(HeldDir **phNtHeldDir)
 {
     g_fSomethingStays = false;
     ReleasedDir Released; /* where the held directory was when its handle was closed */

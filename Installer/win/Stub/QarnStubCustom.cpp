@@ -4,6 +4,7 @@
    user interface. The copy is registered for clean-up and held open until then. */
 #include "QarnStubCleanup.h"
 #include "QarnStubCustom.h"
+#include "QarnStubExtractDir.h"
 #include "QarnStubMessages.h"
 
 #include <rt/dir.h>
@@ -24,7 +25,7 @@ static const char g_szCustomDirName[] = ".custom";
 static constexpr FILEOP_FLAGS g_fCopyFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI;
 
 /* Converts pszPath into a one-entry shell path list in pwszList (QARN_SHELL_PATH_UNITS units). */
-static int toShellPathList(const char *pszPath, RTUTF16 *pwszList)
+static QarnExitCode toShellPathList(const char *pszPath, RTUTF16 *pwszList)
 {
     size_t cwc = 0;
     RTUTF16 *pwsz = pwszList;
@@ -32,11 +33,12 @@ static int toShellPathList(const char *pszPath, RTUTF16 *pwszList)
     if (RT_FAILURE(rc))
         return ShowError("RTStrToUtf16Ex failed on '%s': %Rrc", pszPath, rc);
     pwszList[cwc + 1] = 0;
-    return 0;
+    return QARN_EXIT_SUCCESS;
 }
 
-int CopyCustomDir(const char *pszExtractionPath, void *hExtractionDir)
+QarnExitCode CopyCustomDir(void)
 {
+    ExtractionDir const Dir = GetExtractionDir();
     char szSource[RTPATH_MAX];
     char szDest[RTPATH_MAX];
     RTUTF16 wszFrom[QARN_SHELL_PATH_UNITS];
@@ -51,10 +53,10 @@ int CopyCustomDir(const char *pszExtractionPath, void *hExtractionDir)
 
     /* Nothing to copy; a file of that name counts as absent. */
     if (!RTDirExists(szSource))
-        return 0;
+        return QARN_EXIT_SUCCESS;
 
     /* The shell's copy would merge into an existing one and overwrite what lies there. */
-    rc = RTPathJoinToBuffer(szDest, sizeof(szDest), pszExtractionPath, g_szCustomDirName);
+    rc = RTPathJoinToBuffer(szDest, sizeof(szDest), Dir.pszFinalPath, g_szCustomDirName);
     if (RT_FAILURE(rc))
         return ShowError("Failed to construct '.custom' dir path: %Rrc", rc);
     rc = RTPathQueryObjInfo(szDest, &ObjInfo, RTFSOBJEXTRA_NONE, RTPATHQUERY_ON_LINK);
@@ -62,8 +64,11 @@ int CopyCustomDir(const char *pszExtractionPath, void *hExtractionDir)
         return ShowError("The extraction directory already holds '%s'. The installer does not copy the "
                          "'.custom' dir over it.", szDest);
 
-    if (toShellPathList(szSource, wszFrom) != 0 || toShellPathList(pszExtractionPath, wszTo) != 0)
-        return 1;
+    QarnExitCode rcExit = toShellPathList(szSource, wszFrom);
+    if (rcExit == QARN_EXIT_SUCCESS)
+        rcExit = toShellPathList(Dir.pszFinalPath, wszTo);
+    if (rcExit != QARN_EXIT_SUCCESS)
+        return rcExit;
 
     /* The shell copies the directory itself into the destination: <extraction>\.custom\... */
     SHFILEOPSTRUCTW Op = {}; /* no owner window, no name mappings, no progress title */
@@ -77,8 +82,8 @@ int CopyCustomDir(const char *pszExtractionPath, void *hExtractionDir)
 
     CleanupRecord *pRec = AddCleanupRecord(szDest, false /*fIsFile*/);
     if (!pRec)
-        return 1;
-    pRec->hNtHeldDir = hExtractionDir;
+        return QARN_EXIT_FAILURE;
+    pRec->hNtHeldDir = Dir.hDir;
     pRec->fKeepsContent = true; /* the copied files are the packages' to use, not the run's to delete */
     /* Held open until the clean-up, which removes the directory only when it is empty. */
     rc = RTDirOpenPath(&pRec->u.hDir, szDest);
@@ -87,5 +92,5 @@ int CopyCustomDir(const char *pszExtractionPath, void *hExtractionDir)
         pRec->u.hDir = NIL_RTDIR;
         return ShowError("Unable to open the destination .custom directory: %Rrc", rc);
     }
-    return 0;
+    return QARN_EXIT_SUCCESS;
 }

@@ -14,17 +14,12 @@ const char g_szQarnRandomNameTemplate[24 + 1] = "XXXXXXXXXXXXXXXXXXXXXXXX";
 static_assert(sizeof("XXXXXXXXXXXXXXXXXXXXXXXX") == sizeof(g_szQarnRandomNameTemplate), "24 random characters");
 
 /* The held directory: opened where it was made or adopted, closed after the clean-up. */
-static void *g_hNtExtractionDir = nullptr;
+static HeldDir *g_hNtExtractionDir = nullptr;
 static char g_szFinalPath[RTPATH_MAX];
 
-void *ExtractionDirHandle(void)
+ExtractionDir GetExtractionDir(void)
 {
-    return g_hNtExtractionDir;
-}
-
-const char *ExtractionDirFinalPath(void)
-{
-    return g_szFinalPath;
+    return ExtractionDir{g_hNtExtractionDir, g_szFinalPath};
 }
 
 /* Lets the directory's record be removed through the held handle. */
@@ -35,7 +30,7 @@ static void attachHeldDirectory(CleanupRecord *pDirRecord)
 }
 
 /* Holds the directory open, never through a link, and attaches its record (if any) to it. */
-static int holdDirectory(const char *pszPath, CleanupRecord *pDirRecord)
+static QarnExitCode holdDirectory(const char *pszPath, CleanupRecord *pDirRecord)
 {
     int rc = OpenDirNoLinks(pszPath, &g_hNtExtractionDir, g_szFinalPath, sizeof(g_szFinalPath));
     /* One call for both reports: the link's text does not read the status. */
@@ -57,7 +52,7 @@ static void releaseDirectory(void)
 /* The temporary directory as an absolute path, made so against the current directory at start:
    the run later changes into the extraction directory, where a relative path would name
    something else. An empty value would make the extraction path relative or empty. */
-static int queryAbsoluteTempDir(char *pszPath, size_t cbPath)
+static QarnExitCode queryAbsoluteTempDir(char *pszPath, size_t cbPath)
 {
     char szTemp[RTPATH_MAX];
     int rc = RTPathQueryTempDir(szTemp, sizeof(szTemp));
@@ -71,14 +66,14 @@ static int queryAbsoluteTempDir(char *pszPath, size_t cbPath)
     return QARN_EXIT_SUCCESS;
 }
 
-int ChooseExtractionDir(QarnStubSettings *pSettings)
+QarnExitCode ChooseExtractionDir(QarnStubSettings *pSettings)
 {
     InitCleanupList();
     pSettings->pDirRecord = nullptr;
     bool const fGivenPath = pSettings->szExtractPath[0] != '\0';
     if (!fGivenPath)
     {
-        int rcExit = queryAbsoluteTempDir(pSettings->szExtractPath, sizeof(pSettings->szExtractPath));
+        QarnExitCode rcExit = queryAbsoluteTempDir(pSettings->szExtractPath, sizeof(pSettings->szExtractPath));
         if (rcExit != QARN_EXIT_SUCCESS)
             return rcExit;
     }
@@ -101,7 +96,7 @@ int ChooseExtractionDir(QarnStubSettings *pSettings)
 /* Reported when a directory the run made cannot be registered for removal. */
 static const char g_szDirRecordFailed[] = "Failed to add cleanup record for dir '%s'";
 
-int EnterExtractionDir(QarnStubSettings *pSettings)
+QarnExitCode EnterExtractionDir(QarnStubSettings *pSettings)
 {
     const char *pszPath = pSettings->szExtractPath;
     CleanupRecord **ppDirRecord = &pSettings->pDirRecord;
@@ -125,7 +120,7 @@ int EnterExtractionDir(QarnStubSettings *pSettings)
                                                : g_szDirRecordFailed, pszPath);
             (*ppDirRecord)->fDontDelete = fExisted;
         }
-        int rcExit = holdDirectory(pszPath, *ppDirRecord);
+        QarnExitCode rcExit = holdDirectory(pszPath, *ppDirRecord);
         if (rcExit != QARN_EXIT_SUCCESS)
             return rcExit;
     }

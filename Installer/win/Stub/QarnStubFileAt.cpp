@@ -161,7 +161,7 @@ int queryFinalPath(HANDLE h, char *pszPath, size_t cbPath)
 
 } /* namespace */
 
-int OpenDirNoLinks(const char *pszPath, void **phDir, char *pszFinal, size_t cbFinal)
+int OpenDirNoLinks(const char *pszPath, HeldDir **phDir, char *pszFinal, size_t cbFinal)
 {
     *phDir = nullptr;
     char szParent[RTPATH_MAX];
@@ -223,11 +223,11 @@ int OpenDirNoLinks(const char *pszPath, void **phDir, char *pszFinal, size_t cbF
         NtClose(hDir);
         return rc;
     }
-    *phDir = hDir;
+    *phDir = (HeldDir *)hDir;
     return 0;
 }
 
-int CreateFileAt(void *hDir, const char *pszName, bool fReplace, RTFILE *phFile)
+int CreateFileAt(HeldDir *hDir, const char *pszName, bool fReplace, RTFILE *phFile)
 {
     *phFile = NIL_RTFILE;
     HANDLE hFile = INVALID_HANDLE_VALUE;
@@ -238,7 +238,7 @@ int CreateFileAt(void *hDir, const char *pszName, bool fReplace, RTFILE *phFile)
     return RTFileAdoptNative(phFile, (uintptr_t)hFile);
 }
 
-int OpenFileAt(void *hDir, const char *pszName, bool fDenyWrite, RTFILE *phFile)
+int OpenFileAt(HeldDir *hDir, const char *pszName, bool fDenyWrite, RTFILE *phFile)
 {
     *phFile = NIL_RTFILE;
     HANDLE hFile = INVALID_HANDLE_VALUE;
@@ -318,7 +318,7 @@ int pathLeadsTo(const char *pszPath, HANDLE hHeld, bool fDirectory)
 
 } /* namespace */
 
-int RemoveAt(void *hDir, const char *pszName, bool fDirectory, uint64_t idFile)
+int RemoveAt(HeldDir *hDir, const char *pszName, bool fDirectory, uint64_t idFile)
 {
     HANDLE h = INVALID_HANDLE_VALUE;
     int rc = createAt((HANDLE)hDir, pszName, kDeleteAccess, kShareAll, FILE_OPEN,
@@ -328,7 +328,7 @@ int RemoveAt(void *hDir, const char *pszName, bool fDirectory, uint64_t idFile)
     return deleteOpened(h, idFile);
 }
 
-void ReleaseHeldDir(void **phDir, const char *pszPath, ReleasedDir *pReleased)
+void ReleaseHeldDir(HeldDir **phDir, const char *pszPath, ReleasedDir *pReleased)
 {
     HANDLE hDir = (HANDLE)*phDir;
     *phDir = nullptr;
@@ -355,7 +355,7 @@ int RemoveReleasedDir(const ReleasedDir *pReleased)
     return deleteOpened(h, pReleased->idDir);
 }
 
-int CheckPathLeadsTo(const char *pszPath, void *hDir, RTFILE hFile)
+int CheckPathLeadsTo(const char *pszPath, HeldDir *hDir, RTFILE hFile)
 {
     int rc = pathLeadsTo(pszPath, (HANDLE)hFile, false /*fDirectory*/);
     if (RT_FAILURE(rc))
@@ -384,7 +384,7 @@ int QueryFileIdentity(RTFILE hFile, FileIdentity *pIdentity)
     return 0;
 }
 
-void CloseDirHandle(void *hDir)
+void CloseDirHandle(HeldDir *hDir)
 {
     if (hDir)
         NtClose((HANDLE)hDir);

@@ -56,7 +56,7 @@ static void showV(UINT fIcon, const char *pszFormat, va_list va)
     RTStrRelease(pszText);
 }
 
-int ShowError(const char *pszFormat, ...)
+QarnExitCode ShowError(const char *pszFormat, ...)
 {
     va_list va;
     va_start(va, pszFormat);
@@ -73,7 +73,7 @@ void ShowInfo(const char *pszFormat, ...)
     va_end(va);
 }
 
-int ShowSyntaxError(const char *pszFormat, ...)
+QarnExitCode ShowSyntaxError(const char *pszFormat, ...)
 {
     va_list va;
     va_start(va, pszFormat);
@@ -107,7 +107,7 @@ void PrintError(const char *pszFormat, ...)
     va_end(va);
 }
 
-int PrintErrorExit(const char *pszFormat, ...)
+QarnExitCode PrintErrorExit(const char *pszFormat, ...)
 {
     va_list va;
     va_start(va, pszFormat);

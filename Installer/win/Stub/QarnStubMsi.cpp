@@ -41,7 +41,7 @@ static constexpr DWORD g_idUserDefaultLanguage = MAKELANGID(LANG_NEUTRAL, SUBLAN
 
 /* A failure the Windows Installer describes only by number: the system's text for it
    (netmsg.dll first for the network range), else the number itself. */
-static int showInstallFailure(UINT uResult)
+static QarnExitCode showInstallFailure(UINT uResult)
 {
     DWORD fFlags = g_fFormatFlags;
     HMODULE hNetMsg = nullptr;
@@ -69,7 +69,7 @@ static int showInstallFailure(UINT uResult)
 }
 
 /* The program's exit code for a Windows Installer result. */
-static int resultToExitCode(UINT uResult, const char *pszPackage)
+static QarnExitCode resultToExitCode(UINT uResult, const char *pszPackage)
 {
     switch (uResult)
     {
@@ -83,7 +83,7 @@ static int resultToExitCode(UINT uResult, const char *pszPackage)
         case kMsiRebootRequired:
             if (g_fQarnSilent)
                 RTMsgOutInfo("Reboot required (by %s)\n", pszPackage);
-            return (int)uResult; /* 3010 is the program's own reboot code; 1641 passes as it is */
+            return (QarnExitCode)uResult; /* 3010 is the program's own reboot code; 1641 passes as it is */
         case kMsiUserExit:
             return QARN_EXIT_FAILURE; /* the user cancelled: nothing to tell them */
         case kMsiPackageVersion:
@@ -107,7 +107,7 @@ static RTUTF16 *toUtf16(const char *pszText)
     return pwszText;
 }
 
-int InstallMsi(const char *pszPackage, const char *pszMsiParams, const char *pszLogFile)
+QarnExitCode InstallMsi(const char *pszPackage, const char *pszMsiParams, const char *pszLogFile)
 {
     /* The previous level comes back; 0 means the call failed. */
     if (MsiSetInternalUI(g_fQarnSilent ? INSTALLUILEVEL_NONE : INSTALLUILEVEL_FULL, nullptr) == 0)

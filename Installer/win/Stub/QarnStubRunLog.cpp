@@ -239,7 +239,7 @@ void LogRunLine(const char *pszText)
     RunLogLinesAddLine(&g_RunLog.Lines, pszText);
 }
 
-int EndRunLog(int rcExit)
+QarnExitCode EndRunLog(QarnExitCode rcExit)
 {
     if (g_RunLog.enmState == RunLogState::Writing)
     {

@@ -42,13 +42,13 @@ const std::vector<CapturedMessage> &MessagesCaptured()
     return g_Captured;
 }
 
-int ShowError(const char *pszFormat, ...)
+QarnExitCode ShowError(const char *pszFormat, ...)
 {
     va_list va;
     va_start(va, pszFormat);
     Record(CapturedKind::Error, pszFormat, va);
     va_end(va);
-    return 1;
+    return QARN_EXIT_FAILURE;
 }
 
 void ShowInfo(const char *pszFormat, ...)
@@ -59,13 +59,13 @@ void ShowInfo(const char *pszFormat, ...)
     va_end(va);
 }
 
-int ShowSyntaxError(const char *pszFormat, ...)
+QarnExitCode ShowSyntaxError(const char *pszFormat, ...)
 {
     va_list va;
     va_start(va, pszFormat);
     Record(CapturedKind::SyntaxError, pszFormat, va);
     va_end(va);
-    return 2;
+    return QARN_EXIT_SYNTAX_ERROR;
 }
 
 void LogNote(const char *pszFormat, ...)
@@ -84,13 +84,13 @@ void PrintError(const char *pszFormat, ...)
     va_end(va);
 }
 
-int PrintErrorExit(const char *pszFormat, ...)
+QarnExitCode PrintErrorExit(const char *pszFormat, ...)
 {
     va_list va;
     va_start(va, pszFormat);
     Record(CapturedKind::Print, pszFormat, va);
     va_end(va);
-    return 1;
+    return QARN_EXIT_FAILURE;
 }
 
 int PrintErrorRc(int rc, const char *pszFormat, ...)

@@ -36,9 +36,9 @@ TEST(QarnExitCodes, PackageResults)
     {
         SCOPED_TRACE(C.uMsiResult);
         g_fQarnMsiExitCodes = false;
-        EXPECT_EQ(ExitCodeForMsiResult(C.uMsiResult, C.rcDefault), C.rcDefault);
+        EXPECT_EQ(ExitCodeForMsiResult(C.uMsiResult, (QarnExitCode)C.rcDefault), C.rcDefault);
         g_fQarnMsiExitCodes = true;
-        EXPECT_EQ(ExitCodeForMsiResult(C.uMsiResult, C.rcDefault), C.rcWithOption);
+        EXPECT_EQ(ExitCodeForMsiResult(C.uMsiResult, (QarnExitCode)C.rcDefault), C.rcWithOption);
     }
     g_fQarnMsiExitCodes = false;
 }
@@ -48,7 +48,7 @@ TEST(QarnExitCodes, PackageResults)
 TEST(QarnExitCodes, OwnFailureBeforeTheInstallerKeepsOne)
 {
     g_fQarnMsiExitCodes = true;
-    EXPECT_EQ(ExitCodeForMsiResult(0, 1), 1);
+    EXPECT_EQ(ExitCodeForMsiResult(0, QARN_EXIT_FAILURE), 1);
     g_fQarnMsiExitCodes = false;
 }
 
