@@ -351,6 +351,19 @@ class BuilderTest(unittest.TestCase):
         with open(odd, "rb") as f:
             self.assertEqual(read_resources(self.out)[(RT_RCDATA, "BIN_00", 1033)], f.read())
 
+    def test_a_signed_stub_gives_an_unsigned_installer(self):
+        # The stub's signature covers only the stub: the builder drops it and its directory.
+        signed_stub = os.path.join(self.dir, "signed-stub.exe")
+        subprocess.run(["osslsigncode", "sign", "-certs", CERT_PEM, "-key", KEY, "-h", "sha256", "-in", STUB,
+                        "-out", signed_stub], check=True, capture_output=True)
+        r = build(*self.common(), "--package", f"any:{self.pkg}", stub=signed_stub)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        pe = pefile.PE(self.out, fast_load=True)
+        security = pe.OPTIONAL_HEADER.DATA_DIRECTORY[4]
+        self.assertEqual((security.VirtualAddress, security.Size), (0, 0))
+        self.assertEqual(os.path.getsize(self.out), pe.sections[-1].PointerToRawData + pe.sections[-1].SizeOfRawData)
+        pe.close()
+
     def test_stub_that_cannot_be_used(self):
         not_pe = self.file("not-a-stub.exe", b"MZ" + bytes(200))
         cases = [
