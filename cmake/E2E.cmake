@@ -1,5 +1,5 @@
 # The installation end to end. Unit level: a GoogleTest program that links the stub's Windows
-# Installer step with fakes of the MSI.DLL functions, its certificate step with the real
+# Installer step and its message handler with fakes of the MSI.DLL functions, its certificate step with the real
 # CRYPT32 (in a private store of the current user), and its extraction directory with the
 # cleanup list in a temporary directory of its own, run under Wine like the other Windows test
 # programs. The end-to-end Python tests (tests/wine/test_e2e_*.py) need no rules: they build
@@ -13,6 +13,7 @@ set(QARN_STUB_TEST_SOURCES ${PROJECT_SOURCE_DIR}/tests/stub/install-msi-test.cpp
 # the product.
 add_executable(qarn-msi-cert-tests ${QARN_STUB_TEST_SOURCES}
   ${PROJECT_SOURCE_DIR}/Installer/win/Stub/QarnStubMsi.cpp
+  ${PROJECT_SOURCE_DIR}/Installer/win/Stub/QarnStubMsiUi.cpp
   ${PROJECT_SOURCE_DIR}/Installer/win/Stub/QarnStubCertUtil.cpp
   ${PROJECT_SOURCE_DIR}/Installer/win/Stub/QarnStubFormatFamilies.cpp
   ${PROJECT_SOURCE_DIR}/Installer/win/Stub/QarnStubOptionTypes.cpp

@@ -20,6 +20,9 @@ void OpenRunLog(const char *pszLogFile);
 void LogMessageBox(bool fError, const char *pszText);
 /* A line for the run log alone: nothing is shown or printed. */
 void LogRunLine(const char *pszText);
+/* Text for the log alone (nobody sees it printed): each of its lines as a log line of its
+   own, behind pszPrefix. */
+void LogRunLines(const char *pszPrefix, const char *pszText);
 /* The last line, "Exit code: N", and the end of the log. Returns rcExit. */
 QarnExitCode EndRunLog(QarnExitCode rcExit);
 

@@ -1,11 +1,14 @@
-/* InstallMsi against a scripted Windows Installer: the calls it makes (UI level, log, command
-   line), and how every kind of result becomes an exit code and a message. The message texts
-   of failures are compared with what FormatMessageW itself gives for the same code. */
+/* InstallMsi and RemoveMsiProduct against a scripted Windows Installer: the calls they make (UI
+   level, log, command line, the product's removal), how every kind of result becomes an exit
+   code and a message, and what the message handler takes from the Windows Installer for the
+   run log. The message texts of failures are compared with what FormatMessageW itself gives
+   for the same code. */
 #include "QarnStubExitCode.h"
 #include "QarnStubMessages.h"
 #include "QarnStubMsi.h"
 #include "common/installer/QarnStubMessagesCapture.h"
 
+#include <rt/stream.h>
 #include <rt/string.h>
 #include <rt/utf16.h>
 
@@ -14,7 +17,9 @@
 #include <windows.h>
 #include <msi.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,8 +39,35 @@ struct FakeMsi
     std::wstring Package;
     bool fCommandLineNull = false;
     std::wstring CommandLine;
+
+    /* The removal of a product. */
+    UINT uRemoveResult = ERROR_SUCCESS;
+    std::wstring Product;
+    int iInstallLevel = -1;
+    INSTALLSTATE enmInstallState = INSTALLSTATE_UNKNOWN;
+
+    /* Messages the scripted installer hands to the external handler during the call, and what
+       the handler answered to each. */
+    std::vector<std::pair<UINT, std::wstring>> Messages;
+    std::vector<int> HandlerAnswers;
 };
 FakeMsi g_Msi;
+
+/* The external handler, registered once for the whole process as in the product. */
+struct ExternalUi
+{
+    INSTALLUI_HANDLERW pfnHandler = nullptr;
+    DWORD fFilter = 0;
+    unsigned cRegistrations = 0;
+};
+ExternalUi g_ExternalUi;
+
+void DeliverMessages()
+{
+    for (const auto &Message : g_Msi.Messages)
+        if (g_ExternalUi.pfnHandler && (g_ExternalUi.fFilter & (1u << (Message.first >> 24))))
+            g_Msi.HandlerAnswers.push_back(g_ExternalUi.pfnHandler(nullptr, Message.first, Message.second.c_str()));
+}
 
 std::string Utf8(const wchar_t *pwsz)
 {
@@ -124,7 +156,31 @@ UINT WINAPI MsiInstallProductW(LPCWSTR szPackagePath, LPCWSTR szCommandLine)
     g_Msi.Package = szPackagePath ? szPackagePath : L"<null>";
     g_Msi.fCommandLineNull = szCommandLine == nullptr;
     g_Msi.CommandLine = szCommandLine ? szCommandLine : L"";
+    DeliverMessages();
     return g_Msi.uInstallResult;
+}
+
+UINT WINAPI MsiConfigureProductExW(LPCWSTR szProduct, int iInstallLevel, INSTALLSTATE eInstallState,
+                                   LPCWSTR szCommandLine)
+{
+    g_Msi.Calls.push_back("remove");
+    g_Msi.Product = szProduct ? szProduct : L"<null>";
+    g_Msi.iInstallLevel = iInstallLevel;
+    g_Msi.enmInstallState = eInstallState;
+    g_Msi.fCommandLineNull = szCommandLine == nullptr;
+    g_Msi.CommandLine = szCommandLine ? szCommandLine : L"";
+    DeliverMessages();
+    return g_Msi.uRemoveResult;
+}
+
+INSTALLUI_HANDLERW WINAPI MsiSetExternalUIW(INSTALLUI_HANDLERW puiHandler, DWORD dwMessageFilter, LPVOID pvContext)
+{
+    (void)pvContext;
+    INSTALLUI_HANDLERW pfnPrevious = g_ExternalUi.pfnHandler;
+    g_ExternalUi.pfnHandler = puiHandler;
+    g_ExternalUi.fFilter = dwMessageFilter;
+    g_ExternalUi.cRegistrations++;
+    return pfnPrevious;
 }
 }
 
@@ -277,4 +333,141 @@ TEST_F(InstallMsiTest, OwnFailuresKeepOneWithTheOption)
     g_Msi.enmUiResult = (INSTALLUILEVEL)0;
     EXPECT_EQ(InstallMsi("C:\\p.msi", "", nullptr), 1);
     ExpectOneError("Internal error: MsiSetInternalUI failed.");
+}
+
+/* A removal is the product's configuration to absent, with the user's properties and the same
+   UI level and log as an installation; 1605 (the product is not there) is success. */
+TEST_F(InstallMsiTest, RemovalOfAProduct)
+{
+    uint32_t uMsiResult = 0;
+    EXPECT_EQ(RemoveMsiProduct("{5A7E0C01-E2E0-4001-9001-000000010001}", "C:\\t\\a.msi", "A=1", "C:\\l.txt",
+                               &uMsiResult), 0);
+    EXPECT_EQ(g_Msi.Calls, (std::vector<std::string>{"ui", "log", "remove"}));
+    EXPECT_EQ(g_Msi.Product, L"{5A7E0C01-E2E0-4001-9001-000000010001}");
+    EXPECT_EQ(g_Msi.iInstallLevel, INSTALLLEVEL_DEFAULT);
+    EXPECT_EQ(g_Msi.enmInstallState, INSTALLSTATE_ABSENT);
+    EXPECT_EQ(g_Msi.CommandLine, L"A=1");
+    EXPECT_EQ(uMsiResult, 0u);
+    EXPECT_TRUE(MessagesCaptured().empty());
+
+    struct { UINT uResult; bool fOption; int rcExpected; const char *pszMessage; } const aCases[] = {
+        { 1605, false, 0,    nullptr },
+        { 1605, true,  0,    nullptr },
+        { 3010, false, 3010, nullptr },
+        { 1602, false, 1,    nullptr },
+        { 1603, false, 1,    "Uninstallation failed! Error: " },
+        { 1603, true,  1603, "Uninstallation failed! Error: " },
+        { 1618, true,  1618, "Uninstallation failed! Error: " },
+    };
+    for (const auto &Case : aCases)
+    {
+        SCOPED_TRACE(std::to_string(Case.uResult) + (Case.fOption ? " with the option" : ""));
+        SetUp();
+        g_fQarnMsiExitCodes = Case.fOption;
+        g_Msi.uRemoveResult = Case.uResult;
+        EXPECT_EQ(RemoveMsiProduct("{X}", "C:\\a.msi", nullptr, nullptr, &uMsiResult), Case.rcExpected);
+        EXPECT_EQ(uMsiResult, Case.uResult);
+        EXPECT_FALSE(g_Msi.fCommandLineNull) << "no properties are an empty command line";
+        if (!Case.pszMessage)
+            EXPECT_TRUE(MessagesCaptured().empty());
+        else
+        {
+            ASSERT_EQ(MessagesCaptured().size(), 1u);
+            std::string const Text = SystemText(Case.uResult);
+            EXPECT_EQ(MessagesCaptured()[0].Text, Case.pszMessage + (Text.empty() ? std::to_string(Case.uResult) : Text));
+        }
+    }
+
+    /* The installer's own failure before the call: no result. */
+    SetUp();
+    g_Msi.enmUiResult = (INSTALLUILEVEL)0;
+    EXPECT_EQ(RemoveMsiProduct("{X}", "C:\\a.msi", "", nullptr, &uMsiResult), 1);
+    EXPECT_EQ(uMsiResult, QARN_MSI_NO_RESULT);
+    EXPECT_EQ(g_Msi.Calls, (std::vector<std::string>{"ui"}));
+}
+
+TEST_F(InstallMsiTest, WindowsInstallerResultReachesTheCaller)
+{
+    uint32_t uMsiResult = 0;
+    g_Msi.uInstallResult = 1603;
+    EXPECT_EQ(InstallMsi("C:\\p.msi", "", nullptr, &uMsiResult), 1);
+    EXPECT_EQ(uMsiResult, 1603u);
+    SetUp();
+    g_Msi.uLogResult = ERROR_INVALID_PARAMETER;
+    EXPECT_EQ(InstallMsi("C:\\p.msi", "", "C:\\l.txt", &uMsiResult), 1);
+    EXPECT_EQ(uMsiResult, QARN_MSI_NO_RESULT) << "the Windows Installer was not asked";
+    /* The log's text for a result is the system's, the same as the failure message's. */
+    char *pszText = MsiResultText(1603);
+    ASSERT_NE(pszText, nullptr);
+    EXPECT_EQ(std::string(pszText), SystemText(1603));
+    RTStrRelease(pszText);
+    EXPECT_EQ(MsiResultText(0x7FFF0000), nullptr);
+}
+
+/* The handler is registered once, for fatal exits, errors and warnings; it takes their text
+   line by line into the run log and leaves every message to the Windows Installer (answer 0).
+   Other kinds (progress, action data) never reach it. Wine's Windows Installer hands it no
+   text at UI level none, so the messages here are the scripted ones Windows sends. */
+TEST_F(InstallMsiTest, MessageHandlerTakesErrorsAndWarningsForTheRunLog)
+{
+    g_Msi.Messages = {
+        { INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR, L"This package needs SAMPLEALLOW.\r\nAsk your administrator.\r\n" },
+        { INSTALLMESSAGE_WARNING | MB_OK, L"Disk space is low" },
+        { INSTALLMESSAGE_FATALEXIT, L"Installation ended prematurely \u00e4" },
+        { INSTALLMESSAGE_INFO, L"not for the log" },
+        { INSTALLMESSAGE_ERROR, L"" },
+    };
+    g_Msi.uInstallResult = 1603;
+    EXPECT_EQ(InstallMsi("C:\\p.msi", "", nullptr), 1);
+    EXPECT_EQ(g_ExternalUi.cRegistrations, 1u);
+    EXPECT_EQ(g_ExternalUi.fFilter, (DWORD)(INSTALLLOGMODE_FATALEXIT | INSTALLLOGMODE_ERROR | INSTALLLOGMODE_WARNING));
+    EXPECT_EQ(g_Msi.HandlerAnswers, (std::vector<int>{ 0, 0, 0, 0 })) << "every message stays the Windows Installer's";
+    std::vector<std::string> Logged;
+    for (const auto &Message : MessagesCaptured())
+        if (Message.Kind == CapturedKind::RunLog)
+            Logged.push_back(Message.Text);
+    EXPECT_EQ(Logged, (std::vector<std::string>{
+        "Windows Installer error: This package needs SAMPLEALLOW.",
+        "Windows Installer error: Ask your administrator.",
+        "Windows Installer warning: Disk space is low",
+        "Windows Installer fatal error: Installation ended prematurely \xC3\xA4" }));
+
+    /* A second call keeps the one registration. */
+    SetUp();
+    EXPECT_EQ(InstallMsi("C:\\p.msi", "", nullptr), 0);
+    EXPECT_EQ(g_ExternalUi.cRegistrations, 1u);
+}
+
+/* In a silent run with --verbose the messages go onto standard error instead (the run log
+   copies what is printed there). */
+TEST_F(InstallMsiTest, MessageHandlerPrintsInAVerboseSilentRun)
+{
+    char szPath[MAX_PATH];
+    char szDir[MAX_PATH];
+    ASSERT_NE(GetTempPathA(sizeof(szDir), szDir), 0u);
+    ASSERT_NE(GetTempFileNameA(szDir, "qmu", 0, szPath), 0u);
+    PRTSTREAM pFile = nullptr;
+    ASSERT_EQ(RTStreamOpen(szPath, "wb", &pFile), 0);
+    PRTSTREAM pSavedStdErr = g_pStreamStdErr;
+    g_pStreamStdErr = pFile;
+    g_cQarnVerbosity = 1;
+    g_Msi.Messages = { { INSTALLMESSAGE_ERROR, L"first\nsecond\n" } };
+    EXPECT_EQ(InstallMsi("C:\\p.msi", "", nullptr), 0);
+    g_cQarnVerbosity = 0;
+    g_pStreamStdErr = pSavedStdErr;
+    EXPECT_EQ(RTStreamClose(pFile), 0);
+
+    std::string Printed;
+    if (FILE *pf = fopen(szPath, "rb"))
+    {
+        char ach[256];
+        size_t cb;
+        while ((cb = fread(ach, 1, sizeof(ach), pf)) > 0)
+            Printed.append(ach, cb);
+        fclose(pf);
+    }
+    DeleteFileA(szPath);
+    EXPECT_EQ(Printed, "Windows Installer error: first\nWindows Installer error: second\n");
+    for (const auto &Message : MessagesCaptured())
+        EXPECT_NE(Message.Kind, CapturedKind::RunLog) << Message.Text;
 }

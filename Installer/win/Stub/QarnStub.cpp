@@ -2,14 +2,13 @@
    extraction directory, optional verbose console, extraction and verification, custom
    files, certificate, the Windows Installer per package, clean-up. */
 #include "QarnStubCertUtil.h"
+#include "QarnStubChain.h"
 #include "QarnStubCleanup.h"
 #include "QarnStubCmdLine.h"
 #include "QarnStubCustom.h"
 #include "QarnStubExtract.h"
 #include "QarnStubExtractDir.h"
-#include "QarnStubFileAt.h"
 #include "QarnStubMessages.h"
-#include "QarnStubMsi.h"
 #include "QarnStubResources.h"
 #include "QarnStubRunLog.h"
 #include "QarnStubVersion.h"
@@ -142,50 +141,6 @@ static QarnExitCode AddCertificates(void)
     return QARN_EXIT_SUCCESS;
 }
 
-/* One extracted package: a .msi goes to the Windows Installer, a .cab only lies beside it. */
-RT_SIZE_HINT_NOINLINE(InstallPackage)
-static QarnExitCode InstallPackage(const QarnStubSettings *pSettings, unsigned iPackage, const PackageHeader *pHeader)
-{
-    CleanupRecord *pRec = FindCleanupRecordByPackage(iPackage);
-    if (!pRec)
-        return PrintErrorExit("Package #%u not found in cleanup records", iPackage);
-    RTPathToBackslashes(pRec->szPath);
-    /* No suffix (null) matches neither: RTStrICmpAscii orders null before any text. */
-    const char *pszSuffix = RTPathFindSuffix(pRec->szPath);
-    if (RTStrICmpAscii(pszSuffix, ".msi") == 0)
-    {
-        /* The Windows Installer opens the package by its path: that must still be the file the
-           run verified and holds, in the directory it holds. */
-        int rc = CheckPathLeadsTo(pRec->szPath, pRec->hNtHeldDir, pRec->u.hFile);
-        if (RT_FAILURE(rc))
-            return ShowError("The path '%s' no longer leads to the package the installer extracted and verified "
-                             "(%Rrc). The installer does not install it.", pRec->szPath, rc);
-        return InstallMsi(pRec->szPath, pSettings->szMsiParams,
-                          pSettings->szMsiLogFile[0] ? pSettings->szMsiLogFile : nullptr);
-    }
-    if (RTStrICmpAscii(pszSuffix, ".cab") == 0)
-        return QARN_EXIT_SUCCESS;
-    return ShowError("Internal error: Do not know how to handle file '%s' (%s).", pHeader->szFileName, pRec->szPath);
-}
-
-/* Every package for this host, in order, while the results are success or reboot
-   required; a later success never replaces an earlier 3010. */
-static QarnExitCode InstallPackages(const QarnStubSettings *pSettings, unsigned cPackages, QarnExitCode rcExit)
-{
-    for (unsigned i = 0; i < cPackages && (rcExit == QARN_EXIT_SUCCESS || rcExit == QARN_EXIT_REBOOT_REQUIRED); i++)
-    {
-        const PackageHeader *pHeader = FindPackageHeader(i);
-        if (!pHeader)
-            return QARN_EXIT_FAILURE;
-        if (!PackageSuitsHost(pHeader))
-            continue;
-        QarnExitCode rcPackage = InstallPackage(pSettings, i, pHeader);
-        if (rcPackage != QARN_EXIT_SUCCESS)
-            rcExit = rcPackage;
-    }
-    return rcExit;
-}
-
 /* The host check, then extraction, custom files, certificates, installation and clean-up. */
 static QarnExitCode ExtractAndInstall(QarnStubSettings *pSettings)
 {
@@ -215,7 +170,7 @@ static QarnExitCode ExtractAndInstall(QarnStubSettings *pSettings)
         rcExit = CopyCustomDir();
     if (rcExit == QARN_EXIT_SUCCESS && pSettings->fInstallCert && g_fQarnSilent)
         rcExit = AddCertificates();
-    rcExit = InstallPackages(pSettings, cPackages, rcExit);
+    rcExit = RunPackageChain(pSettings, cPackages, rcExit);
 
     LeaveAndRemoveExtractionDir(pSettings);
     return rcExit;

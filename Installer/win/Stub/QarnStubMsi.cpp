@@ -4,11 +4,13 @@
 #include "QarnStubExitCode.h"
 #include "QarnStubMessages.h"
 #include "QarnStubMsi.h"
+#include "QarnStubMsiUi.h"
 
 #include <rt/err.h>
 #include <rt/ldr.h>
 #include <rt/message.h>
 #include <rt/string.h>
+#include <rt/utf16.h>
 
 #include <windows.h>
 #include <commctrl.h>
@@ -23,6 +25,7 @@ enum MsiResult : UINT
     kMsiPackageVersion      = ERROR_INSTALL_PACKAGE_VERSION,
     kMsiPlatformUnsupported = ERROR_INSTALL_PLATFORM_UNSUPPORTED,
     kMsiRebootInitiated     = ERROR_SUCCESS_REBOOT_INITIATED,
+    kMsiUnknownProduct      = ERROR_UNKNOWN_PRODUCT,
     kNetMsgFirst            = 2100, /* the codes whose texts netmsg.dll keeps */
     kNetMsgLast             = 2999,
 };
@@ -39,9 +42,9 @@ static constexpr DWORD g_fFormatFlags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_
                                       | FORMAT_MESSAGE_FROM_SYSTEM;
 static constexpr DWORD g_idUserDefaultLanguage = MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT);
 
-/* A failure the Windows Installer describes only by number: the system's text for it
-   (netmsg.dll first for the network range), else the number itself. */
-static QarnExitCode showInstallFailure(UINT uResult)
+/* The system's text for a Windows Installer result (netmsg.dll first for the network range),
+   for LocalFree; null when the system has none. */
+static WCHAR *lookUpResultText(UINT uResult)
 {
     DWORD fFlags = g_fFormatFlags;
     HMODULE hNetMsg = nullptr;
@@ -57,19 +60,47 @@ static QarnExitCode showInstallFailure(UINT uResult)
 
     WCHAR *pwszText = nullptr;
     DWORD cwcText = FormatMessageW(fFlags, hNetMsg, uResult, g_idUserDefaultLanguage, (LPWSTR)&pwszText, 0, nullptr);
-    if (cwcText && pwszText)
-        ShowError("Installation failed! Error: %ls", pwszText);
-    else
-        ShowError("Installation failed! Error: %u", uResult);
-    if (pwszText)
+    if (!cwcText && pwszText)
+    {
         LocalFree(pwszText);
+        pwszText = nullptr;
+    }
     if (hNetMsg)
         FreeLibrary(hNetMsg);
+    return pwszText;
+}
+
+/* What the Windows Installer was asked to do, for the failure message. */
+static const char g_szInstallation[] = "Installation";
+static const char g_szUninstallation[] = "Uninstallation";
+
+/* A failure the Windows Installer describes only by number: the system's text for it, else
+   the number itself. */
+static QarnExitCode showInstallFailure(UINT uResult, const char *pszWhat)
+{
+    WCHAR *pwszText = lookUpResultText(uResult);
+    if (pwszText)
+        ShowError("%s failed! Error: %ls", pszWhat, pwszText);
+    else
+        ShowError("%s failed! Error: %u", pszWhat, uResult);
+    if (pwszText)
+        LocalFree(pwszText);
     return QARN_EXIT_FAILURE;
 }
 
+char *MsiResultText(uint32_t uResult)
+{
+    WCHAR *pwszText = lookUpResultText(uResult);
+    char *pszText = nullptr;
+    if (pwszText && RT_FAILURE(RTUtf16ToUtf8Ex((const RTUTF16 *)pwszText, RTSTR_MAX, &pszText, 0, nullptr)))
+        pszText = nullptr;
+    if (pwszText)
+        LocalFree(pwszText);
+    return pszText;
+}
+
 /* The program's exit code for a Windows Installer result. */
-static QarnExitCode resultToExitCode(UINT uResult, const char *pszPackage)
+static QarnExitCode resultToExitCode(UINT uResult, const char *pszPackage, const char *pszWhat)
 {
     switch (uResult)
     {
@@ -78,7 +109,7 @@ static QarnExitCode resultToExitCode(UINT uResult, const char *pszPackage)
         case kMsiRebootInitiated:
             /* Deployment tools read 1641 as success with a reboot; by default it is a failure. */
             if (!g_fQarnMsiExitCodes)
-                return showInstallFailure(uResult);
+                return showInstallFailure(uResult, pszWhat);
             [[fallthrough]];
         case kMsiRebootRequired:
             if (g_fQarnSilent)
@@ -93,7 +124,7 @@ static QarnExitCode resultToExitCode(UINT uResult, const char *pszPackage)
         case kMsiPlatformUnsupported:
             return ShowError("This installation package is not supported on this platform.");
         default:
-            return showInstallFailure(uResult);
+            return showInstallFailure(uResult, pszWhat);
     }
 }
 
@@ -107,7 +138,9 @@ static RTUTF16 *toUtf16(const char *pszText)
     return pwszText;
 }
 
-QarnExitCode InstallMsi(const char *pszPackage, const char *pszMsiParams, const char *pszLogFile)
+/* What every call of the Windows Installer needs first: the UI level, the log, the window
+   classes, the message handler. QARN_EXIT_SUCCESS, or QARN_EXIT_FAILURE after the message. */
+static QarnExitCode prepareWindowsInstaller(const char *pszLogFile)
 {
     /* The previous level comes back; 0 means the call failed. */
     if (MsiSetInternalUI(g_fQarnSilent ? INSTALLUILEVEL_NONE : INSTALLUILEVEL_FULL, nullptr) == 0)
@@ -130,19 +163,63 @@ QarnExitCode InstallMsi(const char *pszPackage, const char *pszMsiParams, const 
     static_assert(sizeof(CommonControls) == 8, "INITCOMMONCONTROLSEX");
     InitCommonControlsEx(&CommonControls);
 
-    RTUTF16 *pwszPackage = toUtf16(pszPackage);
-    if (!pwszPackage)
-        return QARN_EXIT_FAILURE;
-    /* Empty parameters go as an empty command line, never as none. */
-    RTUTF16 *pwszMsiParams = toUtf16(pszMsiParams ? pszMsiParams : "");
-    if (!pwszMsiParams)
-    {
-        RTStrRelease(pwszPackage);
-        return QARN_EXIT_FAILURE;
-    }
+    ListenToWindowsInstaller();
+    return QARN_EXIT_SUCCESS;
+}
 
+/* The UTF-16 copies of a call's two texts (the second one empty when null: empty parameters
+   go as an empty command line, never as none); false after the message, nothing to release. */
+static bool toUtf16Pair(const char *pszFirst, const char *pszParams, RTUTF16 **ppwszFirst, RTUTF16 **ppwszParams)
+{
+    *ppwszParams = nullptr;
+    *ppwszFirst = toUtf16(pszFirst);
+    if (!*ppwszFirst)
+        return false;
+    *ppwszParams = toUtf16(pszParams ? pszParams : "");
+    if (*ppwszParams)
+        return true;
+    RTStrRelease(*ppwszFirst);
+    *ppwszFirst = nullptr;
+    return false;
+}
+
+QarnExitCode InstallMsi(const char *pszPackage, const char *pszMsiParams, const char *pszLogFile, uint32_t *puMsiResult)
+{
+    if (puMsiResult)
+        *puMsiResult = QARN_MSI_NO_RESULT;
+    QarnExitCode rcExit = prepareWindowsInstaller(pszLogFile);
+    if (rcExit != QARN_EXIT_SUCCESS)
+        return rcExit;
+
+    RTUTF16 *pwszPackage, *pwszMsiParams;
+    if (!toUtf16Pair(pszPackage, pszMsiParams, &pwszPackage, &pwszMsiParams))
+        return QARN_EXIT_FAILURE;
     UINT uResult = MsiInstallProductW((LPCWSTR)pwszPackage, (LPCWSTR)pwszMsiParams);
     RTStrRelease(pwszPackage);
     RTStrRelease(pwszMsiParams);
-    return ExitCodeForMsiResult(uResult, resultToExitCode(uResult, pszPackage));
+    if (puMsiResult)
+        *puMsiResult = uResult;
+    return ExitCodeForMsiResult(uResult, resultToExitCode(uResult, pszPackage, g_szInstallation));
+}
+
+QarnExitCode RemoveMsiProduct(const char *pszProductCode, const char *pszPackage, const char *pszMsiParams,
+                     const char *pszLogFile, uint32_t *puMsiResult)
+{
+    *puMsiResult = QARN_MSI_NO_RESULT;
+    QarnExitCode rcExit = prepareWindowsInstaller(pszLogFile);
+    if (rcExit != QARN_EXIT_SUCCESS)
+        return rcExit;
+
+    RTUTF16 *pwszProductCode, *pwszMsiParams;
+    if (!toUtf16Pair(pszProductCode, pszMsiParams, &pwszProductCode, &pwszMsiParams))
+        return QARN_EXIT_FAILURE;
+    UINT uResult = MsiConfigureProductExW((LPCWSTR)pwszProductCode, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT,
+                                          (LPCWSTR)pwszMsiParams);
+    RTStrRelease(pwszProductCode);
+    RTStrRelease(pwszMsiParams);
+    *puMsiResult = uResult;
+    /* Gone already (removed by someone else meanwhile): what was asked for is done. */
+    if (uResult == kMsiUnknownProduct)
+        return QARN_EXIT_SUCCESS;
+    return ExitCodeForMsiResult(uResult, resultToExitCode(uResult, pszPackage, g_szUninstallation));
 }

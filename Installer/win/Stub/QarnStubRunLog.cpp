@@ -207,16 +207,11 @@ void OpenRunLog(const char *pszLogFile)
         RunLogLinesAddLine(&g_RunLog.Lines, "(lines lost: out of memory)");
 }
 
-RT_SIZE_HINT_NOINLINE(LogMessageBox)
-void LogMessageBox(bool fError, const char *pszText)
+void LogRunLines(const char *pszPrefix, const char *pszText)
 {
     if (g_RunLog.enmState == RunLogState::Off)
         return;
-    static const char s_szErrorPrefix[] = "box: error: ";
-    static const char s_szInfoPrefix[] = "box: info: ";
-    const char *pszPrefix = fError ? s_szErrorPrefix : s_szInfoPrefix;
-    size_t const cchPrefix = fError ? sizeof(s_szErrorPrefix) - 1 : sizeof(s_szInfoPrefix) - 1;
-    /* Every line of the box as its own log line, like the lines of a silent run. */
+    size_t const cchPrefix = __builtin_strlen(pszPrefix);
     const char *pszLine = pszText;
     do
     {
@@ -233,10 +228,14 @@ void LogMessageBox(bool fError, const char *pszText)
 
 void LogRunLine(const char *pszText)
 {
-    if (g_RunLog.enmState == RunLogState::Off)
-        return;
-    RunLogLinesFinish(&g_RunLog.Lines);
-    RunLogLinesAddLine(&g_RunLog.Lines, pszText);
+    LogRunLines("", pszText);
+}
+
+RT_SIZE_HINT_NOINLINE(LogMessageBox)
+void LogMessageBox(bool fError, const char *pszText)
+{
+    /* Every line of the box as its own log line, like the lines of a silent run. */
+    LogRunLines(fError ? "box: error: " : "box: info: ", pszText);
 }
 
 QarnExitCode EndRunLog(QarnExitCode rcExit)

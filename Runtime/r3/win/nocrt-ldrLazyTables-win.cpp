@@ -6,6 +6,16 @@ RTLDRLAZY_LIBRARY(Msi, "MSI.DLL")
 RTLDRLAZY_FUNCTION(Msi, MsiInstallProductW, 8);
 RTLDRLAZY_FUNCTION(Msi, MsiEnableLogW, 12);
 RTLDRLAZY_FUNCTION(Msi, MsiSetInternalUI, 8);
+/* The message handler, the product code read from a package, and removal. */
+RTLDRLAZY_FUNCTION(Msi, MsiSetExternalUIW, 12);
+RTLDRLAZY_FUNCTION(Msi, MsiOpenDatabaseW, 12);
+RTLDRLAZY_FUNCTION(Msi, MsiDatabaseOpenViewW, 12);
+RTLDRLAZY_FUNCTION(Msi, MsiViewExecute, 8);
+RTLDRLAZY_FUNCTION(Msi, MsiViewFetch, 8);
+RTLDRLAZY_FUNCTION(Msi, MsiRecordGetStringW, 16);
+RTLDRLAZY_FUNCTION(Msi, MsiCloseHandle, 4);
+RTLDRLAZY_FUNCTION(Msi, MsiQueryProductStateW, 4);
+RTLDRLAZY_FUNCTION(Msi, MsiConfigureProductExW, 16);
 
 RTLDRLAZY_LIBRARY(Crypt32, "CRYPT32.DLL")
 RTLDRLAZY_FUNCTION(Crypt32, CertCreateCertificateContext, 12);

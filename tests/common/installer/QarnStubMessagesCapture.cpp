@@ -2,6 +2,7 @@
 #include "QarnStubMessagesCapture.h"
 
 #include "QarnStubMessages.h"
+#include "QarnStubRunLog.h"
 
 #include <rt/format.h>
 #include <rt/getopt.h>
@@ -100,4 +101,17 @@ int PrintErrorRc(int rc, const char *pszFormat, ...)
     Record(CapturedKind::Print, pszFormat, va);
     va_end(va);
     return rc;
+}
+
+void LogRunLines(const char *pszPrefix, const char *pszText)
+{
+    std::string const Text(pszText);
+    size_t offLine = 0;
+    do
+    {
+        size_t const offEnd = Text.find('\n', offLine);
+        g_Captured.push_back({ CapturedKind::RunLog, g_fQarnSilent,
+                               pszPrefix + Text.substr(offLine, offEnd == std::string::npos ? offEnd : offEnd - offLine) });
+        offLine = offEnd == std::string::npos ? Text.size() : offEnd + 1;
+    } while (offLine < Text.size());
 }

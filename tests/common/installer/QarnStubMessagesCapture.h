@@ -1,13 +1,14 @@
 /* Test implementation of the installer's user messages: instead of message boxes and console
    lines, every message is formatted and recorded with its kind and the silent flag at the
-   moment of the call. Shared by every test of the installer units. */
+   moment of the call. Shared by every test of the installer units. Text for the run log
+   alone is recorded too (as RunLog, one record per line, its prefix in front). */
 #ifndef QARN_TESTS_MESSAGES_CAPTURE_H
 #define QARN_TESTS_MESSAGES_CAPTURE_H
 
 #include <string>
 #include <vector>
 
-enum class CapturedKind { Error, Info, SyntaxError, Print, GetOptError, Note };
+enum class CapturedKind { Error, Info, SyntaxError, Print, GetOptError, Note, RunLog };
 
 struct CapturedMessage
 {

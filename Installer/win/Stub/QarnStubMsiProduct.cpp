@@ -1,0 +1,98 @@
+/* Reading a package's product code from its Property table, and asking the Windows Installer
+   for the product's state. MSI.DLL is bound on the first call (lazy import tables). */
+#include "QarnStubMsiProduct.h"
+
+#include <rt/err.h>
+#include <rt/string.h>
+#include <rt/utf16.h>
+
+#include <windows.h>
+#include <msi.h>
+#include <msiquery.h>
+
+namespace {
+
+const WCHAR g_wszProductCodeQuery[] = L"SELECT `Value` FROM `Property` WHERE `Property` = 'ProductCode'";
+
+/* A Windows Installer result as a status; "no more items" is a package without the property. */
+int statusOf(UINT uResult)
+{
+    if (uResult == ERROR_SUCCESS)
+        return RTINF_SUCCESS;
+    if (uResult == ERROR_NO_MORE_ITEMS)
+        return RTERR_NOT_FOUND;
+    return RTErrConvertFromWin32(uResult);
+}
+
+/* The first field of the query's one row into pszCode. */
+int fetchProductCode(MSIHANDLE hDatabase, char *pszCode)
+{
+    MSIHANDLE hView = 0;
+    int rc = statusOf(MsiDatabaseOpenViewW(hDatabase, g_wszProductCodeQuery, &hView));
+    if (RT_SUCCESS(rc))
+        rc = statusOf(MsiViewExecute(hView, 0));
+    MSIHANDLE hRecord = 0;
+    if (RT_SUCCESS(rc))
+        rc = statusOf(MsiViewFetch(hView, &hRecord));
+    if (RT_SUCCESS(rc))
+    {
+        /* One unit more than a product code: a longer value does not fit and is refused. */
+        WCHAR wszCode[QARN_PRODUCT_CODE_SIZE + 1];
+        DWORD cwcCode = RT_ELEMENTS(wszCode);
+        rc = statusOf(MsiRecordGetStringW(hRecord, 1, wszCode, &cwcCode));
+        if (RT_SUCCESS(rc) && cwcCode != QARN_PRODUCT_CODE_SIZE - 1)
+            rc = RTERR_INVALID_NAME;
+        if (RT_SUCCESS(rc))
+            rc = RTUtf16ToUtf8Ex((const RTUTF16 *)wszCode, RTSTR_MAX, &pszCode, QARN_PRODUCT_CODE_SIZE, nullptr);
+    }
+    if (hRecord)
+        MsiCloseHandle(hRecord);
+    if (hView)
+        MsiCloseHandle(hView);
+    return rc;
+}
+
+INSTALLSTATE queryState(const char *pszCode)
+{
+    RTUTF16 *pwszCode = nullptr;
+    if (RT_FAILURE(RTStrToUtf16(pszCode, &pwszCode)))
+        return INSTALLSTATE_INVALIDARG;
+    INSTALLSTATE const enmState = MsiQueryProductStateW((LPCWSTR)pwszCode);
+    RTStrRelease(pwszCode);
+    return enmState;
+}
+
+} /* namespace */
+
+int ReadPackageProductCode(const char *pszPackage, char pszCode[QARN_PRODUCT_CODE_SIZE])
+{
+    pszCode[0] = '\0';
+    RTUTF16 *pwszPackage = nullptr;
+    int rc = RTStrToUtf16(pszPackage, &pwszPackage);
+    if (RT_FAILURE(rc))
+        return rc;
+    MSIHANDLE hDatabase = 0;
+    rc = statusOf(MsiOpenDatabaseW((LPCWSTR)pwszPackage, MSIDBOPEN_READONLY, &hDatabase));
+    RTStrRelease(pwszPackage);
+    if (RT_SUCCESS(rc))
+        rc = fetchProductCode(hDatabase, pszCode);
+    /* Closed before the package goes to the Windows Installer, which opens the file itself. */
+    if (hDatabase)
+        MsiCloseHandle(hDatabase);
+    if (RT_FAILURE(rc))
+        pszCode[0] = '\0';
+    return rc;
+}
+
+bool IsProductKnown(const char *pszCode)
+{
+    /* A state that cannot be told counts as known: a product is never removed on a guess. */
+    INSTALLSTATE const enmState = queryState(pszCode);
+    return enmState != INSTALLSTATE_UNKNOWN;
+}
+
+bool IsProductInstalled(const char *pszCode)
+{
+    INSTALLSTATE const enmState = queryState(pszCode);
+    return enmState == INSTALLSTATE_DEFAULT || enmState == INSTALLSTATE_ADVERTISED;
+}

@@ -1,0 +1,82 @@
+/* The external user-interface handler of the Windows Installer, filtered to the messages an
+   administrator needs for a failed run: fatal exits, errors and warnings (a refused launch
+   condition's text, an error custom action's message). It only listens: it answers 0, so the
+   Windows Installer goes on to show the message through its own interface as it would
+   without the handler (at UI level none: not at all). */
+#include "QarnStubMessages.h"
+#include "QarnStubMsiUi.h"
+#include "QarnStubRunLog.h"
+
+#include <rt/stream.h>
+#include <rt/string.h>
+#include <rt/utf16.h>
+
+#include <windows.h>
+#include <msi.h>
+
+namespace {
+
+constexpr DWORD g_fMessageFilter = INSTALLLOGMODE_FATALEXIT | INSTALLLOGMODE_ERROR | INSTALLLOGMODE_WARNING;
+constexpr UINT g_fMessageKindMask = 0xFF000000;
+
+const char *labelOf(UINT uKind)
+{
+    switch (uKind)
+    {
+        case INSTALLMESSAGE_FATALEXIT: return "Windows Installer fatal error: ";
+        case INSTALLMESSAGE_ERROR:     return "Windows Installer error: ";
+        case INSTALLMESSAGE_WARNING:   return "Windows Installer warning: ";
+        default:                       return nullptr;
+    }
+}
+
+/* Each line of the message on standard error, behind the label (the run log copies them). */
+void printLines(const char *pszLabel, const char *pszText)
+{
+    const char *pszLine = pszText;
+    while (*pszLine)
+    {
+        const char *pszEnd = pszLine;
+        while (*pszEnd && *pszEnd != '\n')
+            pszEnd++;
+        RTStreamPrintf(g_pStreamStdErr, "%s%.*s\n", pszLabel, (int)(pszEnd - pszLine), pszLine);
+        pszLine = *pszEnd ? pszEnd + 1 : pszEnd;
+    }
+}
+
+INT CALLBACK onMessage(LPVOID pvContext, UINT uMessageType, LPCWSTR pwszMessage)
+{
+    (void)pvContext;
+    const char *pszLabel = labelOf(uMessageType & g_fMessageKindMask);
+    if (!pszLabel || !pwszMessage || !*pwszMessage)
+        return 0;
+    char *pszText = nullptr;
+    if (RT_FAILURE(RTUtf16ToUtf8Ex((const RTUTF16 *)pwszMessage, RTSTR_MAX, &pszText, 0, nullptr)))
+        return 0;
+    /* One line feed between lines (the Windows Installer writes CR LF), none at the end. */
+    size_t cch = 0;
+    for (const char *psz = pszText; *psz; psz++)
+        if (!(psz[0] == '\r' && psz[1] == '\n'))
+            pszText[cch++] = *psz;
+    while (cch && (pszText[cch - 1] == '\n' || pszText[cch - 1] == '\r'))
+        cch--;
+    pszText[cch] = '\0';
+    if (cch && g_fQarnSilent && g_cQarnVerbosity)
+        printLines(pszLabel, pszText);
+    else if (cch)
+        LogRunLines(pszLabel, pszText);
+    RTStrRelease(pszText);
+    return 0; /* not handled: the Windows Installer's own interface decides */
+}
+
+bool g_fListening = false;
+
+} /* namespace */
+
+void ListenToWindowsInstaller(void)
+{
+    if (g_fListening)
+        return;
+    g_fListening = true;
+    MsiSetExternalUIW(onMessage, g_fMessageFilter, nullptr);
+}
