@@ -107,13 +107,15 @@ class DeploymentRunsTest(unittest.TestCase):
                 result = self.run_setup(self.reboot_exe, args)
                 self.assertEqual(result.exit_code, expected, result.describe())
                 lines = self.read_run_log(log)
-                self.assertEqual(len(lines), 3, lines)
+                self.assertEqual(len(lines), 4, lines)
                 self.assert_start_line(lines[0], self.reboot_exe, args)
                 # The same info line as on standard output, with the package path.
                 printed = e2e.text(result.stdout).rstrip("\r\n")
                 self.assertRegex(printed, r"^reboot-setup\.exe: info: Reboot required \(by .+\.msi\)$")
                 self.assertEqual(lines[1], printed)
-                self.assertEqual(lines[2], "Exit code: %d" % expected)
+                # The package's own line, in the log alone (Wine has no text for 3010).
+                self.assertEqual(lines[2], 'package "sample-reboot.msi" (any): installed, Windows Installer result 3010')
+                self.assertEqual(lines[3], "Exit code: %d" % expected)
                 self.assertEqual(self.e2e.uninstall_package(self.reboot_msi), 0)
 
     # --- the run log --------------------------------------------------------------------------
@@ -152,12 +154,17 @@ class DeploymentRunsTest(unittest.TestCase):
         for extra in ([], ["--msi-exit-codes"]):
             self.run_setup(self.refused_exe, QUIET + extra + ["--log-file", win_log])
         lines = self.read_run_log(log)
-        self.assertEqual(len(lines), 6, lines)
-        for first, code in ((0, 1), (3, 1603)):
+        self.assertEqual(len(lines), 8, lines)
+        for first, code in ((0, 1), (4, 1603)):
             self.assertTrue(lines[first].startswith("Quarnell Installer 1.2.3r4, host: 64-bit Windows, command line: "))
             self.assertRegex(lines[first + 1], r"^refused-setup\.exe: error: Installation failed! Error: \D")
-            self.assertEqual(lines[first + 2], "Exit code: %d" % code)
-        self.assertTrue(lines[3].endswith(" --msi-exit-codes --log-file " + win_log), lines[3])
+            # The refusing package by name, with the Windows Installer's result and its text
+            # (the same text as the message's).
+            reason = lines[first + 1].split("Error: ", 1)[1]
+            self.assertEqual(lines[first + 2], 'package "sample-refused.msi" (any): failed, '
+                                               'Windows Installer result 1603: ' + reason)
+            self.assertEqual(lines[first + 3], "Exit code: %d" % code)
+        self.assertTrue(lines[4].endswith(" --msi-exit-codes --log-file " + win_log), lines[4])
 
     def test_log_of_a_run_without_standard_handles(self):
         # Started like a service starts it: no console, no standard handles. The first line on

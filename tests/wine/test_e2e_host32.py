@@ -1,9 +1,10 @@
 """A 32-bit host (the WINEARCH=win32 prefix), end to end: an interactive installation is
 refused before anything is extracted; a silent one skips the packages that are only for 64-bit
-hosts and installs the rest."""
+hosts and installs the rest, and the run log names the skipped package and why."""
 # winebed-lock: wine-msi
 # winebed-lock: installer-mutex
 import os
+import re
 import sys
 import unittest
 from pathlib import Path
@@ -44,8 +45,9 @@ class Host32Test(unittest.TestCase):
 
     def test_silent_install_skips_packages_for_64_bit_hosts(self):
         temp = self.e2e.temp_dir()
-        result = self.e2e.run(self.exe, ["--silent", "--no-silent-cert", "--msi-prop", "E2EVALUE", "on x86"], temp,
-                              prefix=PREFIX)
+        log = os.path.join(self.e2e.temp_dir("logs"), "run.log")
+        result = self.e2e.run(self.exe, ["--silent", "--no-silent-cert", "--msi-prop", "E2EVALUE", "on x86",
+                                         "--log-file", e2e.winebed.windows_path(log)], temp, prefix=PREFIX)
         # Installing the x64 package would fail (1633, not supported on this platform).
         self.assertEqual(result.exit_code, 0, result.describe())
         self.assertEqual(result.stderr, b"", result.describe())
@@ -53,6 +55,16 @@ class Host32Test(unittest.TestCase):
         self.assertEqual(self.e2e.reg_value(self.main, prefix=PREFIX), "on x86")
         self.assertFalse(self.e2e.is_installed(self.only64, prefix=PREFIX))
         self.assertEqual(self.e2e.leftovers(temp), [], "the skipped package is removed like the other")
+        # The log tells what happened to each package, the skipped one first, in package order.
+        with open(log, "rb") as f:
+            lines = [re.sub(r"^\S+ ", "", line) for line in f.read().decode("utf-8").split("\r\n")[:-1]]
+        self.assertTrue(lines[0].startswith("Quarnell Installer 1.2.3r4, host: 32-bit Windows, "), lines)
+        self.assertEqual(lines[1:], ['package "e2e-Host32Only64.msi" (x64): skipped: it is for 64-bit hosts, '
+                                     'this host is 32-bit',
+                                     'package "e2e-Host32.msi" (any): installed, Windows Installer result 0: '
+                                     + lines[2].split("result 0: ", 1)[-1],
+                                     "Exit code: 0"])
+        self.assertRegex(lines[2], r"result 0: \S", "the system's text for success")
 
 
 if __name__ == "__main__":
