@@ -46,10 +46,12 @@ int FindResourceData(const char *pszName, const void **ppvData, uint32_t *pcb);
 bool IsResourceMissing(int rc);
 /* Header of package i ("HDR_%02d"), or null after a reported failure. */
 const PackageHeader *FindPackageHeader(unsigned iPackage);
+#ifdef _WIN32 /* the architectures above are shared with portable code (the run log's lines) */
 /* IsWow64Process, resolved by runtime initialisation (one of the program's optional
    functions); null where the system lacks it. */
 typedef int (__stdcall *PFNQARNISWOW64PROCESS)(void *hProcess, int *pfWow64);
 extern PFNQARNISWOW64PROCESS g_pfnQarnIsWow64Process;
+#endif
 /* True on a 64-bit host (and when that cannot be told). */
 bool IsHost64Bit(void);
 /* Does this package suit this host? Architecture "any", or the host's own. */
