@@ -22,10 +22,11 @@ constexpr char g_szReinstallOpt[]    = "--reinstall";
 constexpr char g_szVerboseOpt[]      = "--verbose";
 constexpr char g_szVersionOpt[]      = "--version";
 constexpr char g_szHelpOpt[]         = "--help";
+constexpr char g_szUninstallOpt[]    = "--uninstall";
 
 } /* namespace */
 
-const RTOPTDEF g_aQarnOptions[38] =
+const RTOPTDEF g_aQarnOptions[42] =
 {
     { g_szExtractOpt,                 'x', RTOPT_TYPE_NONE },
     { g_szExtractOpt + 1,             'x', RTOPT_TYPE_NONE },
@@ -65,6 +66,10 @@ const RTOPTDEF g_aQarnOptions[38] =
     { "/?",                           'h', RTOPT_TYPE_NONE },
     { "--log-file",                   QARN_OPT_LOG_FILE, RTOPT_TYPE_STRING },
     { "--msi-exit-codes",             QARN_OPT_MSI_EXIT_CODES, RTOPT_TYPE_NONE },
+    { g_szUninstallOpt,               QARN_OPT_UNINSTALL, RTOPT_TYPE_NONE },
+    { g_szUninstallOpt + 1,           QARN_OPT_UNINSTALL, RTOPT_TYPE_NONE },
+    { "/uninstall",                   QARN_OPT_UNINSTALL, RTOPT_TYPE_NONE },
+    { "--rollback",                   QARN_OPT_ROLLBACK, RTOPT_TYPE_NONE },
 };
 
 /* The help text's one source is QarnStubHelp.txt beside this file; the build turns it into
@@ -224,6 +229,13 @@ QarnExitCode HandleOption(int ch, QarnStubSettings *pSettings, RTOPTSTATE *pStat
 
         case QARN_OPT_MSI_EXIT_CODES:
             g_fQarnMsiExitCodes = true;
+            return QARN_CMDLINE_CONTINUE;
+
+        case QARN_OPT_UNINSTALL:
+            pSettings->fUninstall = true;
+            return QARN_CMDLINE_CONTINUE;
+        case QARN_OPT_ROLLBACK:
+            pSettings->fRollback = true;
             return QARN_CMDLINE_CONTINUE;
 
         case RTINF_ARG_NOT_OPTION:

@@ -34,6 +34,7 @@ const char *decisionText(const PackageLine *pLine)
         case PackageDecision::NotInstalled:   return "skipped: its product is not installed";
         case PackageDecision::RolledBack:     return "rolled back";
         case PackageDecision::KeptFromBefore: return "not rolled back: its product was installed before the run";
+        case PackageDecision::KeptUnreadable: return "not rolled back: its product code could not be read";
         case PackageDecision::Failed:         return "failed";
         case PackageDecision::UnknownKind:    return "failed: neither a .msi nor a .cab";
     }

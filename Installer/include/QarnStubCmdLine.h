@@ -19,6 +19,9 @@ constexpr int QARN_OPT_MSI_LOG_FILE = 1000;
 /* The identifiers of the options for deployment tools: --log-file and --msi-exit-codes. */
 constexpr int QARN_OPT_LOG_FILE = 1001;
 constexpr int QARN_OPT_MSI_EXIT_CODES = 1002;
+/* The identifiers of the chain's options: --uninstall and --rollback. */
+constexpr int QARN_OPT_UNINSTALL = 1003;
+constexpr int QARN_OPT_ROLLBACK = 1004;
 
 /* Settings of one run, kept by main. */
 struct QarnStubSettings
@@ -31,12 +34,14 @@ struct QarnStubSettings
     bool fExtractOnly;
     bool fLogging;
     bool fIgnoreReboot;
+    bool fUninstall;                        /* remove the carried products instead */
+    bool fRollback;                         /* a failed package removes what the run installed */
     CleanupRecord *pDirRecord;              /* the extraction directory's record, or null */
     void *hInstanceLock;                    /* the named mutex's handle, or null */
 };
 
-/* The 38 written forms of the options, in the order they are matched. */
-extern const RTOPTDEF g_aQarnOptions[38];
+/* The 42 written forms of the options, in the order they are matched. */
+extern const RTOPTDEF g_aQarnOptions[42];
 
 /* ParseCommandLine's result when the run goes on; any other result is the exit code. */
 constexpr QarnExitCode QARN_CMDLINE_CONTINUE = (QarnExitCode)-1;

@@ -16,12 +16,15 @@ enum class PackageDecision
     NotInstalled,     /* --uninstall of a product that is not there: nothing to do */
     RolledBack,       /* removed again after a later package failed */
     KeptFromBefore,   /* not rolled back: its product was there before the run */
+    KeptUnreadable,   /* not rolled back: its product code could not be read */
     Failed,
     UnknownKind       /* neither .msi nor .cab */
 };
 
 /* No Windows Installer result: the package never reached it. */
 constexpr uint32_t QARN_MSI_NO_RESULT = UINT32_MAX;
+/* The result for a product the Windows Installer does not know (ERROR_UNKNOWN_PRODUCT). */
+constexpr uint32_t QARN_MSI_UNKNOWN_PRODUCT = 1605;
 
 struct PackageLine
 {

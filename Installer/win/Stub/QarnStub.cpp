@@ -168,7 +168,8 @@ static QarnExitCode ExtractAndInstall(QarnStubSettings *pSettings)
 
     if (rcExit == QARN_EXIT_SUCCESS)
         rcExit = CopyCustomDir();
-    if (rcExit == QARN_EXIT_SUCCESS && pSettings->fInstallCert && g_fQarnSilent)
+    /* A removal trusts nothing new: the certificate is for what gets installed. */
+    if (rcExit == QARN_EXIT_SUCCESS && pSettings->fInstallCert && g_fQarnSilent && !pSettings->fUninstall)
         rcExit = AddCertificates();
     rcExit = RunPackageChain(pSettings, cPackages, rcExit);
 

@@ -25,7 +25,6 @@ enum MsiResult : UINT
     kMsiPackageVersion      = ERROR_INSTALL_PACKAGE_VERSION,
     kMsiPlatformUnsupported = ERROR_INSTALL_PLATFORM_UNSUPPORTED,
     kMsiRebootInitiated     = ERROR_SUCCESS_REBOOT_INITIATED,
-    kMsiUnknownProduct      = ERROR_UNKNOWN_PRODUCT,
     kNetMsgFirst            = 2100, /* the codes whose texts netmsg.dll keeps */
     kNetMsgLast             = 2999,
 };
@@ -219,7 +218,7 @@ QarnExitCode RemoveMsiProduct(const char *pszProductCode, const char *pszPackage
     RTStrRelease(pwszMsiParams);
     *puMsiResult = uResult;
     /* Gone already (removed by someone else meanwhile): what was asked for is done. */
-    if (uResult == kMsiUnknownProduct)
+    if (uResult == QARN_MSI_UNKNOWN_PRODUCT)
         return QARN_EXIT_SUCCESS;
     return ExitCodeForMsiResult(uResult, resultToExitCode(uResult, pszPackage, g_szUninstallation));
 }

@@ -231,6 +231,35 @@ TEST(QarnCmdLine, DeploymentOptions)
     EXPECT_STREQ(R.pSettings->szMsiParams, "N=--log-file");
 }
 
+/* The chain's options: --uninstall in the three forms of the older options, --rollback; both
+   may be repeated and leave everything else as it was. */
+TEST(QarnCmdLine, ChainOptions)
+{
+    struct { Strings Args; bool fUninstall; bool fRollback; } const aCases[] =
+    {
+        { {},                                        false, false },
+        { { "--uninstall" },                         true,  false },
+        { { "-uninstall" },                          true,  false },
+        { { "/uninstall" },                          true,  false },
+        { { "--rollback" },                          false, true },
+        { { "--rollback", "--silent", "--rollback" }, false, true },
+        { { "--silent", "--uninstall", "--msi-exit-codes", "--uninstall" }, true, false },
+    };
+    for (const auto &Case : aCases)
+    {
+        SCOPED_TRACE(Trace(Case.Args));
+        RunResult R = ParseAccepted(Case.Args);
+        EXPECT_EQ(R.pSettings->fUninstall, Case.fUninstall);
+        EXPECT_EQ(R.pSettings->fRollback, Case.fRollback);
+        EXPECT_STREQ(R.pSettings->szMsiParams, "");
+        EXPECT_FALSE(R.pSettings->fExtractOnly);
+    }
+    /* After an MSI parameter a slash form is still the option, not a parameter. */
+    RunResult R = ParseArgs({ "--msiparams", "A=1", "/uninstall" });
+    EXPECT_TRUE(R.pSettings->fUninstall);
+    EXPECT_STREQ(R.pSettings->szMsiParams, "A=1");
+}
+
 /* One refused command line: exit code, message kind and text. */
 struct Refusal
 {
@@ -390,7 +419,7 @@ TEST(QarnCmdLine, MsiParameterTextLimit)
 
 TEST(QarnCmdLine, TableHasEveryWrittenForm)
 {
-    EXPECT_EQ(RT_ELEMENTS(g_aQarnOptions), 38U);
+    EXPECT_EQ(RT_ELEMENTS(g_aQarnOptions), 42U);
     for (const RTOPTDEF &Opt : g_aQarnOptions)
     {
         SCOPED_TRACE(Opt.pszLong);
@@ -407,6 +436,10 @@ TEST(QarnCmdLine, TableHasEveryWrittenForm)
     /* The options for deployment tools come after the 36 older forms, which keep their order. */
     EXPECT_STREQ(g_aQarnOptions[36].pszLong, "--log-file");
     EXPECT_STREQ(g_aQarnOptions[37].pszLong, "--msi-exit-codes");
+    EXPECT_STREQ(g_aQarnOptions[38].pszLong, "--uninstall");
+    EXPECT_STREQ(g_aQarnOptions[39].pszLong, "-uninstall");
+    EXPECT_STREQ(g_aQarnOptions[40].pszLong, "/uninstall");
+    EXPECT_STREQ(g_aQarnOptions[41].pszLong, "--rollback");
 }
 
 TEST(QarnCmdLine, NoOptionTakesATypeTheStubLeavesOut)

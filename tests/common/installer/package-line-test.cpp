@@ -51,6 +51,8 @@ TEST(PackageLine, EveryDecision)
           "package \"a.msi\" (x86): rolled back, Windows Installer result 0" },
         { { "a.msi", kAny, true, PackageDecision::KeptFromBefore, QARN_MSI_NO_RESULT, nullptr },
           "package \"a.msi\" (any): not rolled back: its product was installed before the run" },
+        { { "a.msi", kAny, true, PackageDecision::KeptUnreadable, QARN_MSI_NO_RESULT, nullptr },
+          "package \"a.msi\" (any): not rolled back: its product code could not be read" },
         { { "refused.msi", kAny, true, PackageDecision::Failed, 1603, "Fatal error during installation.\r\n" },
           "package \"refused.msi\" (any): failed, Windows Installer result 1603: Fatal error during installation." },
         { { "b.msi", kAny, true, PackageDecision::Failed, QARN_MSI_NO_RESULT, "ignored without a result" },
