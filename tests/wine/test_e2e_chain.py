@@ -1,7 +1,7 @@
 """Chains that can be undone, end to end in the 64-bit prefix: --uninstall removes the carried
 products last first and skips what is not installed; --rollback removes a product this run
 installed when a later package fails, and never one that was there before the run. The run
-log tells what happened to each package."""
+log tells what happened to each package (and a verbose run prints it)."""
 # winebed-lock: wine-msi
 # winebed-lock: installer-mutex
 import os
@@ -91,6 +91,15 @@ class ChainTest(unittest.TestCase):
         logged = e2e.read_log(msi_log)
         self.assertIn("at removal", logged, "the properties reach the removal")
         self.assertIn(self.first.product_code, logged.upper(), "the product is removed by its code")
+
+    def test_verbose_run_prints_the_package_lines(self):
+        # The settings echo, then each package's line, as the log has them.
+        result, lines = self.run_setup(self.pair_exe, QUIET + ["--uninstall", "--verbose"])
+        self.assertEqual(result.exit_code, 0, result.describe())
+        printed = e2e.text(result.stdout).split("\r\n")[:-1]
+        self.assertEqual(printed[-2:], ['package "e2e-ChainSecond.msi" (any): skipped: its product is not installed',
+                                        'package "e2e-ChainFirst.msi" (any): skipped: its product is not installed'])
+        self.assertEqual(lines[:-1], printed, "the log holds what was printed, once")
 
     # --- --rollback -------------------------------------------------------------------------
 
