@@ -298,7 +298,6 @@ void InitSettings(QarnStubSettings *pSettings)
     pSettings->fInstallCert = true;
 }
 
-RT_SIZE_HINT_NOINLINE(ParseCommandLine)
 QarnExitCode ParseCommandLine(int argc, char **argv, QarnStubSettings *pSettings, const QarnVersionInfo *pVersion)
 {
     InitSettings(pSettings);

@@ -53,7 +53,6 @@ CleanupRecord *AddCleanupRecord(const char *pszPath, bool fIsFile)
     return pRec;
 }
 
-RT_SIZE_HINT_NOINLINE(FindCleanupRecordByPackage)
 CleanupRecord *FindCleanupRecordByPackage(uint32_t iPackage)
 {
     for (CleanupRecord *pRec = g_CleanupHead.pNext; pRec != &g_CleanupHead; pRec = pRec->pNext)
