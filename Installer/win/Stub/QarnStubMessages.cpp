@@ -19,7 +19,6 @@ static const WCHAR g_wszTitle[] = L"" QARN_PRODUCT_NAME;
 
 /* A modal box on the desktop; its result is of no interest (it only has OK). A text that is
    not valid UTF-8 still reaches the user through the ANSI box. */
-RT_SIZE_HINT_NOINLINE(showBox)
 static void showBox(const char *pszText, UINT fIcon)
 {
     LogMessageBox(fIcon == MB_ICONERROR, pszText);

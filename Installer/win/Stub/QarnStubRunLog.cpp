@@ -231,7 +231,6 @@ void LogRunLine(const char *pszText)
     LogRunLines("", pszText);
 }
 
-RT_SIZE_HINT_NOINLINE(LogMessageBox)
 void LogMessageBox(bool fError, const char *pszText)
 {
     /* Every line of the box as its own log line, like the lines of a silent run. */
