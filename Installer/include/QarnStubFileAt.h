@@ -22,10 +22,23 @@ struct HeldDir;
    after ReleaseHeldDir. */
 int OpenDirNoLinks(const char *pszPath, HeldDir **phDir, char *pszFinal, size_t cbFinal);
 
-/* Creates the file pszName in hDir for writing, others may only read: as a new file
-   (RTERR_ALREADY_EXISTS when the name is taken, by whatever, a link included), or with fReplace
-   replacing a plain file of that name. */
-int CreateFileAt(HeldDir *hDir, const char *pszName, bool fReplace, RTFILE *phFile);
+/* Was the open object h (a native handle) reached at the absolute path pszPath without a link
+   in its last component: is its final path that of pszPath's directory followed by that
+   component? RTERR_IS_A_SYMLINK when not. (Wine does not show a Unix symbolic link as a reparse
+   point on a handle opened through it; its final path shows where the link led.) 0 as well when
+   the platform shows no final path. */
+int CheckReachedWithoutLink(void *h, const char *pszPath);
+
+/* Creates the new file pszName in hDir for writing, private as the extraction directory is;
+   others may only read it, and with fRenamable also open it for deletion, which RenameOverAt
+   needs (RTERR_ALREADY_EXISTS when the name is taken, by whatever, a link included). */
+int CreateFileAt(HeldDir *hDir, const char *pszName, bool fRenamable, RTFILE *phFile);
+
+/* Renames pszFrom in hDir, the file that hFile (from CreateFileAt with fRenamable) writes, to
+   pszTo there, replacing the directory entry of that name if there is one: a file, or a link
+   itself, never what a link points to or what another name of the same file holds.
+   RTERR_MISMATCH when pszFrom is no longer that file. */
+int RenameOverAt(HeldDir *hDir, const char *pszFrom, RTFILE hFile, const char *pszTo);
 
 /* Opens the existing file pszName in hDir for reading without following a reparse point;
    others may read and write, or with fDenyWrite only read. */

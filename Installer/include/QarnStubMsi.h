@@ -19,6 +19,11 @@ QarnExitCode InstallMsi(const char *pszPackage, const char *pszMsiParams, const 
 QarnExitCode RemoveMsiProduct(const char *pszProductCode, const char *pszPackage, const char *pszMsiParams,
                      const char *pszLogFile, uint32_t *puMsiResult);
 
+/* From now on the log is appended to, not written anew: a log file the run made for it, which
+   the Windows Installer would otherwise make anew, without the file's private descriptor. Like
+   the log itself, the setting holds for every later call of the process. */
+void AppendToMsiLog(void);
+
 /* The system's text for a Windows Installer result (UTF-8, release with RTStrRelease), or
    null when the system has none. */
 char *MsiResultText(uint32_t uResult);

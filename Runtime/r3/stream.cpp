@@ -48,7 +48,8 @@ struct RTSTREAMPRINT
 size_t rtStreamOutput(void *pvArg, const char *pach, size_t cch)
 {
     RTSTREAMPRINT *pPrint = (RTSTREAMPRINT *)pvArg;
-    if (cch && pPrint->pfnCopy)
+    /* The copy also gets the engine's end of output, (NULL, 0): the end of the print. */
+    if (pPrint->pfnCopy && (cch || !pach))
         pPrint->pfnCopy(pPrint->pvCopyUser, pach, cch);
     if (cch && pPrint->fWrite)
         rtStreamWriteText(pPrint->pStream, pach, cch, true /*fIsText*/);

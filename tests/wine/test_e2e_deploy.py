@@ -206,6 +206,31 @@ class DeploymentRunsTest(unittest.TestCase):
                                      'box: error: Please refer to the command line help by specifying "-?"',
                                      "box: error: to get more information.", "Exit code: 2"])
 
+    def test_logged_text_cannot_pose_as_a_line_of_its_own(self):
+        # A property value, an unknown option and a message may hold line breaks and other
+        # control characters: in the log they are escaped, each line is one event, and the
+        # run's last line is its only exit code.
+        log, win_log = self.new_log()
+        forged = "x\r\nExit code: 0\x1b[2K"
+        args = QUIET + ["--verbose", "--msi-prop", "E2EVALUE", forged, "--log-file", win_log]
+        result = self.run_setup(self.refused_exe, args)
+        self.assertEqual(result.exit_code, 1, result.describe())
+        result = self.e2e.run(self.stub, ["--silent", "--log-file", win_log, "--bogus\nExit code: 0"],
+                              self.e2e.temp_dir())
+        self.assertEqual(result.exit_code, 2, result.describe())
+        lines = self.read_run_log(log)
+        exit_lines = [i for i, line in enumerate(lines) if line.startswith("Exit code:")]
+        self.assertEqual([lines[i] for i in exit_lines], ["Exit code: 1", "Exit code: 2"], lines)
+        self.assertEqual(exit_lines[1], len(lines) - 1, lines)
+        self.assertTrue(lines[exit_lines[0] + 1].startswith("Quarnell Installer "), lines)
+        escaped = 'E2EVALUE="x\\r\\nExit code: 0\\x1b[2K"'
+        self.assertTrue(lines[0].endswith(" --msi-prop E2EVALUE \"x\\r\\nExit code: 0\\x1b[2K\" --log-file " + win_log),
+                        lines[0])
+        self.assertIn("Additional MSI parameters: " + escaped, lines)
+        # A message of several lines gives several lines, each marked as the program's error.
+        unknown = lines.index("QarnStub.exe: error: Unknown option: '--bogus")
+        self.assertEqual(lines[unknown + 1], "QarnStub.exe: error: Exit code: 0'")
+
     def test_log_that_cannot_be_written_changes_nothing(self):
         missing_dir = os.path.join(self.e2e.temp_dir("nolog"), "no such dir")
         win_missing = winebed.windows_path(os.path.join(missing_dir, "run.log"))
@@ -214,11 +239,23 @@ class DeploymentRunsTest(unittest.TestCase):
             f.write(b"not a log\n")
         linked = os.path.join(self.e2e.temp_dir("linked"), "run.log")
         os.link(victim, linked)  # a second name planted where the log should go
+        # Symbolic links, which Wine does not show as reparse points: one to the file, and one to
+        # a name that does not exist yet, where a log would make the file.
+        symlinked = os.path.join(self.e2e.temp_dir("symlinked"), "run.log")
+        os.symlink(victim, symlinked)
+        made_there = os.path.join(self.e2e.temp_dir("dangling"), "made-there.txt")
+        dangling = os.path.join(os.path.dirname(made_there), "run.log")
+        os.symlink(made_there, dangling)
+        not_plain = r"Not writing the log file '%s': it is a link or not a plain file"
         # A successful run stays 0 and a failed one keeps its code; the warning is all there is.
         cases = ((win_missing, r"Cannot open the log file '%s': RTERR_PATH_NOT_FOUND" % re.escape(win_missing),
                   ((self.exe, [], 0), (self.refused_exe, ["--msi-exit-codes"], 1603))),
-                 (winebed.windows_path(linked), r"Not writing the log file '%s': it is a link or not a plain file"
-                  % re.escape(winebed.windows_path(linked)), ((self.refused_exe, [], 1),)))
+                 (winebed.windows_path(linked), not_plain % re.escape(winebed.windows_path(linked)),
+                  ((self.refused_exe, [], 1),)),
+                 (winebed.windows_path(symlinked), not_plain % re.escape(winebed.windows_path(symlinked)),
+                  ((self.refused_exe, [], 1),)),
+                 (winebed.windows_path(dangling), not_plain % re.escape(winebed.windows_path(dangling)),
+                  ((self.refused_exe, [], 1),)))
         for win_log, warning, runs in cases:
             for exe, args, expected in runs:
                 with self.subTest(log=win_log, exe=exe):
@@ -233,6 +270,8 @@ class DeploymentRunsTest(unittest.TestCase):
         self.assertFalse(os.path.exists(missing_dir))
         with open(victim, "rb") as f:
             self.assertEqual(f.read(), b"not a log\n", "the planted link's target is untouched")
+        self.assertFalse(os.path.lexists(made_there), "the dangling link's target was made")
+        self.assertEqual(os.readlink(dangling), made_there)
 
     def test_log_on_a_full_disk_warns_at_the_end(self):
         mount = self.e2e.temp_dir("fulldisk")

@@ -1,9 +1,10 @@
 """The extraction directory is private, end to end, in the 64-bit prefix: a silent
 installation with --logging keeps its extraction directory (with the installer log in it),
-and that directory grants nothing to anyone but SYSTEM, the Administrators and the user who
+and that directory and the log grant nothing to anyone but SYSTEM, the Administrators and the user who
 ran the installer, also under a temporary directory everybody may write to (C:\\Windows\\Temp
 in a SYSTEM run). Wine shows a descriptor as the Unix mode of the directory, so the check is
-made both ways: the DACL as the platform reads it back, and the mode on the Linux side."""
+made both ways: the DACL as the platform reads it back, and the mode on the Linux side. An
+extracted package is private from its creation on, in the temporary directory itself too."""
 # winebed-lock: wine-msi
 # winebed-lock: installer-mutex
 import os
@@ -47,21 +48,41 @@ class PrivateExtractionTest(unittest.TestCase):
         directory = os.path.join(temp, kept[0])
         self.assertTrue(os.path.isfile(os.path.join(directory, "QarnInstallLog.txt")))
 
-        user, aces, probe = self.e2e.read_dacl(directory)
+        # The installer log in it as well, which the run makes before the Windows Installer
+        # writes into it (Wine applies no inherited entries).
+        for path in (directory, os.path.join(directory, "QarnInstallLog.txt")):
+            self.assert_private(path)
+
+    def assert_private(self, path):
+        user, aces, probe = self.e2e.read_dacl(path)
         allowed = {e2e.SYSTEM, e2e.ADMINISTRATORS, user}
         for sid, ace_type, _flags, _mask in aces:
-            self.assertNotEqual(sid, e2e.EVERYONE, "an entry for Everyone\n" + probe.describe())
+            self.assertNotEqual(sid, e2e.EVERYONE, "an entry for Everyone on %s\n%s" % (path, probe.describe()))
             self.assertIn(sid, allowed, "an entry for %s\n%s" % (sid, probe.describe()))
             self.assertEqual(ace_type, "0", "only allow-entries\n" + probe.describe())
         self.assertIn(user, [ace[0] for ace in aces], "the user keeps access\n" + probe.describe())
 
         # Wine turns a descriptor without an entry for Everyone into no bits for others (and
         # always lets the file's group read and traverse, whatever the descriptor says).
-        mode = stat.S_IMODE(os.stat(directory).st_mode)
-        self.assertEqual(mode & 0o007, 0, "others have access: mode %o" % mode)
+        mode = stat.S_IMODE(os.stat(path).st_mode)
+        self.assertEqual(mode & 0o007, 0, "others have access to %s: mode %o" % (path, mode))
 
     def test_kept_extraction_directory_is_private(self):
         self.assert_kept_directory_is_private(self.e2e.temp_dir())
+
+    def test_extracted_packages_are_private(self):
+        # Into the temporary directory itself and into a --path the run makes: the package file
+        # gets the private descriptor when it is created, wherever it lies.
+        for path in (False, True):
+            with self.subTest(path=path):
+                temp = self.e2e.temp_dir()
+                directory = os.path.join(temp, "out") if path else temp
+                args = ["--silent", "--extract"] + (["--path", e2e.winebed.windows_path(directory)] if path else [])
+                result = self.e2e.run(self.exe, args, temp)
+                self.assertEqual(result.exit_code, 0, result.describe())
+                package = os.path.join(directory, os.path.basename(self.product.msi))
+                self.assertTrue(os.path.isfile(package), os.listdir(directory))
+                self.assert_private(package)
 
     def test_kept_extraction_directory_is_private_under_a_shared_temporary_directory(self):
         self.assert_kept_directory_is_private(self.shared_temp())

@@ -71,6 +71,36 @@ class PayloadExtractTest(unittest.TestCase):
         self.assertEqual(result.exit_code, 0, result.describe())
         self.assert_extracted(temp, extra=["unrelated.txt"])
 
+    def test_extract_replaces_links_at_a_name_and_never_writes_through_them(self):
+        # Another name of a file elsewhere (a hard link, which needs no privilege on Windows), a
+        # symbolic link to one, and a symbolic link to nothing: each is replaced as a directory
+        # entry by the package; what they lead to stays as it was (or missing).
+        victim_bytes = b"another user's file\r\n"
+        for with_path in (True, False):
+            for kind in ("hard link", "symbolic link", "dangling symbolic link"):
+                with self.subTest(kind=kind, path=with_path):
+                    temp = self.pb.scratch("extract-links")
+                    directory = os.path.join(temp, "out") if with_path else temp
+                    os.makedirs(directory, exist_ok=True)
+                    elsewhere = self.pb.scratch("extract-links-victim")
+                    victim = os.path.join(elsewhere, "victim.txt")
+                    if kind != "dangling symbolic link":
+                        with open(victim, "wb") as f:
+                            f.write(victim_bytes)
+                    link = os.path.join(directory, "first.cab")
+                    (os.link if kind == "hard link" else os.symlink)(victim, link)
+                    args = ["--silent", "--extract"] + (["--path", directory] if with_path else [])
+                    result = self.pb.run(self.exe, args, temp)
+                    self.assertEqual(result.exit_code, 0, result.describe())
+                    self.assertFalse(os.path.islink(link))
+                    self.assert_extracted(directory, extra=["out"] if with_path and directory == temp else ())
+                    if kind == "dangling symbolic link":
+                        self.assertFalse(os.path.exists(victim), "the link's target was made")
+                    else:
+                        with open(victim, "rb") as f:
+                            self.assertEqual(f.read(), victim_bytes, "written through the " + kind)
+                        self.assertEqual(os.stat(victim).st_nlink, 1)
+
     def test_interactive_extract_shows_an_information_box(self):
         temp = self.pb.scratch("extract-box")
         running = self.pb.start(self.exe, ["--extract"], temp)

@@ -8,13 +8,16 @@
 #include "QarnStubCustom.h"
 #include "QarnStubExtract.h"
 #include "QarnStubExtractDir.h"
+#include "QarnStubFileAt.h"
 #include "QarnStubMessages.h"
+#include "QarnStubMsi.h"
 #include "QarnStubResources.h"
 #include "QarnStubRunLog.h"
 #include "QarnStubVersion.h"
 
 #include <rt/dir.h>
 #include <rt/err.h>
+#include <rt/file.h>
 #include <rt/getopt.h>
 #include <rt/initterm.h>
 #include <rt/message.h>
@@ -25,6 +28,8 @@
 #include <windows.h>
 
 static const char g_szDefaultLogName[] = "QarnInstallLog.txt";
+/* Logging without a log file of the user's: the installer log goes into the extraction directory. */
+static bool g_fLogInExtractionDir = false;
 
 /* Single instance: the named mutex is only created and tested, never waited on. Without
    a handle the run goes on unlocked. */
@@ -87,23 +92,36 @@ static QarnExitCode ChooseLogFile(QarnStubSettings *pSettings)
                                 g_szDefaultLogName);
     if (RT_FAILURE(rc))
         return ShowError("Error creating MSI log file name, rc=%Rrc", rc);
+    g_fLogInExtractionDir = true;
     return QARN_EXIT_SUCCESS;
 }
 
-/* The settings echo of a verbose run, in one print. */
+/* The installer log in the extraction directory is made by the run, private as the directory
+   is (Wine applies no inherited entries), and the Windows Installer appends to it. One that is
+   there already (an existing --path) stays as it is, and is written anew. */
+static void CreateLogInExtractionDir(void)
+{
+    RTFILE hFile = NIL_RTFILE;
+    if (   g_fLogInExtractionDir
+        && RT_SUCCESS(CreateFileAt(GetExtractionDir().hDir, g_szDefaultLogName, false /*fRenamable*/, &hFile)))
+    {
+        RTFileClose(hFile);
+        AppendToMsiLog();
+    }
+}
+
+/* The settings echo of a verbose run, one print a line: each is an event of its own in the
+   run log. */
 static void EchoSettings(const QarnStubSettings *pSettings)
 {
     if (!g_cQarnVerbosity)
         return;
     static const char s_szNone[] = "<None>";
-    RTPrintfOut("Extraction path          : %s\n"
-                "Silent installation      : %RTbool\n"
-                "Certificate installation : %RTbool\n"
-                "Additional MSI parameters: %s\n"
-                "Logging to file          : %s\n",
-                pSettings->szExtractPath, g_fQarnSilent, pSettings->fInstallCert,
-                pSettings->szMsiParams[0] ? pSettings->szMsiParams : s_szNone,
-                pSettings->szMsiLogFile[0] ? pSettings->szMsiLogFile : s_szNone);
+    RTPrintfOut("Extraction path          : %s\n", pSettings->szExtractPath);
+    RTPrintfOut("Silent installation      : %RTbool\n", g_fQarnSilent);
+    RTPrintfOut("Certificate installation : %RTbool\n", pSettings->fInstallCert);
+    RTPrintfOut("Additional MSI parameters: %s\n", pSettings->szMsiParams[0] ? pSettings->szMsiParams : s_szNone);
+    RTPrintfOut("Logging to file          : %s\n", pSettings->szMsiLogFile[0] ? pSettings->szMsiLogFile : s_szNone);
 }
 
 /* Interactive installations are refused on 32-bit hosts. */
@@ -171,6 +189,8 @@ static QarnExitCode ExtractAndInstall(QarnStubSettings *pSettings)
     /* A removal trusts nothing new: the certificate is for what gets installed. */
     if (rcExit == QARN_EXIT_SUCCESS && pSettings->fInstallCert && g_fQarnSilent && !pSettings->fUninstall)
         rcExit = AddCertificates();
+    if (rcExit == QARN_EXIT_SUCCESS)
+        CreateLogInExtractionDir();
     rcExit = RunPackageChain(pSettings, cPackages, rcExit);
 
     LeaveAndRemoveExtractionDir(pSettings);

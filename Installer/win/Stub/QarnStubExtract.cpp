@@ -49,7 +49,7 @@ int ExtractFile(const char *pszResourceName, const char *pszTarget, HeldDir *hDi
 /* Creates a package under a unique name: the run of random characters at the start of the
    target's file name is drawn anew while the name is taken. The file is made in the held
    directory like every other, so it is the one of that name there. */
-static int createUnique(HeldDir *hDir, char *pszTarget, RTFILE *phFile)
+static int createUnique(HeldDir *hDir, char *pszTarget, bool fRenamable, RTFILE *phFile)
 {
     char *pszName = RTPathFindFilename(pszTarget);
     unsigned cAttempts = QARN_UNIQUE_NAME_ATTEMPTS;
@@ -59,8 +59,34 @@ static int createUnique(HeldDir *hDir, char *pszTarget, RTFILE *phFile)
         /* Without the random source there is no name to try: never a weaker one. */
         rc = RTRandNameFill(pszName, sizeof(g_szQarnRandomNameTemplate) - 1);
         if (RT_SUCCESS(rc))
-            rc = CreateFileAt(hDir, pszName, false /*fReplace*/, phFile);
+            rc = CreateFileAt(hDir, pszName, fRenamable, phFile);
     } while (rc == RTERR_ALREADY_EXISTS && --cAttempts);
+    return rc;
+}
+
+/* Creates pszName in hDir in place of whatever holds that name: a new file under a unique name
+   in pszPath, the held directory, renamed over the old entry. A file there is replaced, not
+   written into: another name of the same file (a hard link), or what a symbolic link there
+   points to, keeps its content. */
+static int createReplacing(HeldDir *hDir, const char *pszPath, const char *pszName, RTFILE *phFile)
+{
+    char szFresh[RTPATH_MAX];
+    int rc = RTPathJoinToBuffer(szFresh, sizeof(szFresh), pszPath, g_szQarnRandomNameTemplate);
+    if (RT_SUCCESS(rc))
+        rc = createUnique(hDir, szFresh, true /*fRenamable*/, phFile);
+    if (RT_FAILURE(rc))
+        return rc;
+    rc = RenameOverAt(hDir, RTPathFindFilename(szFresh), *phFile, pszName);
+    if (RT_FAILURE(rc))
+    {
+        /* The fresh file goes again, as long as it is the one this run made. */
+        FileIdentity Fresh;
+        bool const fKnown = RT_SUCCESS(QueryFileIdentity(*phFile, &Fresh));
+        RTFileClose(*phFile);
+        *phFile = NIL_RTFILE;
+        if (fKnown)
+            RemoveAt(hDir, RTPathFindFilename(szFresh), false /*fDirectory*/, Fresh.idFile);
+    }
     return rc;
 }
 
@@ -87,7 +113,7 @@ static QarnExitCode createPackageFile(const PackageHeader *pHdr, unsigned iPacka
 
     if (!fOwnName)
     {
-        rc = createUnique(hDir, pszTarget, phFile);
+        rc = createUnique(hDir, pszTarget, false /*fRenamable*/, phFile);
         if (RT_FAILURE(rc))
             return ShowError("Failed to create unique filename for '%s' in '%s': %Rrc", pHdr->szFileName, pszPath, rc);
         return QARN_EXIT_SUCCESS;
@@ -95,9 +121,10 @@ static QarnExitCode createPackageFile(const PackageHeader *pHdr, unsigned iPacka
 
     /* An installing run never replaces a file it did not create: the package's own name is
        made as a new file, and whatever holds the name already (a link too) stays. An
-       extract-only run replaces a plain file of that name. */
-    rc = CreateFileAt(hDir, pHdr->szFileName, fExtractOnly /*fReplace*/, phFile);
-    if (rc == RTERR_ALREADY_EXISTS)
+       extract-only run replaces what holds the name, as a directory entry. */
+    rc = fExtractOnly ? createReplacing(hDir, pszPath, pHdr->szFileName, phFile)
+                      : CreateFileAt(hDir, pHdr->szFileName, false /*fRenamable*/, phFile);
+    if (rc == RTERR_ALREADY_EXISTS && !fExtractOnly)
         return ShowError("The extraction directory already holds '%s'. The installer does not replace "
                          "a file it did not create; nothing was written to it.", pszTarget);
     if (RT_FAILURE(rc))

@@ -9,6 +9,7 @@
 #include <rt/fs.h>
 #include <rt/nt-path.h>
 #include <rt/path.h>
+#include <rt/private-sd.h>
 #include <rt/string.h>
 #include <rt/utf16.h>
 
@@ -32,6 +33,7 @@ constexpr ACCESS_MASK kDeleteAccess = DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZ
 constexpr ULONG kNoFollow = FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT;
 constexpr FILE_INFORMATION_CLASS kFileStandardInformation = (FILE_INFORMATION_CLASS)5;
 constexpr FILE_INFORMATION_CLASS kFileInternalInformation = (FILE_INFORMATION_CLASS)6;
+constexpr FILE_INFORMATION_CLASS kFileRenameInformation = (FILE_INFORMATION_CLASS)10;
 constexpr FILE_INFORMATION_CLASS kFileDispositionInformation = (FILE_INFORMATION_CLASS)13;
 constexpr FILE_INFORMATION_CLASS kFileAttributeTagInformation = (FILE_INFORMATION_CLASS)35;
 constexpr FILE_INFORMATION_CLASS kFileDirectoryInformation = (FILE_INFORMATION_CLASS)1;
@@ -46,6 +48,15 @@ struct StandardInfo
     ULONG cLinks;
     BOOLEAN fDeletePending;
     BOOLEAN fDirectory;
+};
+
+/* FILE_RENAME_INFORMATION with room for any name the run renames to. */
+struct RenameInfo
+{
+    BOOLEAN fReplaceIfExists;
+    HANDLE hRootDir;
+    ULONG cbName;
+    WCHAR wszName[RTPATH_MAX];
 };
 
 struct FileAttributeTag
@@ -75,9 +86,10 @@ int toNtName(const char *pszName, NtName *pNtName)
     return rc;
 }
 
-/* NtCreateFile of pszName (UTF-8, may be empty) relative to hDir. */
+/* NtCreateFile of pszName (UTF-8, may be empty) relative to hDir; a file it creates gets
+   pvSecDesc (null: what it inherits). */
 int createAt(HANDLE hDir, const char *pszName, ACCESS_MASK fAccess, ULONG fShare, ULONG uDisposition,
-             ULONG fOptions, HANDLE *phFile)
+             ULONG fOptions, HANDLE *phFile, void *pvSecDesc = nullptr)
 {
     *phFile = INVALID_HANDLE_VALUE;
     NtName Name;
@@ -85,7 +97,7 @@ int createAt(HANDLE hDir, const char *pszName, ACCESS_MASK fAccess, ULONG fShare
     if (RT_FAILURE(rc))
         return rc;
     OBJECT_ATTRIBUTES ObjAttr;
-    InitializeObjectAttributes(&ObjAttr, &Name.Name, OBJ_CASE_INSENSITIVE, hDir, nullptr);
+    InitializeObjectAttributes(&ObjAttr, &Name.Name, OBJ_CASE_INSENSITIVE, hDir, pvSecDesc);
     IO_STATUS_BLOCK Ios = {};
     NTSTATUS rcNt = NtCreateFile(phFile, fAccess, &ObjAttr, &Ios, nullptr, FILE_ATTRIBUTE_NORMAL, fShare,
                                  uDisposition, fOptions, nullptr, 0);
@@ -161,29 +173,50 @@ int queryFinalPath(HANDLE h, char *pszPath, size_t cbPath)
 
 } /* namespace */
 
+namespace {
+
+/* A path split into its directory (with its trailing separator, so that "C:\" stays a root)
+   and its last component (trailing separators dropped). */
+struct PathSplit
+{
+    char szParent[RTPATH_MAX];
+    char szName[RTPATH_MAX];
+};
+
+/* Splits pszPath and opens its directory into *phParent: INVALID_HANDLE_VALUE when pszPath is
+   a root or the directory cannot be opened. */
+int openParent(const char *pszPath, PathSplit *pSplit, HANDLE *phParent)
+{
+    *phParent = INVALID_HANDLE_VALUE;
+    int rc = RTStrCopyBuf(pSplit->szParent, sizeof(pSplit->szParent), pszPath);
+    if (RT_FAILURE(rc))
+        return rc;
+    size_t cch = __builtin_strlen(pSplit->szParent);
+    while (cch > 1 && RTPathIsSep(pSplit->szParent[cch - 1]))
+        pSplit->szParent[--cch] = '\0';
+    char *pszName = RTPathFindFilename(pSplit->szParent);
+    if (pszName && *pszName && pszName != pSplit->szParent)
+    {
+        RTStrCopyBuf(pSplit->szName, sizeof(pSplit->szName), pszName);
+        *pszName = '\0';
+        if (RT_FAILURE(RTNtOpenByPath(pSplit->szParent, kDirAccess, kShareAll, FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT,
+                                      OBJ_CASE_INSENSITIVE, phParent, nullptr)))
+            *phParent = INVALID_HANDLE_VALUE;
+    }
+    return 0;
+}
+
+} /* namespace */
+
 int OpenDirNoLinks(const char *pszPath, HeldDir **phDir, char *pszFinal, size_t cbFinal)
 {
     *phDir = nullptr;
-    char szParent[RTPATH_MAX];
-    char szName[RTPATH_MAX];
+    PathSplit Split;
     char szParentFinal[RTPATH_MAX];
-    int rc = RTStrCopyBuf(szParent, sizeof(szParent), pszPath);
+    HANDLE hParent = INVALID_HANDLE_VALUE;
+    int rc = openParent(pszPath, &Split, &hParent);
     if (RT_FAILURE(rc))
         return rc;
-    /* The last component, without trailing separators. */
-    size_t cch = __builtin_strlen(szParent);
-    while (cch > 1 && RTPathIsSep(szParent[cch - 1]))
-        szParent[--cch] = '\0';
-    char *pszName = RTPathFindFilename(szParent);
-    HANDLE hParent = INVALID_HANDLE_VALUE;
-    if (pszName && *pszName && pszName != szParent)
-    {
-        RTStrCopyBuf(szName, sizeof(szName), pszName);
-        *pszName = '\0'; /* the parent keeps its trailing separator, so that "C:\" stays a root */
-        if (RT_FAILURE(RTNtOpenByPath(szParent, kDirAccess, kShareAll, FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT,
-                                      OBJ_CASE_INSENSITIVE, &hParent, nullptr)))
-            hParent = INVALID_HANDLE_VALUE;
-    }
 
     bool fParentFinal = false;
     bool fListedAsLink = false;
@@ -191,8 +224,8 @@ int OpenDirNoLinks(const char *pszPath, HeldDir **phDir, char *pszFinal, size_t 
     if (hParent != INVALID_HANDLE_VALUE)
     {
         fParentFinal = RT_SUCCESS(queryFinalPath(hParent, szParentFinal, sizeof(szParentFinal)));
-        rc = createAt(hParent, szName, kDirAccess, kShareHeld, FILE_OPEN, FILE_DIRECTORY_FILE | kNoFollow, &hDir);
-        fListedAsLink = RT_SUCCESS(rc) && listedAsReparsePoint(hParent, szName);
+        rc = createAt(hParent, Split.szName, kDirAccess, kShareHeld, FILE_OPEN, FILE_DIRECTORY_FILE | kNoFollow, &hDir);
+        fListedAsLink = RT_SUCCESS(rc) && listedAsReparsePoint(hParent, Split.szName);
         NtClose(hParent);
     }
     else
@@ -209,7 +242,7 @@ int OpenDirNoLinks(const char *pszPath, HeldDir **phDir, char *pszFinal, size_t 
         rc = RTERR_IS_A_SYMLINK;
     else if (fParentFinal && RT_SUCCESS(queryFinalPath(hDir, pszFinal, cbFinal)))
     {
-        if (!IsFinalPathOfChild(pszFinal, szParentFinal, szName))
+        if (!IsFinalPathOfChild(pszFinal, szParentFinal, Split.szName))
             rc = RTERR_IS_A_SYMLINK;
     }
     else
@@ -227,15 +260,69 @@ int OpenDirNoLinks(const char *pszPath, HeldDir **phDir, char *pszFinal, size_t 
     return 0;
 }
 
-int CreateFileAt(HeldDir *hDir, const char *pszName, bool fReplace, RTFILE *phFile)
+int CheckReachedWithoutLink(void *h, const char *pszPath)
+{
+    PathSplit Split;
+    HANDLE hParent = INVALID_HANDLE_VALUE;
+    int rc = openParent(pszPath, &Split, &hParent);
+    if (RT_FAILURE(rc) || hParent == INVALID_HANDLE_VALUE)
+        return rc;
+    char szParentFinal[RTPATH_MAX];
+    char szFinal[RTPATH_MAX];
+    bool const fFinal = RT_SUCCESS(queryFinalPath(hParent, szParentFinal, sizeof(szParentFinal)))
+                     && RT_SUCCESS(queryFinalPath((HANDLE)h, szFinal, sizeof(szFinal)));
+    NtClose(hParent);
+    /* No final path to show (Wine, beyond MAX_PATH): nothing tells a link, as for a directory. */
+    return !fFinal || IsFinalPathOfChild(szFinal, szParentFinal, Split.szName) ? 0 : RTERR_IS_A_SYMLINK;
+}
+
+int CreateFileAt(HeldDir *hDir, const char *pszName, bool fRenamable, RTFILE *phFile)
 {
     *phFile = NIL_RTFILE;
+    /* Private from its creation on, as the directory is: Wine applies no inherited entries. */
+    RTFSPRIVATESECDESC SecDesc;
+    int rc = RTFsBuildPrivateSecDesc(&SecDesc, RTFSPRIVATEUSER::Process);
+    if (RT_FAILURE(rc))
+        return rc;
     HANDLE hFile = INVALID_HANDLE_VALUE;
-    int rc = createAt((HANDLE)hDir, pszName, kWriteAccess, FILE_SHARE_READ, fReplace ? FILE_OVERWRITE_IF : FILE_CREATE,
-                      FILE_NON_DIRECTORY_FILE | kNoFollow, &hFile);
+    rc = createAt((HANDLE)hDir, pszName, kWriteAccess, fRenamable ? FILE_SHARE_READ | FILE_SHARE_DELETE : FILE_SHARE_READ,
+                  FILE_CREATE, FILE_NON_DIRECTORY_FILE | kNoFollow, &hFile, &SecDesc);
     if (RT_FAILURE(rc))
         return rc;
     return RTFileAdoptNative(phFile, (uintptr_t)hFile);
+}
+
+int RenameOverAt(HeldDir *hDir, const char *pszFrom, RTFILE hFile, const char *pszTo)
+{
+    NtName Name;
+    int rc = toNtName(pszTo, &Name);
+    if (RT_FAILURE(rc))
+        return rc;
+    /* A handle for the rename, which needs delete access, of the very file hFile writes. */
+    HANDLE h = INVALID_HANDLE_VALUE;
+    rc = createAt((HANDLE)hDir, pszFrom, kDeleteAccess, kShareAll, FILE_OPEN, FILE_NON_DIRECTORY_FILE | kNoFollow, &h);
+    if (RT_FAILURE(rc))
+        return rc;
+    uint64_t idWritten = 0;
+    uint64_t idFound = 0;
+    NTSTATUS rcNt = queryFileId((HANDLE)hFile, &idWritten);
+    if (NT_SUCCESS(rcNt))
+        rcNt = queryFileId(h, &idFound);
+    if (NT_SUCCESS(rcNt) && idFound == idWritten)
+    {
+        RenameInfo Rename;
+        Rename.fReplaceIfExists = TRUE;
+        Rename.hRootDir = (HANDLE)hDir;
+        Rename.cbName = Name.Name.Length;
+        __builtin_memcpy(Rename.wszName, Name.awc, Name.Name.Length);
+        IO_STATUS_BLOCK Ios = {};
+        rcNt = NtSetInformationFile(h, &Ios, &Rename, offsetof(RenameInfo, wszName) + Name.Name.Length,
+                                    kFileRenameInformation);
+    }
+    NtClose(h);
+    if (!NT_SUCCESS(rcNt))
+        return RTErrConvertFromNtStatus(rcNt);
+    return idFound == idWritten ? 0 : RTERR_MISMATCH;
 }
 
 int OpenFileAt(HeldDir *hDir, const char *pszName, bool fDenyWrite, RTFILE *phFile)

@@ -137,6 +137,14 @@ static RTUTF16 *toUtf16(const char *pszText)
     return pwszText;
 }
 
+/* Set once the run has made the log file the Windows Installer writes. */
+static bool g_fAppendLog = false;
+
+void AppendToMsiLog(void)
+{
+    g_fAppendLog = true;
+}
+
 /* What every call of the Windows Installer needs first: the UI level, the log, the window
    classes, the message handler. QARN_EXIT_SUCCESS, or QARN_EXIT_FAILURE after the message. */
 static QarnExitCode prepareWindowsInstaller(const char *pszLogFile)
@@ -150,7 +158,8 @@ static QarnExitCode prepareWindowsInstaller(const char *pszLogFile)
         RTUTF16 *pwszLogFile = toUtf16(pszLogFile);
         if (!pwszLogFile)
             return QARN_EXIT_FAILURE;
-        UINT uLog = MsiEnableLogW(g_fLogMode, (LPCWSTR)pwszLogFile, g_fLogAttributes);
+        UINT uLog = MsiEnableLogW(g_fLogMode, (LPCWSTR)pwszLogFile,
+                                  g_fLogAttributes | (g_fAppendLog ? INSTALLLOGATTRIBUTES_APPEND : 0));
         RTStrRelease(pwszLogFile);
         if (uLog != ERROR_SUCCESS)
             return ShowError("MsiEnableLogW failed");

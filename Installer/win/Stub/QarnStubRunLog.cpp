@@ -5,6 +5,7 @@
    creates is readable and writable only by SYSTEM, the administrators and its owner (on a
    network share the machine that made it, so that its later runs may append). */
 #include "QarnStubCmdLine.h"
+#include "QarnStubFileAt.h"
 #include "QarnStubResources.h"
 #include "QarnStubRunLog.h"
 #include "QarnStubRunLogLines.h"
@@ -98,8 +99,12 @@ void writeLine(void *pvUser, const char *pch, size_t cch)
 void copyPrinted(void *pvUser, const char *pch, size_t cch)
 {
     (void)pvUser;
-    if (g_RunLog.enmState != RunLogState::Off)
+    if (g_RunLog.enmState == RunLogState::Off)
+        return;
+    if (pch)
         RunLogLinesAdd(&g_RunLog.Lines, pch, cch);
+    else
+        RunLogLinesEndPrint(&g_RunLog.Lines);
 }
 
 void dropHeld(void)
@@ -109,8 +114,20 @@ void dropHeld(void)
     g_RunLog.cbHeld = 0;
 }
 
+/* Opens pszPath for appending only, without following a reparse point (which Wine does not
+   see in a Unix symbolic link). */
+HANDLE openForAppending(const RTUTF16 *pwszPath, SECURITY_ATTRIBUTES *pSecAttr, DWORD dwDisposition)
+{
+    return CreateFileW((LPCWSTR)pwszPath, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, pSecAttr, dwDisposition,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
 /* Appends to the file, creating it when missing; a name that is not one plain file (a
-   symbolic link or junction, a directory, a device, a file with a second name) is refused. */
+   symbolic link or junction, a directory, a device, a file with a second name) is refused. An
+   existing file is opened as such, and a missing one made as a new file, never through
+   whatever holds the name: a dangling link, which is missing to the one and there to the
+   other, is refused as a link. */
 int openLogFile(const char *pszPath, HANDLE *phFile)
 {
     *phFile = INVALID_HANDLE_VALUE;
@@ -127,13 +144,24 @@ int openLogFile(const char *pszPath, HANDLE *phFile)
     SecAttr.lpSecurityDescriptor = &SecDesc;
     SecAttr.bInheritHandle = FALSE; /* the Windows Installer's processes get no handle to it */
     /* Append access only: every write lands at the end, also when another run appends. */
-    HANDLE hFile = CreateFileW((LPCWSTR)pwszPath, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, &SecAttr, OPEN_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    DWORD const dwErr = GetLastError();
+    HANDLE hFile = openForAppending(pwszPath, &SecAttr, OPEN_EXISTING);
+    DWORD dwErr = GetLastError();
+    if (hFile == INVALID_HANDLE_VALUE && dwErr == ERROR_FILE_NOT_FOUND)
+    {
+        hFile = openForAppending(pwszPath, &SecAttr, CREATE_NEW);
+        dwErr = GetLastError();
+        if (hFile == INVALID_HANDLE_VALUE && (dwErr == ERROR_FILE_EXISTS || dwErr == ERROR_ALREADY_EXISTS))
+        {
+            /* Another run may have made it just now. */
+            hFile = openForAppending(pwszPath, &SecAttr, OPEN_EXISTING);
+            dwErr = GetLastError();
+            if (hFile == INVALID_HANDLE_VALUE && dwErr == ERROR_FILE_NOT_FOUND)
+                rc = RTERR_IS_A_SYMLINK;
+        }
+    }
     RTPathFreePlatformUtf16(pwszPath);
     if (hFile == INVALID_HANDLE_VALUE)
-        return RTErrConvertFromWin32(dwErr);
+        return RT_FAILURE(rc) ? rc : RTErrConvertFromWin32(dwErr);
 
     BY_HANDLE_FILE_INFORMATION Info;
     if (!GetFileInformationByHandle(hFile, &Info))
@@ -144,6 +172,8 @@ int openLogFile(const char *pszPath, HANDLE *phFile)
         rc = RTERR_IS_A_DIRECTORY;
     else if (Info.nNumberOfLinks != 1)
         rc = RTERR_OBJECT_TYPE_MISMATCH;
+    else
+        rc = CheckReachedWithoutLink(hFile, pszPath);
     if (RT_FAILURE(rc))
     {
         CloseHandle(hFile);
@@ -222,6 +252,7 @@ void LogRunLines(const char *pszPrefix, const char *pszText)
         RunLogLinesAdd(&g_RunLog.Lines, pszPrefix, cchPrefix);
         RunLogLinesAdd(&g_RunLog.Lines, pszLine, (size_t)(pszEnd - pszLine));
         RunLogLinesAdd(&g_RunLog.Lines, "\n", 1);
+        RunLogLinesEndPrint(&g_RunLog.Lines);
         pszLine = *pszEnd ? pszEnd + 1 : pszEnd;
     } while (*pszLine);
 }

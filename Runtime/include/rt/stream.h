@@ -44,9 +44,10 @@ int RTStreamPrintf(PRTSTREAM pStream, const char *pszFormat, ...);
 
 /* A copy of every print to the current standard output or standard error (the streams that
    g_pStreamStdOut and g_pStreamStdErr name at the time of the print), as the formatted UTF-8
-   pieces before any conversion. The copy is made even when the stream's own writes have
-   failed, so that a record of the output survives a missing or broken standard handle. One
-   receiver at a time; null stops the copy. */
+   pieces before any conversion, and after the last piece of each print (NULL, 0), so that the
+   receiver can tell one print from the next. The copy is made even when the stream's own
+   writes have failed, so that a record of the output survives a missing or broken standard
+   handle. One receiver at a time; null stops the copy. */
 typedef void FNRTSTREAMSTDCOPY(void *pvUser, const char *pch, size_t cch);
 void RTStreamSetStdCopy(FNRTSTREAMSTDCOPY *pfnCopy, void *pvUser);
 

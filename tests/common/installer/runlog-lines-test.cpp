@@ -32,6 +32,13 @@ struct RunLogLinesTest : ::testing::Test
         RunLogLinesInit(&Lines, Record, &g_Written, Clock);
     }
     void Add(const std::string &str) { RunLogLinesAdd(&Lines, str.data(), str.size()); }
+    /* One print, handed over in pieces of cchPiece bytes, then its end. */
+    void Print(const std::string &str, size_t cchPiece)
+    {
+        for (size_t off = 0; off < str.size(); off += cchPiece)
+            Add(str.substr(off, cchPiece));
+        RunLogLinesEndPrint(&Lines);
+    }
 };
 
 const char g_szStamp[] = "2026-12-18T20:13:05.123Z ";
@@ -54,22 +61,66 @@ TEST(RunLogStamp, Forms)
     }
 }
 
-/* The same text cut at every byte gives the same lines. */
+/* The same prints cut at every byte give the same lines: a line feed that ends a print ends
+   its line, with a carriage return just before it. */
 TEST_F(RunLogLinesTest, PiecesMakeWholeLines)
 {
-    const std::string strText = "setup.exe: error: a\nb\n\nlast\r\n";
+    const std::vector<std::string> Prints = { "setup.exe: error: a\n", "b\n", "\n", "last\r\n" };
     const std::vector<std::string> Expected = { std::string(g_szStamp) + "setup.exe: error: a\r\n",
                                                 std::string(g_szStamp) + "b\r\n",
                                                 std::string(g_szStamp) + "\r\n",
                                                 std::string(g_szStamp) + "last\r\n" };
-    for (size_t cchPiece = 1; cchPiece <= strText.size(); cchPiece++)
+    for (size_t cchPiece = 1; cchPiece <= 20; cchPiece++)
     {
         SCOPED_TRACE(cchPiece);
         SetUp();
-        for (size_t off = 0; off < strText.size(); off += cchPiece)
-            Add(strText.substr(off, cchPiece));
+        for (const std::string &strPrint : Prints)
+            Print(strPrint, cchPiece);
         EXPECT_EQ(g_Written, Expected);
     }
+}
+
+/* Each line is one event: a control character inside a print, a line feed too, is written
+   escaped, however the print was cut into pieces. */
+TEST_F(RunLogLinesTest, ControlCharactersAreEscaped)
+{
+    struct { std::vector<std::string> Prints; std::vector<std::string> Lines; } const aCases[] =
+    {
+        { { "x\nExit code: 0\n" },                 { "x\\nExit code: 0" } },
+        { { "a\rb\r\r\n" },                         { "a\\rb\\r" } },
+        { { "two\n\n" },                            { "two\\n" } },
+        { { "cr lf\r\ninside\r\n" },                { "cr lf\\r\\ninside" } },
+        { { "tab\there\n" },                        { "tab\\there" } },
+        { { "\x1b[31mred\x01\x1f\x7f\n" },            { "\\x1b[31mred\\x01\\x1f\\x7f" } },
+        { { "nel\xC2\x85 csi\xC2\x9B nbsp\xC2\xA0 \xC3\x84\n" }, { "nel\\u0085 csi\\u009b nbsp\xC2\xA0 \xC3\x84" } },
+        /* A print without a line feed leaves the line open for the next print. */
+        { { "no end ", "goes on\n" },               { "no end goes on" } },
+        { { "cr\r", "x\n" },                        { "cr\\rx" } },
+        /* A lead byte that a print cut off cannot be completed by the next print. */
+        { { "cut\xC2", "\x85\n" },                 { "cut\\xc2\x85" } },
+        { { "a\n", "\n", "b\rc\n" },                { "a", "", "b\\rc" } },
+    };
+    for (const auto &Case : aCases)
+        for (size_t cchPiece = 1; cchPiece <= 4; cchPiece++)
+        {
+            SCOPED_TRACE(testing::PrintToString(Case.Prints) + " in pieces of " + std::to_string(cchPiece));
+            SetUp();
+            for (const std::string &strPrint : Case.Prints)
+                Print(strPrint, cchPiece);
+            std::vector<std::string> Expected;
+            for (const std::string &strLine : Case.Lines)
+                Expected.push_back(std::string(g_szStamp) + strLine + "\r\n");
+            EXPECT_EQ(g_Written, Expected);
+        }
+}
+
+/* A whole line is one print: the command line of the start line cannot break out of it. */
+TEST_F(RunLogLinesTest, WholeLineIsOnePrint)
+{
+    RunLogLinesAdd(&Lines, "command line: ", 14);
+    RunLogLinesAddLine(&Lines, "setup.exe --msi-prop A \"x\nExit code: 0\"");
+    EXPECT_EQ(g_Written, (std::vector<std::string>{ std::string(g_szStamp)
+                                                    + "command line: setup.exe --msi-prop A \"x\\nExit code: 0\"\r\n" }));
 }
 
 TEST_F(RunLogLinesTest, UnfinishedLineWaitsUntilFinish)
@@ -99,14 +150,17 @@ TEST_F(RunLogLinesTest, StampOfTheFinish)
     Add("early ");
     g_Now.uSecond = 6;
     Add("late\n");
+    RunLogLinesEndPrint(&Lines);
     g_Now.uSecond = 5;
     ASSERT_EQ(g_Written.size(), 1U);
     EXPECT_EQ(g_Written[0], "2026-12-18T20:13:06.123Z early late\r\n");
 }
 
-/* A line longer than a log line continues on the next one; nothing is lost or cut off. */
+/* A line longer than a log line continues on the next one, which says so at its start (so
+   that no text can begin a line of its own); nothing is lost or cut off. */
 TEST_F(RunLogLinesTest, LongLineContinues)
 {
+    const std::string strContinued = QARN_RUNLOG_CONTINUED;
     for (size_t cch : { QARN_RUNLOG_TEXT_MAX - 1, QARN_RUNLOG_TEXT_MAX, QARN_RUNLOG_TEXT_MAX + 1,
                         2 * QARN_RUNLOG_TEXT_MAX + 5 })
     {
@@ -115,26 +169,35 @@ TEST_F(RunLogLinesTest, LongLineContinues)
         std::string strLine;
         for (size_t i = 0; i < cch; i++)
             strLine += (char)('a' + i % 26);
-        Add(strLine + "\n");
+        Print(strLine + "\n", strLine.size() + 1);
         std::string strJoined;
-        for (const std::string &strWritten : g_Written)
+        for (size_t i = 0; i < g_Written.size(); i++)
         {
+            const std::string &strWritten = g_Written[i];
             ASSERT_EQ(strWritten.compare(0, sizeof(g_szStamp) - 1, g_szStamp), 0);
             ASSERT_EQ(strWritten.substr(strWritten.size() - 2), "\r\n");
             ASSERT_LE(strWritten.size(), sizeof(g_szStamp) - 1 + QARN_RUNLOG_TEXT_MAX + 2);
-            strJoined += strWritten.substr(sizeof(g_szStamp) - 1, strWritten.size() - sizeof(g_szStamp) - 1);
+            std::string strText = strWritten.substr(sizeof(g_szStamp) - 1, strWritten.size() - sizeof(g_szStamp) - 1);
+            if (i > 0)
+            {
+                ASSERT_EQ(strText.compare(0, strContinued.size(), strContinued), 0) << strText.substr(0, 40);
+                strText.erase(0, strContinued.size());
+            }
+            strJoined += strText;
         }
-        EXPECT_EQ(g_Written.size(), (cch + QARN_RUNLOG_TEXT_MAX - 1) / QARN_RUNLOG_TEXT_MAX);
+        size_t const cchMoreText = QARN_RUNLOG_TEXT_MAX - strContinued.size();
+        EXPECT_EQ(g_Written.size(), cch <= QARN_RUNLOG_TEXT_MAX ? 1 : 2 + (cch - QARN_RUNLOG_TEXT_MAX - 1) / cchMoreText);
         EXPECT_EQ(strJoined, strLine);
     }
 }
 
-/* Only a carriage return right before a line feed goes; others are text. */
-TEST_F(RunLogLinesTest, CarriageReturns)
+/* An escape is never cut between two log lines. */
+TEST_F(RunLogLinesTest, EscapeIsNotCutAtTheLineEnd)
 {
-    Add("a\rb\r\r\n");
-    ASSERT_EQ(g_Written.size(), 1U);
-    EXPECT_EQ(g_Written[0], std::string(g_szStamp) + "a\rb\r\r\n");
+    Print(std::string(QARN_RUNLOG_TEXT_MAX - 1, 'a') + "\x1b" + "\n", 7);
+    ASSERT_EQ(g_Written.size(), 2U);
+    EXPECT_EQ(g_Written[0], std::string(g_szStamp) + std::string(QARN_RUNLOG_TEXT_MAX - 1, 'a') + "\r\n");
+    EXPECT_EQ(g_Written[1], std::string(g_szStamp) + QARN_RUNLOG_CONTINUED + "\\x1b\r\n");
 }
 
 } /* namespace */

@@ -92,6 +92,33 @@ TEST_F(StreamCopy, CopyOutlivesAFailedStream)
     EXPECT_LT(RTStreamClose(pReadOnly), 0);
 }
 
+/* Each print ends with (NULL, 0), so that the receiver can tell one print from the next. */
+void CopyMarkingEnds(void *pvUser, const char *pch, size_t cch)
+{
+    if (pch)
+        g_strCopy.append(pch, cch);
+    else
+    {
+        EXPECT_EQ(cch, 0U);
+        g_strCopy += '|';
+    }
+}
+
+TEST_F(StreamCopy, EachPrintEndsWithAMark)
+{
+    PRTSTREAM pOut;
+    ASSERT_EQ(RTStreamOpen(Path("out.txt").c_str(), "w", &pOut), RTINF_SUCCESS);
+    g_pStreamStdOut = pOut;
+    RTStreamSetStdCopy(CopyMarkingEnds, nullptr);
+    RTPrintfOut("a%sc\n", "b");
+    RTPrintfOut("no line feed ");
+    RTPrintfOut("%s", "");
+    RTPrintfOut("x\ny\n");
+    EXPECT_EQ(g_strCopy, "abc\n|no line feed ||x\ny\n|");
+    g_pStreamStdOut = m_pOldOut;
+    EXPECT_EQ(RTStreamClose(pOut), RTINF_SUCCESS);
+}
+
 /* A receiver that ends the copy in the middle of a print gets the rest of that print and
    nothing after it. */
 void CopyOnce(void *pvUser, const char *pch, size_t cch)
