@@ -33,9 +33,10 @@ file(GLOB_RECURSE QARN_WIN_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/
 set(QARN_INCLUDE_DIRS ${PROJECT_SOURCE_DIR}/Runtime/include ${PROJECT_SOURCE_DIR}/Installer/include
   ${CMAKE_BINARY_DIR}/generated)
 
-# The help text has one source, Installer/common/QarnStubHelp.txt (its last line end is not
-# part of the text). It becomes the string literal QarnStubHelp.inc, which the option table's
-# unit and the tests include; the Wine tests read the file itself.
+# The product composes its help text from the option records (Installer/common/QarnStubCmdLine.cpp);
+# Installer/common/QarnStubHelp.txt is the golden copy it is checked against, word for word (its
+# last line end is not part of the text). It becomes the string literal QarnStubHelp.inc, which
+# the native tests include; the Wine tests read the file itself.
 set(QARN_HELP_TEXT ${PROJECT_SOURCE_DIR}/Installer/common/QarnStubHelp.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QARN_HELP_TEXT})
 file(READ ${QARN_HELP_TEXT} help_text)

@@ -10,7 +10,46 @@
 
 namespace {
 
-/* Each one-dash spelling of an option is the tail of its two-dash spelling, so the table points
+/* What an option does to the run. */
+enum class QarnOptAction : uint8_t
+{
+    SetFlag,      /* the bool setting := true */
+    ClearFlag,    /* the bool setting := false */
+    Count,        /* the uint32_t setting += 1 */
+    SetPath,      /* the path setting (RTPATH_MAX bytes) := the value made absolute; empty clears it */
+    AppendParam,  /* the value appended to the MSI parameters */
+    Reinstall,    /* the reinstall properties appended to the MSI parameters */
+    AddProperty,  /* NAME=VALUE from the value and the next argument appended to them */
+    MsiExitCodes, /* the exit codes follow the Windows Installer's results */
+    ShowVersion,
+    ShowHelp,
+    Nothing       /* accepted for compatibility, changes nothing */
+};
+
+/* One way an option is written, and its row in the parser's table (the order forms are
+   matched in, which the older forms keep). */
+struct QarnOptForm
+{
+    const char *psz;
+    uint8_t     iRow;
+};
+
+/* One option: all its written forms, what the parser returns for it and the value it takes,
+   what it does to which setting, and its lines in the help text (none: not in the help). */
+struct QarnOption
+{
+    QarnOptForm   aForms[4];     /* the unused ones null */
+    int32_t       iId;
+    uint32_t      fType;         /* RTOPT_TYPE_NONE or RTOPT_TYPE_STRING */
+    QarnOptAction enmAction;
+    uint16_t      offSetting;    /* the QarnStubSettings field the action sets, where it sets one */
+    const char   *pszValueError; /* SetPath: the message for a path that does not fit */
+    const char   *pszHelp;
+};
+
+#define QARN_SETTING(a_Field) ((uint16_t)offsetof(QarnStubSettings, a_Field))
+
+/* Each one-dash spelling of an option is the tail of its two-dash spelling, so the form points
    one character into that text instead of holding the name twice. */
 constexpr char g_szExtractOpt[]      = "--extract";
 constexpr char g_szSilentOpt[]       = "--silent";
@@ -24,59 +63,194 @@ constexpr char g_szVersionOpt[]      = "--version";
 constexpr char g_szHelpOpt[]         = "--help";
 constexpr char g_szUninstallOpt[]    = "--uninstall";
 
-} /* namespace */
+using Act = QarnOptAction;
+constexpr uint32_t kNone = RTOPT_TYPE_NONE;
+constexpr uint32_t kText = RTOPT_TYPE_STRING;
 
-const RTOPTDEF g_aQarnOptions[42] =
+/* Every option, the ones in the help text first and in its order. Adding an option is one
+   record here (its forms in the next free rows) and, for a new kind of effect, its action. */
+constexpr QarnOption g_aOptionRecords[] =
 {
-    { g_szExtractOpt,                 'x', RTOPT_TYPE_NONE },
-    { g_szExtractOpt + 1,             'x', RTOPT_TYPE_NONE },
-    { "/extract",                     'x', RTOPT_TYPE_NONE },
-    { g_szSilentOpt,                  's', RTOPT_TYPE_NONE },
-    { g_szSilentOpt + 1,              's', RTOPT_TYPE_NONE },
-    { "/silent",                      's', RTOPT_TYPE_NONE },
-    { g_szNoSilentCertOpt,            'c', RTOPT_TYPE_NONE },
-    { g_szNoSilentCertOpt + 1,        'c', RTOPT_TYPE_NONE },
-    { "/no-silent-cert",              'c', RTOPT_TYPE_NONE },
-    { "--no-install-timestamp-ca",    't', RTOPT_TYPE_NONE },
-    { "--force-install-timestamp-ca", 'T', RTOPT_TYPE_NONE },
-    { g_szLoggingOpt,                 'l', RTOPT_TYPE_NONE },
-    { g_szLoggingOpt + 1,             'l', RTOPT_TYPE_NONE },
-    { "--msi-log-file",               QARN_OPT_MSI_LOG_FILE, RTOPT_TYPE_STRING },
-    { "-msilogfile",                  QARN_OPT_MSI_LOG_FILE, RTOPT_TYPE_STRING },
-    { "/logging",                     'l', RTOPT_TYPE_NONE },
-    { g_szPathOpt,                    'p', RTOPT_TYPE_STRING },
-    { g_szPathOpt + 1,                'p', RTOPT_TYPE_STRING },
-    { "/path",                        'p', RTOPT_TYPE_STRING },
-    { g_szMsiParamsOpt,               'm', RTOPT_TYPE_STRING },
-    { g_szMsiParamsOpt + 1,           'm', RTOPT_TYPE_STRING },
-    { "--msi-prop",                   'P', RTOPT_TYPE_STRING },
-    { g_szReinstallOpt,               'f', RTOPT_TYPE_NONE },
-    { g_szReinstallOpt + 1,           'f', RTOPT_TYPE_NONE },
-    { "/reinstall",                   'f', RTOPT_TYPE_NONE },
-    { "--ignore-reboot",              'r', RTOPT_TYPE_NONE },
-    { g_szVerboseOpt,                 'v', RTOPT_TYPE_NONE },
-    { g_szVerboseOpt + 1,             'v', RTOPT_TYPE_NONE },
-    { "/verbose",                     'v', RTOPT_TYPE_NONE },
-    { g_szVersionOpt,                 'V', RTOPT_TYPE_NONE },
-    { g_szVersionOpt + 1,             'V', RTOPT_TYPE_NONE },
-    { "/version",                     'V', RTOPT_TYPE_NONE },
-    { g_szHelpOpt,                    'h', RTOPT_TYPE_NONE },
-    { g_szHelpOpt + 1,                'h', RTOPT_TYPE_NONE },
-    { "/help",                        'h', RTOPT_TYPE_NONE },
-    { "/?",                           'h', RTOPT_TYPE_NONE },
-    { "--log-file",                   QARN_OPT_LOG_FILE, RTOPT_TYPE_STRING },
-    { "--msi-exit-codes",             QARN_OPT_MSI_EXIT_CODES, RTOPT_TYPE_NONE },
-    { g_szUninstallOpt,               QARN_OPT_UNINSTALL, RTOPT_TYPE_NONE },
-    { g_szUninstallOpt + 1,           QARN_OPT_UNINSTALL, RTOPT_TYPE_NONE },
-    { "/uninstall",                   QARN_OPT_UNINSTALL, RTOPT_TYPE_NONE },
-    { "--rollback",                   QARN_OPT_ROLLBACK, RTOPT_TYPE_NONE },
+    { { { g_szExtractOpt, 0 }, { g_szExtractOpt + 1, 1 }, { "/extract", 2 } }, 'x', kNone,
+      Act::SetFlag, QARN_SETTING(fExtractOnly), nullptr,
+      "--extract\n"
+      "    Extract file contents to temporary directory\n" },
+    { { { g_szLoggingOpt, 11 }, { g_szLoggingOpt + 1, 12 }, { "/logging", 15 } }, 'l', kNone,
+      Act::SetFlag, QARN_SETTING(fLogging), nullptr,
+      "--logging\n"
+      "    Enables MSI installer logging (to extract path)\n" },
+    { { { "--msi-log-file", 13 }, { "-msilogfile", 14 } }, QARN_OPT_MSI_LOG_FILE, kText,
+      Act::SetPath, QARN_SETTING(szMsiLogFile), "MSI log file path is too long (%Rrc)",
+      "--msi-log-file <path/to/file>\n"
+      "    Sets MSI logging to <file>\n" },
+    { { { g_szMsiParamsOpt, 19 }, { g_szMsiParamsOpt + 1, 20 } }, 'm', kText,
+      Act::AppendParam, 0, nullptr,
+      "--msiparams <parameters>\n"
+      "    Specifies extra parameters for the MSI installers\n"
+      "    double quoted arguments must be doubled and put\n"
+      "    in quotes: --msiparams \"PROP=\"\"a b c\"\"\"\n" },
+    { { { "--msi-prop", 21 } }, 'P', kText,
+      Act::AddProperty, 0, nullptr,
+      "--msi-prop <prop> <value>\n"
+      "    Adds <prop>=<value> to the MSI parameters,\n"
+      "    quoting the property value if necessary\n" },
+    { { { g_szNoSilentCertOpt, 6 }, { g_szNoSilentCertOpt + 1, 7 }, { "/no-silent-cert", 8 } }, 'c', kNone,
+      Act::ClearFlag, QARN_SETTING(fInstallCert), nullptr,
+      "--no-silent-cert\n"
+      "    Do not install Quarnell Certificate automatically\n"
+      "    when --silent option is specified\n" },
+    { { { g_szPathOpt, 16 }, { g_szPathOpt + 1, 17 }, { "/path", 18 } }, 'p', kText,
+      Act::SetPath, QARN_SETTING(szExtractPath), "Extraction path is too long (%Rrc)",
+      "--path\n"
+      "    Sets the path of the extraction directory\n" },
+    { { { g_szReinstallOpt, 22 }, { g_szReinstallOpt + 1, 23 }, { "/reinstall", 24 } }, 'f', kNone,
+      Act::Reinstall, 0, nullptr,
+      "--reinstall\n"
+      "    Forces Quarnell to get re-installed\n" },
+    { { { "--ignore-reboot", 25 } }, 'r', kNone,
+      Act::SetFlag, QARN_SETTING(fIgnoreReboot), nullptr,
+      "--ignore-reboot\n"
+      "   Do not set exit code to 3010 if a reboot is required\n" },
+    { { { g_szSilentOpt, 3 }, { g_szSilentOpt + 1, 4 }, { "/silent", 5 } }, 's', kNone,
+      Act::SetFlag, QARN_SETTING(fSilent), nullptr,
+      "--silent\n"
+      "   Enables silent mode installation\n" },
+    { { { g_szVersionOpt, 29 }, { g_szVersionOpt + 1, 30 }, { "/version", 31 } }, 'V', kNone,
+      Act::ShowVersion, 0, nullptr,
+      "--version\n"
+      "   Displays version number and exit\n" },
+    { { { g_szHelpOpt, 32 }, { g_szHelpOpt + 1, 33 }, { "/help", 34 }, { "/?", 35 } }, 'h', kNone,
+      Act::ShowHelp, 0, nullptr,
+      "-?, -h, --help\n"
+      "   Displays this help text and exit\n" },
+    { { { "--no-install-timestamp-ca", 9 } }, 't', kNone,
+      Act::Nothing, 0, nullptr, nullptr }, /* there is no timestamp CA to install */
+    { { { "--force-install-timestamp-ca", 10 } }, 'T', kNone,
+      Act::Nothing, 0, nullptr, nullptr },
+    { { { g_szVerboseOpt, 26 }, { g_szVerboseOpt + 1, 27 }, { "/verbose", 28 } }, 'v', kNone,
+      Act::Count, QARN_SETTING(cVerbosity), nullptr, nullptr },
+    { { { "--log-file", 36 } }, QARN_OPT_LOG_FILE, kText,
+      Act::SetPath, QARN_SETTING(szRunLogFile), "Log file path is too long (%Rrc)", nullptr },
+    { { { "--msi-exit-codes", 37 } }, QARN_OPT_MSI_EXIT_CODES, kNone,
+      Act::MsiExitCodes, 0, nullptr, nullptr },
+    { { { g_szUninstallOpt, 38 }, { g_szUninstallOpt + 1, 39 }, { "/uninstall", 40 } }, QARN_OPT_UNINSTALL, kNone,
+      Act::SetFlag, QARN_SETTING(fUninstall), nullptr, nullptr },
+    { { { "--rollback", 41 } }, QARN_OPT_ROLLBACK, kNone,
+      Act::SetFlag, QARN_SETTING(fRollback), nullptr, nullptr },
 };
 
-/* The help text's one source is QarnStubHelp.txt beside this file; the build turns it into
-   this literal, and the tests read the same file. */
-const char g_szQarnHelpFormat[] =
-#include "QarnStubHelp.inc"
-    ;
+constexpr size_t kcOptionForms = QARN_OPTION_FORMS;
+
+/* The parser's table: every form in its row, with its option's identifier and value type. */
+struct QarnOptTable
+{
+    RTOPTDEF a[kcOptionForms];
+};
+
+constexpr QarnOptTable buildOptionTable()
+{
+    QarnOptTable Table{};
+    for (const QarnOption &Opt : g_aOptionRecords)
+        for (const QarnOptForm &Form : Opt.aForms)
+            if (Form.psz)
+                Table.a[Form.iRow] = RTOPTDEF{ Form.psz, Opt.iId, Opt.fType };
+    return Table;
+}
+constexpr QarnOptTable g_OptionTable = buildOptionTable();
+
+constexpr bool everyRowOnce()
+{
+    unsigned acUses[kcOptionForms] = {};
+    for (const QarnOption &Opt : g_aOptionRecords)
+        for (const QarnOptForm &Form : Opt.aForms)
+            if (Form.psz && (Form.iRow >= kcOptionForms || acUses[Form.iRow]++))
+                return false;
+    for (unsigned cUses : acUses)
+        if (cUses != 1)
+            return false;
+    return true;
+}
+static_assert(everyRowOnce(), "every row of the parser's table holds exactly one written form");
+
+/* What the handler needs of an option at run time, without its forms and help. */
+struct QarnOptEffect
+{
+    int32_t       iId;
+    QarnOptAction enmAction;
+    uint16_t      offSetting;
+    const char   *pszValueError;
+};
+struct QarnOptEffects
+{
+    QarnOptEffect a[RT_ELEMENTS(g_aOptionRecords)];
+};
+constexpr QarnOptEffects buildEffects()
+{
+    QarnOptEffects Effects{};
+    for (size_t i = 0; i < RT_ELEMENTS(g_aOptionRecords); i++)
+        Effects.a[i] = QarnOptEffect{ g_aOptionRecords[i].iId, g_aOptionRecords[i].enmAction,
+                                      g_aOptionRecords[i].offSetting, g_aOptionRecords[i].pszValueError };
+    return Effects;
+}
+constexpr QarnOptEffects g_OptionEffects = buildEffects();
+
+/* The help text: its title, the lines of each option that has some, in record order, and the
+   examples. Its golden copy is QarnStubHelp.txt, which the tests compare with. */
+constexpr char g_szHelpHead[] = "-- %s v%u.%u.%ur%u --\n"
+                                "\n"
+                                "Command Line Parameters:\n"
+                                "\n";
+constexpr char g_szHelpTail[] = "\n"
+                                "Examples:\n"
+                                "  %s --msiparams \"INSTALLDIR=\"\"C:\\Program Files\\Quarnell\"\"\"\n"
+                                "  %s --extract -path C:\\Qarn";
+
+constexpr size_t textLength(const char *psz)
+{
+    size_t cch = 0;
+    while (psz[cch])
+        cch++;
+    return cch;
+}
+
+constexpr size_t helpLength()
+{
+    size_t cch = textLength(g_szHelpHead) + textLength(g_szHelpTail);
+    for (const QarnOption &Opt : g_aOptionRecords)
+        if (Opt.pszHelp)
+            cch += textLength(Opt.pszHelp);
+    return cch;
+}
+
+struct QarnHelpText
+{
+    char sz[helpLength() + 1];
+};
+
+constexpr void appendText(QarnHelpText &Help, size_t &off, const char *psz)
+{
+    while (*psz)
+        Help.sz[off++] = *psz++;
+}
+
+constexpr QarnHelpText buildHelp()
+{
+    QarnHelpText Help{};
+    size_t off = 0;
+    appendText(Help, off, g_szHelpHead);
+    for (const QarnOption &Opt : g_aOptionRecords)
+        if (Opt.pszHelp)
+            appendText(Help, off, Opt.pszHelp);
+    appendText(Help, off, g_szHelpTail);
+    Help.sz[off] = '\0';
+    return Help;
+}
+constexpr QarnHelpText g_Help = buildHelp();
+
+} /* namespace */
+
+const RTOPTDEF (&g_aQarnOptions)[QARN_OPTION_FORMS] = g_OptionTable.a;
+const char *const g_pszQarnHelpFormat = g_Help.sz;
 
 const char g_szQarnProductName[] = QARN_PRODUCT_NAME;
 
@@ -203,11 +377,20 @@ QarnExitCode ShowParseError(const char *pszFirstLine, ...)
 RT_SIZE_HINT_NOINLINE(ReportParseError)
 QarnExitCode ReportParseError(int rc, const RTOPTUNION *pValue)
 {
-    if (g_fQarnSilent)
+    if (RunIsSilent())
         return (QarnExitCode)RTGetOptReportError(rc, pValue);
     if (rc == RTERR_ARG_UNKNOWN_OPTION)
         return ShowParseError("Unknown option \"%s\"", pValue->psz);
     return ShowParseError("Parameter parsing error: %Rrc", rc);
+}
+
+/* The run-time effect of the option the parser returned as iId, or null. */
+const QarnOptEffect *findEffect(int iId)
+{
+    for (const QarnOptEffect &Effect : g_OptionEffects.a)
+        if (Effect.iId == iId)
+            return &Effect;
+    return nullptr;
 }
 
 /* Acts on one result of the parser: QARN_CMDLINE_CONTINUE or the exit code. */
@@ -215,79 +398,52 @@ RT_SIZE_HINT_NOINLINE(HandleOption)
 QarnExitCode HandleOption(int ch, QarnStubSettings *pSettings, RTOPTSTATE *pState, RTOPTUNION *pValue,
                           const char *pszProgram, const QarnVersionInfo *pVersion)
 {
-    switch (ch)
+    const QarnOptEffect *pEffect = findEffect(ch);
+    if (!pEffect)
     {
+        /* Plain arguments after the first MSI parameter are MSI parameters as --msiparams gives
+           them; before it, and anything else the parser returns, a parse error. */
+        if (ch == RTINF_ARG_NOT_OPTION && pSettings->szMsiParams[0])
+            return AppendMsiParam(pSettings, pValue->psz) ? QARN_CMDLINE_CONTINUE : OutOfMsiParamSpace();
+        return ReportParseError(ch, pValue);
+    }
 
-        case QARN_OPT_MSI_LOG_FILE:
-            return SetPathSetting(pSettings->szMsiLogFile, pValue->psz, "MSI log file path is too long (%Rrc)");
-
-        case 'p':
-            return SetPathSetting(pSettings->szExtractPath, pValue->psz, "Extraction path is too long (%Rrc)");
-
-        case QARN_OPT_LOG_FILE:
-            return SetPathSetting(pSettings->szRunLogFile, pValue->psz, "Log file path is too long (%Rrc)");
-
-        case QARN_OPT_MSI_EXIT_CODES:
-            g_fQarnMsiExitCodes = true;
-            return QARN_CMDLINE_CONTINUE;
-
-        case QARN_OPT_UNINSTALL:
-            pSettings->fUninstall = true;
-            return QARN_CMDLINE_CONTINUE;
-        case QARN_OPT_ROLLBACK:
-            pSettings->fRollback = true;
-            return QARN_CMDLINE_CONTINUE;
-
-        case RTINF_ARG_NOT_OPTION:
-            if (!pSettings->szMsiParams[0])
-                break; /* a parse error before any MSI parameter */
-            [[fallthrough]]; /* later plain arguments are MSI parameters as --msiparams gives them */
-        case 'm':
-        case 'f':
-            if (!AppendMsiParam(pSettings, ch == 'f' ? g_szReinstall : pValue->psz))
+    char *pbSetting = (char *)pSettings + pEffect->offSetting;
+    switch (pEffect->enmAction)
+    {
+        case QarnOptAction::SetFlag:
+            *(bool *)pbSetting = true;
+            break;
+        case QarnOptAction::ClearFlag:
+            *(bool *)pbSetting = false;
+            break;
+        case QarnOptAction::Count:
+            (*(uint32_t *)pbSetting)++;
+            break;
+        case QarnOptAction::SetPath:
+            return SetPathSetting(pbSetting, pValue->psz, pEffect->pszValueError);
+        case QarnOptAction::AppendParam:
+        case QarnOptAction::Reinstall:
+            if (!AppendMsiParam(pSettings, pEffect->enmAction == QarnOptAction::Reinstall ? g_szReinstall : pValue->psz))
                 return OutOfMsiParamSpace();
-            return QARN_CMDLINE_CONTINUE;
-
-        case 'P':
+            break;
+        case QarnOptAction::AddProperty:
             return AddMsiProperty(pSettings, pState, pValue);
-
-        case 'c':
-            pSettings->fInstallCert = false;
-            return QARN_CMDLINE_CONTINUE;
-        case 'l':
-            pSettings->fLogging = true;
-            return QARN_CMDLINE_CONTINUE;
-        case 'r':
-            pSettings->fIgnoreReboot = true;
-            return QARN_CMDLINE_CONTINUE;
-        case 's':
-            g_fQarnSilent = true;
-            return QARN_CMDLINE_CONTINUE;
-        case 'v':
-            g_cQarnVerbosity++;
-            return QARN_CMDLINE_CONTINUE;
-        case 'x':
-            pSettings->fExtractOnly = true;
-            return QARN_CMDLINE_CONTINUE;
-        case 't':
-        case 'T':
-            /* Accepted for compatibility; there is no timestamp CA to install. */
-            return QARN_CMDLINE_CONTINUE;
-
-        case 'V':
+        case QarnOptAction::MsiExitCodes:
+            g_fQarnMsiExitCodes = true;
+            break;
+        case QarnOptAction::ShowVersion:
             ShowInfo("Version: %u.%u.%ur%u", pVersion->uMajor, pVersion->uMinor, pVersion->uBuild,
                      pVersion->uRevision);
             return QARN_EXIT_SUCCESS;
-
-        case 'h':
-            ShowInfo(g_szQarnHelpFormat, g_szQarnProductName, pVersion->uMajor, pVersion->uMinor,
+        case QarnOptAction::ShowHelp:
+            ShowInfo(g_pszQarnHelpFormat, g_szQarnProductName, pVersion->uMajor, pVersion->uMinor,
                      pVersion->uBuild, pVersion->uRevision, pszProgram, pszProgram);
             return QARN_EXIT_SUCCESS;
-
-        default:
+        case QarnOptAction::Nothing:
             break;
     }
-    return ReportParseError(ch, pValue);
+    return QARN_CMDLINE_CONTINUE;
 }
 
 } /* namespace */
@@ -301,6 +457,9 @@ void InitSettings(QarnStubSettings *pSettings)
 QarnExitCode ParseCommandLine(int argc, char **argv, QarnStubSettings *pSettings, const QarnVersionInfo *pVersion)
 {
     InitSettings(pSettings);
+    /* From here on the flags read so far decide how a message is shown (--silent --help prints
+       the help, --help --silent shows it in a box). */
+    FollowRunSettings(pSettings);
 
     RTOPTSTATE State;
     int rc = RTGetOptInit(&State, argc, argv, g_aQarnOptions, RT_ELEMENTS(g_aQarnOptions), 1, 0);

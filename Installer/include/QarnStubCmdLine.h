@@ -36,12 +36,16 @@ struct QarnStubSettings
     bool fIgnoreReboot;
     bool fUninstall;                        /* remove the carried products instead */
     bool fRollback;                         /* a failed package removes what the run installed */
+    bool fSilent;                           /* --silent: messages on the console streams, no boxes */
+    uint32_t cVerbosity;                    /* counted by --verbose; only whether it is zero matters */
     CleanupRecord *pDirRecord;              /* the extraction directory's record, or null */
     void *hInstanceLock;                    /* the named mutex's handle, or null */
 };
 
-/* The 42 written forms of the options, in the order they are matched. */
-extern const RTOPTDEF g_aQarnOptions[42];
+/* The written forms of every option, in the order they are matched: the parser's table, made
+   from the option records. */
+constexpr size_t QARN_OPTION_FORMS = 42;
+extern const RTOPTDEF (&g_aQarnOptions)[QARN_OPTION_FORMS];
 
 /* ParseCommandLine's result when the run goes on; any other result is the exit code. */
 constexpr QarnExitCode QARN_CMDLINE_CONTINUE = (QarnExitCode)-1;
@@ -50,13 +54,14 @@ constexpr QarnExitCode QARN_CMDLINE_CONTINUE = (QarnExitCode)-1;
 void InitSettings(QarnStubSettings *pSettings);
 
 /* Sets the defaults, then reads the options of argv (argv[0] is the program's name, used in
-   the help text) into pSettings, g_fQarnSilent, g_cQarnVerbosity and g_fQarnMsiExitCodes. Returns
+   the help text) into pSettings and g_fQarnMsiExitCodes, and has the messages follow pSettings. Returns
    QARN_CMDLINE_CONTINUE, 0 after the help or version was shown, 1 when the parser could not
    start, and 2 after a command-line error was shown. The vector may be reordered. */
 QarnExitCode ParseCommandLine(int argc, char **argv, QarnStubSettings *pSettings, const QarnVersionInfo *pVersion);
 
-/* The help text's format: title, the four version numbers, then the program name twice. */
-extern const char g_szQarnHelpFormat[];
+/* The help text's format, made from the option records: title, the four version numbers,
+   then the program name twice. */
+extern const char *const g_pszQarnHelpFormat;
 /* The product's name: the help text's title, the title of every message box and the first
    words of the run log. The macro is for the one literal that needs another character type. */
 #define QARN_PRODUCT_NAME "Quarnell Installer"

@@ -2,7 +2,7 @@
    the function that met it; each returns the code its caller passes on.
    Formats are those of the format engine ("%Rrc" and the other runtime conversions).
 
-   The interactive/silent choice follows g_fQarnSilent at the moment of the call: message boxes
+   The interactive/silent choice follows the run's silent setting at the moment of the call: message boxes
    titled "Quarnell Installer" in an interactive run, lines on the console streams in a
    silent one. The implementation lives with the installer stub (Installer/win/Stub); test
    programs link their own that records what would have been shown. */
@@ -13,10 +13,15 @@
 
 #include "QarnStubExitCode.h"
 
-/* The process-wide silent flag (set by --silent) and verbosity (counted by --verbose; only
-   whether it is zero matters). Defined with the messages that follow them. */
-extern bool g_fQarnSilent;
-extern uint32_t g_cQarnVerbosity;
+struct QarnStubSettings;
+
+/* The settings of the run whose messages these are: its silent flag at the moment of a call
+   decides between a box and a console line, and the steps of the run ask it whether the run is
+   silent or verbose. Null (before the options are read): interactive, not verbose. Defined
+   with the messages; ParseCommandLine has them follow the settings it fills. */
+void FollowRunSettings(const QarnStubSettings *pSettings);
+bool RunIsSilent(void);
+bool RunIsVerbose(void);
 
 /* Error box (MB_ICONERROR), or in a silent run an error line on standard error. Returns QARN_EXIT_FAILURE. */
 QarnExitCode ShowError(const char *pszFormat, ...);

@@ -4,6 +4,7 @@
    run log. The message texts of failures are compared with what FormatMessageW itself gives
    for the same code. */
 #include "QarnStubExitCode.h"
+#include "QarnStubCmdLine.h"
 #include "QarnStubMessages.h"
 #include "QarnStubMsi.h"
 #include "common/installer/QarnStubMessagesCapture.h"
@@ -113,14 +114,19 @@ protected:
     void SetUp() override
     {
         g_Msi = FakeMsi();
-        g_fQarnSilent = true;
+        m_Run = QarnStubSettings{};
+        m_Run.fSilent = true;
+        FollowRunSettings(&m_Run);
         MessagesCaptureReset();
     }
     void TearDown() override
     {
-        g_fQarnSilent = false;
+        FollowRunSettings(nullptr);
         g_fQarnMsiExitCodes = false;
     }
+
+    /* The run the installation belongs to: silent unless a test says otherwise. */
+    QarnStubSettings m_Run{};
 
     static void ExpectOneError(const std::string &Text)
     {
@@ -201,7 +207,7 @@ TEST_F(InstallMsiTest, SilentRunWithLogPassesEverythingInOrder)
 
 TEST_F(InstallMsiTest, InteractiveRunWithoutLogAndEmptyParameters)
 {
-    g_fQarnSilent = false;
+    m_Run.fSilent = false;
     EXPECT_EQ(InstallMsi("C:\\p.msi", "", nullptr), 0);
     EXPECT_EQ(g_Msi.Calls, (std::vector<std::string>{"ui", "install"}));
     EXPECT_EQ(g_Msi.enmUiLevel, INSTALLUILEVEL_FULL);
@@ -265,7 +271,7 @@ TEST_F(InstallMsiTest, ResultsWithAHandlingOfTheirOwn)
     for (const auto &Case : aCases)
     {
         SetUp();
-        g_fQarnSilent = Case.fSilent;
+        m_Run.fSilent = Case.fSilent;
         g_Msi.uInstallResult = Case.uResult;
         EXPECT_EQ(InstallMsi("C:\\p.msi", "", nullptr), Case.rcExpected) << Case.uResult;
         if (Case.pszMessage)
@@ -450,10 +456,10 @@ TEST_F(InstallMsiTest, MessageHandlerPrintsInAVerboseSilentRun)
     ASSERT_EQ(RTStreamOpen(szPath, "wb", &pFile), 0);
     PRTSTREAM pSavedStdErr = g_pStreamStdErr;
     g_pStreamStdErr = pFile;
-    g_cQarnVerbosity = 1;
+    m_Run.cVerbosity = 1;
     g_Msi.Messages = { { INSTALLMESSAGE_ERROR, L"first\nsecond\n" } };
     EXPECT_EQ(InstallMsi("C:\\p.msi", "", nullptr), 0);
-    g_cQarnVerbosity = 0;
+    m_Run.cVerbosity = 0;
     g_pStreamStdErr = pSavedStdErr;
     EXPECT_EQ(RTStreamClose(pFile), 0);
 

@@ -56,9 +56,9 @@ static void ReleaseInstanceLock(QarnStubSettings *pSettings)
 
 /* Verbose runs get a console; both standard streams then write to it unbuffered. A
    process that a parent already gave a console (access denied) uses that one. */
-static QarnExitCode OpenVerboseConsole(void)
+static QarnExitCode OpenVerboseConsole(const QarnStubSettings *pSettings)
 {
-    if (!g_cQarnVerbosity)
+    if (!pSettings->cVerbosity)
         return QARN_EXIT_SUCCESS;
     if (!AllocConsole())
     {
@@ -114,11 +114,11 @@ static void CreateLogInExtractionDir(void)
    run log. */
 static void EchoSettings(const QarnStubSettings *pSettings)
 {
-    if (!g_cQarnVerbosity)
+    if (!pSettings->cVerbosity)
         return;
     static const char s_szNone[] = "<None>";
     RTPrintfOut("Extraction path          : %s\n", pSettings->szExtractPath);
-    RTPrintfOut("Silent installation      : %RTbool\n", g_fQarnSilent);
+    RTPrintfOut("Silent installation      : %RTbool\n", pSettings->fSilent);
     RTPrintfOut("Certificate installation : %RTbool\n", pSettings->fInstallCert);
     RTPrintfOut("Additional MSI parameters: %s\n", pSettings->szMsiParams[0] ? pSettings->szMsiParams : s_szNone);
     RTPrintfOut("Logging to file          : %s\n", pSettings->szMsiLogFile[0] ? pSettings->szMsiLogFile : s_szNone);
@@ -127,7 +127,7 @@ static void EchoSettings(const QarnStubSettings *pSettings)
 /* Interactive installations are refused on 32-bit hosts. */
 static QarnExitCode CheckHost(const QarnStubSettings *pSettings)
 {
-    if (pSettings->fExtractOnly || g_fQarnSilent || IsHost64Bit())
+    if (pSettings->fExtractOnly || pSettings->fSilent || IsHost64Bit())
         return QARN_EXIT_SUCCESS;
     return ShowError("32-bit Windows hosts are not supported by this Quarnell release.");
 }
@@ -187,7 +187,7 @@ static QarnExitCode ExtractAndInstall(QarnStubSettings *pSettings)
     if (rcExit == QARN_EXIT_SUCCESS)
         rcExit = CopyCustomDir();
     /* A removal trusts nothing new: the certificate is for what gets installed. */
-    if (rcExit == QARN_EXIT_SUCCESS && pSettings->fInstallCert && g_fQarnSilent && !pSettings->fUninstall)
+    if (rcExit == QARN_EXIT_SUCCESS && pSettings->fInstallCert && pSettings->fSilent && !pSettings->fUninstall)
         rcExit = AddCertificates();
     if (rcExit == QARN_EXIT_SUCCESS)
         CreateLogInExtractionDir();
@@ -200,7 +200,7 @@ static QarnExitCode ExtractAndInstall(QarnStubSettings *pSettings)
 /* Console, log file and settings echo. */
 static QarnExitCode PrepareRunOutput(QarnStubSettings *pSettings)
 {
-    QarnExitCode rcExit = OpenVerboseConsole();
+    QarnExitCode rcExit = OpenVerboseConsole(pSettings);
     if (rcExit == QARN_EXIT_SUCCESS)
         rcExit = ChooseLogFile(pSettings);
     if (rcExit == QARN_EXIT_SUCCESS)
@@ -223,7 +223,7 @@ static QarnExitCode RunLocked(QarnStubSettings *pSettings)
         if (rcExit == QARN_EXIT_SUCCESS)
         {
             rcExit = ExtractAndInstall(pSettings);
-            if (g_cQarnVerbosity)
+            if (pSettings->cVerbosity)
                 FreeConsole();
         }
         else

@@ -49,7 +49,7 @@ void reportPackage(const PackageHeader *pHeader, PackageDecision enmDecision, ui
     RTStrRelease(pszMsiText);
     if (!pszLine)
         return;
-    if (g_cQarnVerbosity)
+    if (RunIsVerbose())
         RTPrintfOut("%s\n", pszLine);
     else
         LogRunLine(pszLine);

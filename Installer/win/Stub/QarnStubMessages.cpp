@@ -12,8 +12,22 @@
 
 #include <windows.h>
 
-bool g_fQarnSilent = false;
-uint32_t g_cQarnVerbosity = 0;
+static const QarnStubSettings *g_pRunSettings = nullptr;
+
+void FollowRunSettings(const QarnStubSettings *pSettings)
+{
+    g_pRunSettings = pSettings;
+}
+
+bool RunIsSilent(void)
+{
+    return g_pRunSettings && g_pRunSettings->fSilent;
+}
+
+bool RunIsVerbose(void)
+{
+    return g_pRunSettings && g_pRunSettings->cVerbosity != 0;
+}
 
 static const WCHAR g_wszTitle[] = L"" QARN_PRODUCT_NAME;
 
@@ -45,7 +59,7 @@ static void showV(UINT fIcon, const char *pszFormat, va_list va)
     bool const fError = fIcon == MB_ICONERROR;
     if (*pszText || !fError)
     {
-        if (!g_fQarnSilent)
+        if (!RunIsSilent())
             showBox(pszText, fIcon);
         else if (fError)
             RTMsgOutError("%s", pszText);

@@ -111,7 +111,7 @@ static QarnExitCode resultToExitCode(UINT uResult, const char *pszPackage, const
                 return showInstallFailure(uResult, pszWhat);
             [[fallthrough]];
         case kMsiRebootRequired:
-            if (g_fQarnSilent)
+            if (RunIsSilent())
                 RTMsgOutInfo("Reboot required (by %s)\n", pszPackage);
             return (QarnExitCode)uResult; /* 3010 is the program's own reboot code; 1641 passes as it is */
         case kMsiUserExit:
@@ -150,7 +150,7 @@ void AppendToMsiLog(void)
 static QarnExitCode prepareWindowsInstaller(const char *pszLogFile)
 {
     /* The previous level comes back; 0 means the call failed. */
-    if (MsiSetInternalUI(g_fQarnSilent ? INSTALLUILEVEL_NONE : INSTALLUILEVEL_FULL, nullptr) == 0)
+    if (MsiSetInternalUI(RunIsSilent() ? INSTALLUILEVEL_NONE : INSTALLUILEVEL_FULL, nullptr) == 0)
         return ShowError("Internal error: MsiSetInternalUI failed.");
 
     if (pszLogFile)

@@ -61,7 +61,7 @@ INT CALLBACK onMessage(LPVOID pvContext, UINT uMessageType, LPCWSTR pwszMessage)
     while (cch && (pszText[cch - 1] == '\n' || pszText[cch - 1] == '\r'))
         cch--;
     pszText[cch] = '\0';
-    if (cch && g_fQarnSilent && g_cQarnVerbosity)
+    if (cch && RunIsSilent() && RunIsVerbose())
         printLines(pszLabel, pszText);
     else if (cch)
         LogRunLines(pszLabel, pszText);

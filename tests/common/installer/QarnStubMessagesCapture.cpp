@@ -1,6 +1,7 @@
 /* Records the installer's user messages for the tests (see QarnStubMessagesCapture.h). */
 #include "QarnStubMessagesCapture.h"
 
+#include "QarnStubCmdLine.h"
 #include "QarnStubMessages.h"
 #include "QarnStubRunLog.h"
 
@@ -8,11 +9,10 @@
 #include <rt/getopt.h>
 #include <rt/string.h>
 
-/* The product defines these with its user messages; this stand-in replaces that unit. */
-bool g_fQarnSilent = false;
-uint32_t g_cQarnVerbosity = 0;
-
 namespace {
+
+/* The product keeps these with its user messages; this stand-in replaces that unit. */
+const QarnStubSettings *g_pRunSettings = nullptr;
 
 std::vector<CapturedMessage> g_Captured;
 
@@ -20,7 +20,7 @@ void Record(CapturedKind Kind, const char *pszFormat, va_list va)
 {
     char *pszText = NULL;
     RTFmtAllocV(&pszText, pszFormat, va, __FILE__);
-    g_Captured.push_back({ Kind, g_fQarnSilent, pszText ? pszText : "<format failed>" });
+    g_Captured.push_back({ Kind, RunIsSilent(), pszText ? pszText : "<format failed>" });
     RTStrRelease(pszText);
 }
 
@@ -31,6 +31,21 @@ int CaptureGetOptError(const char *pszFormat, va_list va)
 }
 
 } /* namespace */
+
+void FollowRunSettings(const QarnStubSettings *pSettings)
+{
+    g_pRunSettings = pSettings;
+}
+
+bool RunIsSilent(void)
+{
+    return g_pRunSettings && g_pRunSettings->fSilent;
+}
+
+bool RunIsVerbose(void)
+{
+    return g_pRunSettings && g_pRunSettings->cVerbosity != 0;
+}
 
 void MessagesCaptureReset()
 {
@@ -110,7 +125,7 @@ void LogRunLines(const char *pszPrefix, const char *pszText)
     do
     {
         size_t const offEnd = Text.find('\n', offLine);
-        g_Captured.push_back({ CapturedKind::RunLog, g_fQarnSilent,
+        g_Captured.push_back({ CapturedKind::RunLog, RunIsSilent(),
                                pszPrefix + Text.substr(offLine, offEnd == std::string::npos ? offEnd : offEnd - offLine) });
         offLine = offEnd == std::string::npos ? Text.size() : offEnd + 1;
     } while (offLine < Text.size());

@@ -42,20 +42,17 @@ RunResult ParseArgs(const Strings &Args)
         Argv.push_back(&Arg[0]);
     Argv.push_back(NULL);
 
-    g_fQarnSilent = false;
-    g_cQarnVerbosity = 0;
     g_fQarnMsiExitCodes = false;
     MessagesCaptureReset();
     RunResult Result;
     Result.pSettings.reset(new QarnStubSettings);
     memset(Result.pSettings.get(), 0xCC, sizeof(QarnStubSettings));
     Result.rc = ParseCommandLine((int)Storage.size(), Argv.data(), Result.pSettings.get(), &g_TestVersion);
-    Result.fSilent = g_fQarnSilent;
-    Result.cVerbosity = g_cQarnVerbosity;
+    Result.fSilent = Result.pSettings->fSilent;
+    Result.cVerbosity = Result.pSettings->cVerbosity;
     Result.fMsiExitCodes = g_fQarnMsiExitCodes;
     Result.Messages = MessagesCaptured();
-    g_fQarnSilent = false;
-    g_cQarnVerbosity = 0;
+    FollowRunSettings(nullptr); /* the settings go with the result */
     g_fQarnMsiExitCodes = false;
     return Result;
 }
@@ -337,7 +334,7 @@ TEST(QarnCmdLine, DoubleDashEndsOptionsAndFeedsParameters)
     EXPECT_STREQ(R.pSettings->szMsiParams, "REINSTALLMODE=vomus REINSTALL=ALL --x");
 }
 
-/* The help text's one source, as the build includes it into the product. */
+/* The help text's golden copy, which the product's help is checked against. */
 const char g_szHelpFormat[] =
 #include "QarnStubHelp.inc"
     ;

@@ -24,8 +24,7 @@ std::string MsiParamsOf(std::vector<std::string> Args)
     MessagesCaptureReset();
     static QarnStubSettings s_Settings;
     int rc = ParseCommandLine((int)Args.size(), Argv.data(), &s_Settings, &g_QuotingTestVersion);
-    g_fQarnSilent = false;
-    g_cQarnVerbosity = 0;
+    FollowRunSettings(nullptr);
     if (rc != QARN_CMDLINE_CONTINUE)
         return "<rc " + std::to_string(rc) + ">";
     return s_Settings.szMsiParams;
