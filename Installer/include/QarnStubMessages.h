@@ -17,8 +17,8 @@ struct QarnStubSettings;
 
 /* The settings of the run whose messages these are: its silent flag at the moment of a call
    decides between a box and a console line, and the steps of the run ask it whether the run is
-   silent or verbose. Null (before the options are read): interactive, not verbose. Defined
-   with the messages; ParseCommandLine has them follow the settings it fills. */
+   silent or verbose. Null (before the options are read): interactive, not verbose. Defined in
+   QarnStubRunMode.cpp; ParseCommandLine has them follow the settings it fills. */
 void FollowRunSettings(const QarnStubSettings *pSettings);
 bool RunIsSilent(void);
 bool RunIsVerbose(void);

@@ -12,22 +12,6 @@
 
 #include <windows.h>
 
-static const QarnStubSettings *g_pRunSettings = nullptr;
-
-void FollowRunSettings(const QarnStubSettings *pSettings)
-{
-    g_pRunSettings = pSettings;
-}
-
-bool RunIsSilent(void)
-{
-    return g_pRunSettings && g_pRunSettings->fSilent;
-}
-
-bool RunIsVerbose(void)
-{
-    return g_pRunSettings && g_pRunSettings->cVerbosity != 0;
-}
 
 static const WCHAR g_wszTitle[] = L"" QARN_PRODUCT_NAME;
 

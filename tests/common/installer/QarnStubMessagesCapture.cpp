@@ -1,7 +1,6 @@
 /* Records the installer's user messages for the tests (see QarnStubMessagesCapture.h). */
 #include "QarnStubMessagesCapture.h"
 
-#include "QarnStubCmdLine.h"
 #include "QarnStubMessages.h"
 #include "QarnStubRunLog.h"
 
@@ -10,9 +9,6 @@
 #include <rt/string.h>
 
 namespace {
-
-/* The product keeps these with its user messages; this stand-in replaces that unit. */
-const QarnStubSettings *g_pRunSettings = nullptr;
 
 std::vector<CapturedMessage> g_Captured;
 
@@ -31,21 +27,6 @@ int CaptureGetOptError(const char *pszFormat, va_list va)
 }
 
 } /* namespace */
-
-void FollowRunSettings(const QarnStubSettings *pSettings)
-{
-    g_pRunSettings = pSettings;
-}
-
-bool RunIsSilent(void)
-{
-    return g_pRunSettings && g_pRunSettings->fSilent;
-}
-
-bool RunIsVerbose(void)
-{
-    return g_pRunSettings && g_pRunSettings->cVerbosity != 0;
-}
 
 void MessagesCaptureReset()
 {

@@ -1,0 +1,20 @@
+/* Whether the run is silent or verbose: the settings the messages and the run's steps follow. */
+#include "QarnStubCmdLine.h"
+#include "QarnStubMessages.h"
+
+static const QarnStubSettings *g_pRunSettings = nullptr;
+
+void FollowRunSettings(const QarnStubSettings *pSettings)
+{
+    g_pRunSettings = pSettings;
+}
+
+bool RunIsSilent(void)
+{
+    return g_pRunSettings && g_pRunSettings->fSilent;
+}
+
+bool RunIsVerbose(void)
+{
+    return g_pRunSettings && g_pRunSettings->cVerbosity != 0;
+}
