@@ -34,3 +34,97 @@ bool IsFinalPathOfChild(const char *pszFinal, const char *pszParentFinal, const 
     }
     return RTStrICmpAscii(pszRest, pszName) == 0;
 }
+
+namespace {
+
+/* The code point at psz (well-formed UTF-8 assumed; a broken sequence counts as its first
+   byte) and its length in bytes. */
+uint32_t nextCodePoint(const char *psz, size_t *pcb)
+{
+    unsigned char const b0 = (unsigned char)psz[0];
+    if (b0 >= 0xC0 && b0 < 0xE0 && ((unsigned char)psz[1] & 0xC0) == 0x80)
+    {
+        *pcb = 2;
+        return ((b0 & 0x1Fu) << 6) | ((unsigned char)psz[1] & 0x3Fu);
+    }
+    if (b0 >= 0xE0 && b0 < 0xF0 && ((unsigned char)psz[1] & 0xC0) == 0x80 && ((unsigned char)psz[2] & 0xC0) == 0x80)
+    {
+        *pcb = 3;
+        return ((b0 & 0x0Fu) << 12) | (((unsigned char)psz[1] & 0x3Fu) << 6) | ((unsigned char)psz[2] & 0x3Fu);
+    }
+    *pcb = 1;
+    return b0;
+}
+
+bool isReservedCharacter(uint32_t uCp)
+{
+    for (const char *psz = "<>:\"|?*"; *psz; psz++)
+        if (uCp == (uint32_t)*psz)
+            return true;
+    return false;
+}
+
+bool isBidiControl(uint32_t uCp)
+{
+    return (uCp >= 0x202A && uCp <= 0x202E) || (uCp >= 0x2066 && uCp <= 0x2069);
+}
+
+/* Is the stem (up to the first dot, trailing blanks dropped) one of the devices? */
+bool isDeviceStem(const char *pszName)
+{
+    size_t cch = 0;
+    while (pszName[cch] && pszName[cch] != '.')
+        cch++;
+    while (cch && pszName[cch - 1] == ' ')
+        cch--;
+    static const char *const s_apszDevices[] = { "con", "prn", "aux", "nul", "conin$", "conout$" };
+    for (const char *pszDevice : s_apszDevices)
+    {
+        size_t const cchDevice = __builtin_strlen(pszDevice);
+        size_t i = 0;
+        while (i < cchDevice && i < cch && lowerAscii(pszName[i]) == pszDevice[i])
+            i++;
+        if (i == cchDevice && i == cch)
+            return true;
+    }
+    /* COM and LPT with a digit, or a superscript one (U+00B9, U+00B2, U+00B3). */
+    if (cch < 4)
+        return false;
+    bool const fPort =    (lowerAscii(pszName[0]) == 'c' && lowerAscii(pszName[1]) == 'o' && lowerAscii(pszName[2]) == 'm')
+                       || (lowerAscii(pszName[0]) == 'l' && lowerAscii(pszName[1]) == 'p' && lowerAscii(pszName[2]) == 't');
+    if (!fPort)
+        return false;
+    if (cch == 4 && pszName[3] >= '0' && pszName[3] <= '9')
+        return true;
+    return cch == 5 && pszName[3] == '\xC2'
+        && (pszName[4] == '\xB9' || pszName[4] == '\xB2' || pszName[4] == '\xB3');
+}
+
+} /* namespace */
+
+PackageNameFault CheckPackageFileName(const char *pszName, uint32_t *puCodePoint)
+{
+    *puCodePoint = 0;
+    if (!*pszName || (pszName[0] == '.' && (!pszName[1] || (pszName[1] == '.' && !pszName[2]))))
+        return PackageNameFault::NoFile;
+    size_t cb;
+    for (const char *psz = pszName; *psz; psz += cb)
+    {
+        uint32_t const uCp = nextCodePoint(psz, &cb);
+        *puCodePoint = uCp;
+        if (uCp == '\\' || uCp == '/')
+            return PackageNameFault::Separator;
+        if (isReservedCharacter(uCp))
+            return PackageNameFault::ReservedCharacter;
+        if (uCp < 0x20)
+            return PackageNameFault::ControlCharacter;
+        if (isBidiControl(uCp))
+            return PackageNameFault::BidiControl;
+    }
+    *puCodePoint = 0;
+    if (PathEndsInDotOrBlank(pszName))
+        return PackageNameFault::EndsInDotOrBlank;
+    if (isDeviceStem(pszName))
+        return PackageNameFault::Device;
+    return PackageNameFault::None;
+}

@@ -122,6 +122,28 @@ class PayloadResourcesTest(unittest.TestCase):
             (["header-resource=0:BIN_77"], [
                 "error: #0: Failed to locate resource 'BIN_77': " + RC_NOT_FOUND,
                 "setup.exe: error: Error extracting package #0 (a.cab): " + RC_NOT_FOUND]),
+            # Records too short to hold what is read from them, and names no file can have.
+            (["short-manifest=1"], ["setup.exe: error: Internal package error: The manifest 'MANIFEST' holds 1 bytes, "
+                                    "too few for its package count (a manifest has 16)."]),
+            (["short-manifest=15"], ["setup.exe: error: Internal package error: The manifest 'MANIFEST' holds 15 bytes, "
+                                     "too few for its package count (a manifest has 16)."]),
+            (["short-header=0:3"], ["setup.exe: error: Internal package error: The package header 'HDR_00' names no "
+                                    "data resource."]),
+            (["short-header=0:32"], ["setup.exe: error: Internal package error: The package header 'HDR_00' names the "
+                                     "file '': it names no file."]),
+            (["header-file=0:a.cab:ads"], ["setup.exe: error: Internal package error: The package header 'HDR_00' names "
+                                           "the file 'a.cab:ads': it holds U+003A, which Windows does not allow in "
+                                           "file names."]),
+            (["header-file=0:..\\a.cab"], ["setup.exe: error: Internal package error: The package header 'HDR_00' "
+                                           "names the file '..\\a.cab': it holds a directory separator and would "
+                                           "leave the extraction directory."]),
+            # (The console's code page has no U+202E: it shows as '?'.)
+            (["header-file=0:b\u202egpj.cab"], ["setup.exe: error: Internal package error: The package header 'HDR_00' "
+                                               "names the file 'b?gpj.cab': it holds the bidirectional control "
+                                               "character U+202E, which makes it display as another name."]),
+            (["header-file=0:CONOUT$.cab"], ["setup.exe: error: Internal package error: The package header 'HDR_00' "
+                                             "names the file 'CONOUT$.cab': it is a device, which Windows opens "
+                                             "instead of a file."]),
         ]
         for faults, lines in cases:
             with self.subTest(faults=faults):
@@ -131,6 +153,28 @@ class PayloadResourcesTest(unittest.TestCase):
                 self.assertEqual(result.exit_code, 1, result.describe())
                 self.assertEqual(stderr_lines(result), lines)
                 self.assertEqual(listing(temp), [], "the run left something behind")
+
+    def test_no_package_and_no_host_are_the_publishers_choice_and_logged(self):
+        # A manifest that counts 0, and a package whose architecture matches no host: the run
+        # does nothing and succeeds, and its log says why.
+        cases = [
+            ([Package("any", "a.cab", b"abc")], ["manifest-count=0"],
+             "The installer carries no package: its manifest counts 0."),
+            ([Package(7, "a.cab", b"abc")], [], 'package "a.cab" (architecture 7): skipped: its architecture matches no host'),
+        ]
+        for packages, faults, line in cases:
+            with self.subTest(faults=faults):
+                exe = self.pb.build(packages, faults=faults, tag="nothing")
+                temp = self.pb.scratch("nothing-tmp")
+                log = os.path.join(self.pb.scratch("nothing-log"), "run.log")
+                result = self.pb.run(exe, ["--silent", "--no-silent-cert", "--log-file", winebed.windows_path(log)],
+                                     temp)
+                self.assertEqual(result.exit_code, 0, result.describe())
+                self.assertEqual((result.stdout, result.stderr), (b"", b""))
+                self.assertEqual(listing(temp), [])
+                with open(log, "rb") as f:
+                    texts = [entry.split(" ", 1)[1] for entry in f.read().decode("utf-8").split("\r\n")[:-1]]
+                self.assertEqual(texts[1:], [line, "Exit code: 0"])
 
     def test_missing_manifest_in_an_interactive_run_shows_one_error_box(self):
         exe = self.pb.build([Package("any", "a.cab", b"abc")], faults=["no-manifest"], tag="box")

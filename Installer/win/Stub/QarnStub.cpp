@@ -136,10 +136,19 @@ static QarnExitCode CheckHost(const QarnStubSettings *pSettings)
 static QarnExitCode ReadPackageCount(unsigned *pcPackages)
 {
     const void *pvManifest = nullptr;
-    int rc = FindResourceData("MANIFEST", &pvManifest, nullptr);
+    uint32_t cbManifest = 0;
+    int rc = FindResourceData("MANIFEST", &pvManifest, &cbManifest);
     if (RT_FAILURE(rc))
         return ShowError("Internal package error: Manifest not found (%Rrc)", rc);
+    /* Read in place, a short one would be read past its end. */
+    if (cbManifest < sizeof(PackageManifest))
+        return ShowError("Internal package error: The manifest 'MANIFEST' holds %u bytes, too few for its package "
+                         "count (a manifest has %u).", cbManifest, (unsigned)sizeof(PackageManifest));
     *pcPackages = ((const PackageManifest *)pvManifest)->cPackages;
+    /* The publisher's choice, which the run follows; an administrator reading the log should
+       not have to guess why nothing happened. */
+    if (!*pcPackages)
+        LogNote("The installer carries no package: its manifest counts 0.");
     return QARN_EXIT_SUCCESS;
 }
 

@@ -1,6 +1,7 @@
 /* The payload records in the program's own resources, read in place from the loaded image. */
 #include "QarnStubResources.h"
 #include "QarnStubMessages.h"
+#include "QarnStubPathRules.h"
 #include "QarnStubVersion.h"
 
 #include <rt/err.h>
@@ -73,6 +74,45 @@ static bool isTerminated(const char *pch, size_t cch)
     return false;
 }
 
+/* Why a header's file name cannot be a file in the extraction directory, for the message. */
+static const char *nameFaultFormat(PackageNameFault enmFault)
+{
+    switch (enmFault)
+    {
+        case PackageNameFault::None:              break;
+        case PackageNameFault::NoFile:            return "it names no file";
+        case PackageNameFault::Separator:         return "it holds a directory separator and would leave the extraction "
+                                                         "directory";
+        case PackageNameFault::ReservedCharacter: return "it holds U+%04X, which Windows does not allow in file names";
+        case PackageNameFault::ControlCharacter:  return "it holds the control character U+%04X, which Windows does not "
+                                                         "allow";
+        case PackageNameFault::BidiControl:       return "it holds the bidirectional control character U+%04X, which "
+                                                         "makes it display as another name";
+        case PackageNameFault::EndsInDotOrBlank:  return "it ends in a dot or a blank, which Windows drops";
+        case PackageNameFault::Device:            return "it is a device, which Windows opens instead of a file";
+    }
+    return "";
+}
+
+/* A header the extraction can use: it names a data resource and a file Windows can hold. */
+static bool isUsableHeader(const char *pszHeader, const PackageHeader *pHdr)
+{
+    if (!pHdr->szResourceName[0])
+    {
+        ShowError("Internal package error: The package header '%s' names no data resource.", pszHeader);
+        return false;
+    }
+    uint32_t uCodePoint = 0;
+    PackageNameFault const enmFault = CheckPackageFileName(pHdr->szFileName, &uCodePoint);
+    if (enmFault == PackageNameFault::None)
+        return true;
+    char szWhy[128];
+    RTFmtToBuf(szWhy, sizeof(szWhy), nameFaultFormat(enmFault), uCodePoint);
+    ShowError("Internal package error: The package header '%s' names the file '%s': %s.", pszHeader,
+              pHdr->szFileName, szWhy);
+    return false;
+}
+
 const PackageHeader *FindPackageHeader(unsigned iPackage)
 {
     char szName[32];
@@ -99,9 +139,9 @@ const PackageHeader *FindPackageHeader(unsigned iPackage)
         __builtin_memcpy(pCopy, pv, cb < sizeof(*pCopy) ? cb : sizeof(*pCopy));
         pCopy->szResourceName[sizeof(pCopy->szResourceName) - 1] = '\0';
         pCopy->szFileName[sizeof(pCopy->szFileName) - 1] = '\0';
-        return pCopy;
+        pHdr = pCopy;
     }
-    return pHdr;
+    return isUsableHeader(szName, pHdr) ? pHdr : NULL;
 }
 
 bool IsHost64Bit(void)

@@ -12,7 +12,8 @@ RESOURCE_NAME_FIELD = 28
 FILE_NAME_FIELD = 224
 # The RT_RCDATA resource with the publisher's certificate (QARN_CERT_RESOURCE in the stub).
 CERT_RESOURCE = "PUBLISHER_CERT"
-FAULTS = ("no-manifest", "manifest-count", "magic", "header-resource", "short-header", "missing-header", "bad-cert")
+FAULTS = ("no-manifest", "manifest-count", "magic", "short-manifest", "header-resource", "header-file", "short-header",
+          "missing-header", "bad-cert")
 
 
 class FaultError(Exception):
@@ -43,7 +44,10 @@ def manifest_bytes(count, faults):
         magic = faults["magic"][-1].encode("ascii")[:MANIFEST_MAGIC_FIELD]
     if "manifest-count" in faults:
         count = int(faults["manifest-count"][-1])
-    return magic.ljust(MANIFEST_MAGIC_FIELD, b"\0") + bytes([count & 0xFF])
+    data = magic.ljust(MANIFEST_MAGIC_FIELD, b"\0") + bytes([count & 0xFF])
+    if "short-manifest" in faults:
+        data = data[:int(faults["short-manifest"][-1])]
+    return data
 
 
 def header_bytes(index, arch, encoded_name, faults):
@@ -52,6 +56,10 @@ def header_bytes(index, arch, encoded_name, faults):
         i, _, name = value.partition(":")
         if int(i) == index:
             resource = name.encode("ascii")
+    for value in faults.get("header-file", []):
+        i, _, name = value.partition(":")
+        if int(i) == index:
+            encoded_name = name.encode("utf-8")
     data = struct.pack("<I", arch) + resource.ljust(RESOURCE_NAME_FIELD, b"\0")[:RESOURCE_NAME_FIELD]
     data += encoded_name.ljust(FILE_NAME_FIELD, b"\0")
     assert len(data) == HEADER_SIZE
