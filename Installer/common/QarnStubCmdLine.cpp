@@ -374,7 +374,6 @@ QarnExitCode ShowParseError(const char *pszFirstLine, ...)
     return rcExit;
 }
 
-RT_SIZE_HINT_NOINLINE(ReportParseError)
 QarnExitCode ReportParseError(int rc, const RTOPTUNION *pValue)
 {
     if (RunIsSilent())

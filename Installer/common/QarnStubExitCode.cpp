@@ -3,7 +3,6 @@
 
 bool g_fQarnMsiExitCodes = false;
 
-RT_SIZE_HINT_NOINLINE(ExitCodeForMsiResult)
 QarnExitCode ExitCodeForMsiResult(uint32_t uMsiResult, QarnExitCode rcDefault)
 {
     /* Only a failure changes: the tools read success (0), reboot (3010, 1641) and retry

@@ -219,7 +219,6 @@ static QarnExitCode PrepareRunOutput(QarnStubSettings *pSettings)
 
 /* The run under the single-instance lock. Failures up to the run's output end it at once;
    from the host check on, every run goes through the clean-up and frees its console. */
-RT_SIZE_HINT_NOINLINE(RunLocked)
 static QarnExitCode RunLocked(QarnStubSettings *pSettings)
 {
     QarnExitCode rcExit = TakeInstanceLock(pSettings);
