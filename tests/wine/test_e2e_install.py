@@ -63,6 +63,24 @@ class SilentInstallTest(unittest.TestCase):
         self.assertEqual(self.e2e.uninstall(self.main), 0)
         self.assertFalse(self.e2e.is_installed(self.main), "msiexec /x removes what the installer installed")
 
+    def test_quoted_property_values_reach_the_package_exactly(self):
+        # What the Windows Installer parsed, from its own log (the registry read strips blanks).
+        # A value of nothing but double quotes arrives empty under Wine: its parser drops a value
+        # that has no other character, and it does the same with that text given verbatim, so
+        # --msi-prop's text, the documented form (each quote doubled), is not at fault.
+        def parsed(args):
+            log = os.path.join(self.e2e.temp_dir("logs"), "quoting.log")
+            result, temp = self.run_setup(self.exe, ["--silent", "--no-silent-cert", "--msi-log-file", log] + args)
+            self.assertEqual(result.exit_code, 0, result.describe())
+            self.assert_nothing_left(temp, result)
+            self.assertEqual(self.e2e.uninstall(self.main), 0)
+            return re.findall(r"(?m)^Property\(S\): E2EVALUE = (.*?)\r?$", e2e.read_log(log))
+
+        for value in ('a"b', 'say "hi" now', 'a"', '"a', ' "', ' a '):
+            with self.subTest(value=value):
+                self.assertEqual(parsed(["--msi-prop", "E2EVALUE", value]), [value])
+        self.assertEqual(parsed(["--msi-prop", "E2EVALUE", '"']), parsed(["--msiparams", 'E2EVALUE=""""']))
+
     def test_reinstall_passes_the_reinstall_properties(self):
         result, _ = self.run_setup(self.exe, ["--silent", "--no-silent-cert", "--msi-prop", "E2EVALUE", "first"])
         self.assertEqual(result.exit_code, 0, result.describe())
