@@ -16,13 +16,20 @@ void BeginRunLog(const QarnVersionInfo *pVersion);
    was held and everything from now on into the file; an empty path means no log. The path
    must stay valid until EndRunLog. */
 void OpenRunLog(const char *pszLogFile);
+/* Each event goes into the log as one line: line breaks and other control characters inside
+   it are written escaped, so that no text a run is given can pose as a line of its own. */
+
 /* The text of a message box of an interactive run: an error box, or an information box. */
 void LogMessageBox(bool fError, const char *pszText);
 /* A line for the run log alone: nothing is shown or printed. */
 void LogRunLine(const char *pszText);
-/* Text for the log alone (nobody sees it printed): each of its lines as a log line of its
-   own, behind pszPrefix. */
-void LogRunLines(const char *pszPrefix, const char *pszText);
+/* Text for the log alone (nobody sees it printed), behind pszPrefix. */
+void LogRunEvent(const char *pszPrefix, const char *pszText);
+/* A message that the console shows line by line, each line behind "<program>: <kind>": the
+   copy of the console is muted while it prints (MuteRunLogCopy), and the log takes the whole
+   message once, as "<program>: <kind><text>". */
+void MuteRunLogCopy(bool fMute);
+void LogPrintedMessage(const char *pszKind, const char *pszText);
 /* The last line, "Exit code: N", and the end of the log. Returns rcExit. */
 QarnExitCode EndRunLog(QarnExitCode rcExit);
 

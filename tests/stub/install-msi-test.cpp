@@ -410,8 +410,8 @@ TEST_F(InstallMsiTest, WindowsInstallerResultReachesTheCaller)
     EXPECT_EQ(MsiResultText(0x7FFF0000), nullptr);
 }
 
-/* The handler is registered once, for fatal exits, errors and warnings; it takes their text
-   line by line into the run log and leaves every message to the Windows Installer (answer 0).
+/* The handler is registered once, for fatal exits, errors and warnings; it takes each text
+   as one event into the run log and leaves every message to the Windows Installer (answer 0).
    Other kinds (progress, action data) never reach it. Wine's Windows Installer hands it no
    text at UI level none, so the messages here are the scripted ones Windows sends. */
 TEST_F(InstallMsiTest, MessageHandlerTakesErrorsAndWarningsForTheRunLog)
@@ -433,8 +433,7 @@ TEST_F(InstallMsiTest, MessageHandlerTakesErrorsAndWarningsForTheRunLog)
         if (Message.Kind == CapturedKind::RunLog)
             Logged.push_back(Message.Text);
     EXPECT_EQ(Logged, (std::vector<std::string>{
-        "Windows Installer error: This package needs SAMPLEALLOW.",
-        "Windows Installer error: Ask your administrator.",
+        "Windows Installer error: This package needs SAMPLEALLOW.\nAsk your administrator.",
         "Windows Installer warning: Disk space is low",
         "Windows Installer fatal error: Installation ended prematurely \xC3\xA4" }));
 
@@ -444,8 +443,8 @@ TEST_F(InstallMsiTest, MessageHandlerTakesErrorsAndWarningsForTheRunLog)
     EXPECT_EQ(g_ExternalUi.cRegistrations, 1u);
 }
 
-/* In a silent run with --verbose the messages go onto standard error instead (the run log
-   copies what is printed there). */
+/* In a silent run with --verbose the messages also go onto standard error, line by line; the
+   run log still takes each as one event. */
 TEST_F(InstallMsiTest, MessageHandlerPrintsInAVerboseSilentRun)
 {
     char szPath[MAX_PATH];
@@ -474,6 +473,9 @@ TEST_F(InstallMsiTest, MessageHandlerPrintsInAVerboseSilentRun)
     }
     DeleteFileA(szPath);
     EXPECT_EQ(Printed, "Windows Installer error: first\nWindows Installer error: second\n");
+    std::vector<std::string> Logged;
     for (const auto &Message : MessagesCaptured())
-        EXPECT_NE(Message.Kind, CapturedKind::RunLog) << Message.Text;
+        if (Message.Kind == CapturedKind::RunLog)
+            Logged.push_back(Message.Text);
+    EXPECT_EQ(Logged, (std::vector<std::string>{ "Windows Installer error: first\nsecond" }));
 }

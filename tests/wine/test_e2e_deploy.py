@@ -202,9 +202,10 @@ class DeploymentRunsTest(unittest.TestCase):
         lines = self.read_run_log(log)
         self.assertEqual(lines[1:3], ["QarnStub.exe: error: Unknown option: '--bogus'", "Exit code: 2"], lines)
         self.assert_start_line(lines[3], self.stub, ["--log-file", win_log, "-q"], version=r"\d+\.\d+\.\d+r\d+")
-        self.assertEqual(lines[4:], ['box: error: Unknown option "-q"',
-                                     'box: error: Please refer to the command line help by specifying "-?"',
-                                     "box: error: to get more information.", "Exit code: 2"])
+        # A box is one event: its line breaks are escaped in its one line.
+        self.assertEqual(lines[4:], ['box: error: Unknown option "-q"\\n'
+                                     'Please refer to the command line help by specifying "-?"\\n'
+                                     "to get more information.", "Exit code: 2"])
 
     def test_logged_text_cannot_pose_as_a_line_of_its_own(self):
         # A property value, an unknown option and a message may hold line breaks and other
@@ -227,9 +228,10 @@ class DeploymentRunsTest(unittest.TestCase):
         self.assertTrue(lines[0].endswith(" --msi-prop E2EVALUE \"x\\r\\nExit code: 0\\x1b[2K\" --log-file " + win_log),
                         lines[0])
         self.assertIn("Additional MSI parameters: " + escaped, lines)
-        # A message of several lines gives several lines, each marked as the program's error.
-        unknown = lines.index("QarnStub.exe: error: Unknown option: '--bogus")
-        self.assertEqual(lines[unknown + 1], "QarnStub.exe: error: Exit code: 0'")
+        # A message is one line, its line break escaped, while the console shows two.
+        self.assertIn("QarnStub.exe: error: Unknown option: '--bogus\\nExit code: 0'", lines)
+        self.assertEqual(result.stderr.decode("utf-8").splitlines(),
+                         ["QarnStub.exe: error: Unknown option: '--bogus", "QarnStub.exe: error: Exit code: 0'"])
 
     def test_log_that_cannot_be_written_changes_nothing(self):
         missing_dir = os.path.join(self.e2e.temp_dir("nolog"), "no such dir")

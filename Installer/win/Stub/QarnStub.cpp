@@ -256,7 +256,7 @@ extern "C" int main(int cArgs, char **papszArgs, char **papszEnv)
     /* Help, version and command-line errors end the run here. Parse errors of a silent run
        go to standard error as error lines. The run log (--log-file) keeps what is printed from
        here on and is written once the options have named its file. */
-    RTGetOptSetErrorOutput(RTMsgOutErrorV);
+    RTGetOptSetErrorOutput(PrintParseError);
     QarnVersionInfo Version;
     ReadOwnVersion(&Version);
     BeginRunLog(&Version);

@@ -31,6 +31,16 @@ static void showBox(const char *pszText, UINT fIcon)
         MessageBoxA(GetDesktopWindow(), pszText, g_szQarnProductName, fIcon);
 }
 
+/* An error line of a silent run: on the console each of its lines behind the program's name,
+   in the run log the whole message as one line. */
+static void printErrorMessage(const char *pszText)
+{
+    MuteRunLogCopy(true);
+    RTMsgOutError("%s", pszText);
+    MuteRunLogCopy(false);
+    LogPrintedMessage("error: ", pszText);
+}
+
 /* The one way a user message goes: formatted, then an error or information box, or in a
    silent run an error line on standard error or a plain line on standard output. An error
    that formats to nothing (or cannot be formatted) shows nothing; an empty information does. */
@@ -46,7 +56,7 @@ static void showV(UINT fIcon, const char *pszFormat, va_list va)
         if (!RunIsSilent())
             showBox(pszText, fIcon);
         else if (fError)
-            RTMsgOutError("%s", pszText);
+            printErrorMessage(pszText);
         else
             RTPrintfOut("%s\n", pszText);
     }
@@ -68,6 +78,16 @@ void ShowInfo(const char *pszFormat, ...)
     va_start(va, pszFormat);
     showV(MB_ICONINFORMATION, pszFormat, va);
     va_end(va);
+}
+
+int PrintParseError(const char *pszFormat, va_list va)
+{
+    char *pszText = nullptr;
+    RTFmtAllocV(&pszText, pszFormat, va, __FILE__);
+    if (pszText)
+        printErrorMessage(pszText);
+    RTStrRelease(pszText);
+    return 0;
 }
 
 QarnExitCode ShowSyntaxError(const char *pszFormat, ...)

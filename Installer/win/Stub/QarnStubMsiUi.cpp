@@ -30,9 +30,11 @@ const char *labelOf(UINT uKind)
     }
 }
 
-/* Each line of the message on standard error, behind the label (the run log copies them). */
+/* Each line of the message on standard error, behind the label; the run log takes the whole
+   message as one line. */
 void printLines(const char *pszLabel, const char *pszText)
 {
+    MuteRunLogCopy(true);
     const char *pszLine = pszText;
     while (*pszLine)
     {
@@ -42,6 +44,8 @@ void printLines(const char *pszLabel, const char *pszText)
         RTStreamPrintf(g_pStreamStdErr, "%s%.*s\n", pszLabel, (int)(pszEnd - pszLine), pszLine);
         pszLine = *pszEnd ? pszEnd + 1 : pszEnd;
     }
+    MuteRunLogCopy(false);
+    LogRunEvent(pszLabel, pszText);
 }
 
 INT CALLBACK onMessage(LPVOID pvContext, UINT uMessageType, LPCWSTR pwszMessage)
@@ -64,7 +68,7 @@ INT CALLBACK onMessage(LPVOID pvContext, UINT uMessageType, LPCWSTR pwszMessage)
     if (cch && RunIsSilent() && RunIsVerbose())
         printLines(pszLabel, pszText);
     else if (cch)
-        LogRunLines(pszLabel, pszText);
+        LogRunEvent(pszLabel, pszText);
     RTStrRelease(pszText);
     return 0; /* not handled: the Windows Installer's own interface decides */
 }

@@ -17,6 +17,7 @@
 #include <rt/nt-path.h>
 #include <rt/path.h>
 #include <rt/private-sd.h>
+#include <rt/process.h>
 #include <rt/stream.h>
 #include <rt/string.h>
 #include <rt/utf16.h>
@@ -36,6 +37,7 @@ struct RunLog
     bool fHeldLost;         /* out of memory while holding */
     int rcWriteFailure;     /* a failed write, warned about at the end */
     const char *pszPath;    /* the caller's path, named in the final warning */
+    bool fCopyMuted;        /* a message is printed that the log takes whole */
     RunLogLines Lines;
 };
 RunLog g_RunLog;
@@ -99,7 +101,7 @@ void writeLine(void *pvUser, const char *pch, size_t cch)
 void copyPrinted(void *pvUser, const char *pch, size_t cch)
 {
     (void)pvUser;
-    if (g_RunLog.enmState == RunLogState::Off)
+    if (g_RunLog.enmState == RunLogState::Off || g_RunLog.fCopyMuted)
         return;
     if (pch)
         RunLogLinesAdd(&g_RunLog.Lines, pch, cch);
@@ -237,35 +239,56 @@ void OpenRunLog(const char *pszLogFile)
         RunLogLinesAddLine(&g_RunLog.Lines, "(lines lost: out of memory)");
 }
 
-void LogRunLines(const char *pszPrefix, const char *pszText)
+namespace {
+
+/* One line: the parts, then the text without its last line feed; a line feed inside is text
+   of the line (the line cutter escapes it), as only the one that ends a print ends a line. */
+void logEvent(const char *pszName, const char *pszPrefix, const char *pszText)
 {
     if (g_RunLog.enmState == RunLogState::Off)
         return;
-    size_t const cchPrefix = __builtin_strlen(pszPrefix);
-    const char *pszLine = pszText;
-    do
+    RunLogLines *pLines = &g_RunLog.Lines;
+    RunLogLinesFinish(pLines);
+    if (pszName)
     {
-        const char *pszEnd = pszLine;
-        while (*pszEnd && *pszEnd != '\n')
-            pszEnd++;
-        RunLogLinesFinish(&g_RunLog.Lines);
-        RunLogLinesAdd(&g_RunLog.Lines, pszPrefix, cchPrefix);
-        RunLogLinesAdd(&g_RunLog.Lines, pszLine, (size_t)(pszEnd - pszLine));
-        RunLogLinesAdd(&g_RunLog.Lines, "\n", 1);
-        RunLogLinesEndPrint(&g_RunLog.Lines);
-        pszLine = *pszEnd ? pszEnd + 1 : pszEnd;
-    } while (*pszLine);
+        RunLogLinesAdd(pLines, pszName, __builtin_strlen(pszName));
+        RunLogLinesAdd(pLines, ": ", 2);
+    }
+    RunLogLinesAdd(pLines, pszPrefix, __builtin_strlen(pszPrefix));
+    size_t cchText = __builtin_strlen(pszText);
+    if (cchText && pszText[cchText - 1] == '\n')
+        cchText--;
+    RunLogLinesAdd(pLines, pszText, cchText);
+    RunLogLinesAdd(pLines, "\n", 1);
+    RunLogLinesEndPrint(pLines);
+}
+
+} /* namespace */
+
+void LogRunEvent(const char *pszPrefix, const char *pszText)
+{
+    logEvent(nullptr, pszPrefix, pszText);
 }
 
 void LogRunLine(const char *pszText)
 {
-    LogRunLines("", pszText);
+    logEvent(nullptr, "", pszText);
 }
 
 void LogMessageBox(bool fError, const char *pszText)
 {
-    /* Every line of the box as its own log line, like the lines of a silent run. */
-    LogRunLines(fError ? "box: error: " : "box: info: ", pszText);
+    logEvent(nullptr, fError ? "box: error: " : "box: info: ", pszText);
+}
+
+void MuteRunLogCopy(bool fMute)
+{
+    g_RunLog.fCopyMuted = fMute;
+}
+
+void LogPrintedMessage(const char *pszKind, const char *pszText)
+{
+    /* The name the message lines carry; the run log starts after the runtime knows it. */
+    logEvent(&g_rtExecPath.szPath[g_rtExecPath.offName], pszKind, pszText);
 }
 
 QarnExitCode EndRunLog(QarnExitCode rcExit)

@@ -99,15 +99,12 @@ int PrintErrorRc(int rc, const char *pszFormat, ...)
     return rc;
 }
 
-void LogRunLines(const char *pszPrefix, const char *pszText)
+void LogRunEvent(const char *pszPrefix, const char *pszText)
 {
-    std::string const Text(pszText);
-    size_t offLine = 0;
-    do
-    {
-        size_t const offEnd = Text.find('\n', offLine);
-        g_Captured.push_back({ CapturedKind::RunLog, RunIsSilent(),
-                               pszPrefix + Text.substr(offLine, offEnd == std::string::npos ? offEnd : offEnd - offLine) });
-        offLine = offEnd == std::string::npos ? Text.size() : offEnd + 1;
-    } while (offLine < Text.size());
+    g_Captured.push_back({ CapturedKind::RunLog, RunIsSilent(), std::string(pszPrefix) + pszText });
+}
+
+void MuteRunLogCopy(bool fMute)
+{
+    (void)fMute;
 }
