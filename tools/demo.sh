@@ -3,7 +3,7 @@
 # an installer by tools/qarn-build through cmake/Sample.cmake) run under Wine, first with
 # --extract, then as a silent installation with a property. Prints what was extracted, what was
 # installed (the file, the registry value the property set, the publisher certificate) and the
-# installer's exit codes (read inside Wine, all 32 bits); uninstalls the sample at the end.
+# installer's exit codes (read inside Wine, all 32 bits); uninstalls the sample at the end (--uninstall).
 # Usage: bash tools/demo.sh [BUILD_DIR]   (the native build with its Windows sub-build in
 # BUILD_DIR/win, or a Windows build itself)
 set -euo pipefail
@@ -106,8 +106,8 @@ wine reg query 'HKLM\Software\Microsoft\SystemCertificates\TrustedPublisher\Cert
 
 # --- 3. leave the prefix as it was --------------------------------------------------------------
 echo
-echo "demo: uninstalling the sample (msiexec /x)"
-launch 'C:\windows\syswow64\msiexec.exe' /x "$(to_windows "$win/samples/QuarnellSample.msi")" /qn
+echo "demo: uninstalling the sample with the installer itself: --silent --uninstall"
+launch "$(to_windows "$installer")" --silent --uninstall
 if [ ! -e "$installed/sample.txt" ] && ! wine reg query 'HKLM\Software\Quarnell\Sample' /reg:32 >/dev/null 2>&1 </dev/null; then
     echo "demo: the sample's file and registry key are gone again"
 fi
