@@ -6,9 +6,11 @@
 
 #include "QarnStubResources.h"
 
-const RTR3WINOPTFN g_aRtR3WinOptionalFns[] =
+constexpr RTR3WINOPTFN g_aRtR3WinOptionalFns[] =
 {
     { RTR3WINOPTMOD::NtDll,    "NtQueryFullAttributesFile", &g_pfnNtQueryFullAttributesFile },
     { RTR3WINOPTMOD::Kernel32, "IsWow64Process",            &g_pfnQarnIsWow64Process },
     { RTR3WINOPTMOD::Kernel32, nullptr,                     nullptr },
 };
+
+const bool g_fRtR3WinOptionalWinSock = rtR3WinListNames(g_aRtR3WinOptionalFns, RTR3WINOPTMOD::WinSock);

@@ -81,6 +81,19 @@ struct RTR3WINOPTFN
    above; a program that reads fewer (or functions of its own) defines the list itself, in an
    object it links before the library, and the library's list is then never linked. */
 extern const RTR3WINOPTFN g_aRtR3WinOptionalFns[];
+
+/* Whether a list names a function of enmModule. */
+constexpr bool rtR3WinListNames(const RTR3WINOPTFN *paFns, RTR3WINOPTMOD enmModule)
+{
+    for (; paFns->pszName; paFns++)
+        if (paFns->enmModule == enmModule)
+            return true;
+    return false;
+}
+
+/* Whether the list names a Windows Sockets function: defined beside the list, from it
+   (rtR3WinListNames), so that a program whose list names none loads no sockets library. */
+extern const bool g_fRtR3WinOptionalWinSock;
 #endif
 
 #endif

@@ -2,7 +2,7 @@
    their own (the test programs and probes read them all). */
 #include <rt/initterm.h>
 
-const RTR3WINOPTFN g_aRtR3WinOptionalFns[] =
+constexpr RTR3WINOPTFN g_aRtR3WinOptionalFns[] =
 {
     { RTR3WINOPTMOD::Kernel32,          "IsDebuggerPresent",           &g_pfnIsDebuggerPresent },
     { RTR3WINOPTMOD::Kernel32,          "GetSystemTimeAsFileTime",     &g_pfnGetSystemTimeAsFileTime },
@@ -14,3 +14,5 @@ const RTR3WINOPTFN g_aRtR3WinOptionalFns[] =
     { RTR3WINOPTMOD::WinSock,           "WSASetLastError",             &g_pfnWSASetLastError },
     { RTR3WINOPTMOD::Kernel32,          nullptr,                       nullptr },
 };
+
+const bool g_fRtR3WinOptionalWinSock = rtR3WinListNames(g_aRtR3WinOptionalFns, RTR3WINOPTMOD::WinSock);

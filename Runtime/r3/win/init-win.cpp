@@ -210,11 +210,14 @@ LONG WINAPI rtR3WinUnhandledXcptFilter(EXCEPTION_POINTERS *pXcptPtrs)
 
 /*
  * Windows Sockets error functions: from the library when it is loaded already, else from
- * the system directory's copy (kept loaded). Their absence is not a failure.
+ * the system directory's copy (kept loaded). Their absence is not a failure. A program whose
+ * list names none of them gets no sockets library loaded for nothing.
  */
 
 static void rtR3WinInitSockets(void)
 {
+    if (!g_fRtR3WinOptionalWinSock)
+        return;
     /* The narrow name is the one the loader below takes as well: one copy of the text. */
     HMODULE hModWinSock = GetModuleHandleA("ws2_32.dll");
     if (!hModWinSock)
