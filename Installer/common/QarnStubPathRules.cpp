@@ -77,8 +77,9 @@ bool isDeviceStem(const char *pszName)
         cch++;
     while (cch && pszName[cch - 1] == ' ')
         cch--;
-    static const char *const s_apszDevices[] = { "con", "prn", "aux", "nul", "conin$", "conout$" };
-    for (const char *pszDevice : s_apszDevices)
+    /* One block of names, each ended by a NUL, the block by an empty one. */
+    static const char s_achDevices[] = "con\0prn\0aux\0nul\0conin$\0conout$\0";
+    for (const char *pszDevice = s_achDevices; *pszDevice; pszDevice += __builtin_strlen(pszDevice) + 1)
     {
         size_t const cchDevice = __builtin_strlen(pszDevice);
         size_t i = 0;

@@ -9,6 +9,7 @@
 
 #include <rt/stream.h>
 #include <rt/string.h>
+#include <rt/text-table.h>
 #include <rt/utf16.h>
 
 #include <windows.h>
@@ -19,16 +20,18 @@ namespace {
 constexpr DWORD g_fMessageFilter = INSTALLLOGMODE_FATALEXIT | INSTALLLOGMODE_ERROR | INSTALLLOGMODE_WARNING;
 constexpr UINT g_fMessageKindMask = 0xFF000000;
 
-const char *labelOf(UINT uKind)
+/* The label of each kind of message the filter lets through, by the kind's number. */
+constexpr size_t kindKey(UINT uKind)
 {
-    switch (uKind)
-    {
-        case INSTALLMESSAGE_FATALEXIT: return "Windows Installer fatal error: ";
-        case INSTALLMESSAGE_ERROR:     return "Windows Installer error: ";
-        case INSTALLMESSAGE_WARNING:   return "Windows Installer warning: ";
-        default:                       return nullptr;
-    }
+    return uKind >> 24;
 }
+constexpr RTTEXTKEYED g_aLabels[] =
+{
+    { kindKey(INSTALLMESSAGE_FATALEXIT), "Windows Installer fatal error: " },
+    { kindKey(INSTALLMESSAGE_ERROR),     "Windows Installer error: " },
+    { kindKey(INSTALLMESSAGE_WARNING),   "Windows Installer warning: " },
+};
+constexpr auto g_Labels = RT_TEXT_TABLE(g_aLabels);
 
 /* Each line of the message on standard error, behind the label; the run log takes the whole
    message as one line. */
@@ -51,7 +54,7 @@ void printLines(const char *pszLabel, const char *pszText)
 INT CALLBACK onMessage(LPVOID pvContext, UINT uMessageType, LPCWSTR pwszMessage)
 {
     (void)pvContext;
-    const char *pszLabel = labelOf(uMessageType & g_fMessageKindMask);
+    const char *pszLabel = g_Labels.text(kindKey(uMessageType & g_fMessageKindMask));
     if (!pszLabel || !pwszMessage || !*pwszMessage)
         return 0;
     char *pszText = nullptr;

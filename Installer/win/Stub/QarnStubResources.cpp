@@ -8,6 +8,7 @@
 #include <rt/format.h>
 #include <rt/mem.h>
 #include <rt/string.h>
+#include <rt/text-table.h>
 
 #include <windows.h>
 
@@ -75,24 +76,21 @@ static bool isTerminated(const char *pch, size_t cch)
 }
 
 /* Why a header's file name cannot be a file in the extraction directory, for the message. */
-static const char *nameFaultFormat(PackageNameFault enmFault)
+constexpr RTTEXTKEYED g_aNameFaultFormats[] =
 {
-    switch (enmFault)
-    {
-        case PackageNameFault::None:              break;
-        case PackageNameFault::NoFile:            return "it names no file";
-        case PackageNameFault::Separator:         return "it holds a directory separator and would leave the extraction "
-                                                         "directory";
-        case PackageNameFault::ReservedCharacter: return "it holds U+%04X, which Windows does not allow in file names";
-        case PackageNameFault::ControlCharacter:  return "it holds the control character U+%04X, which Windows does not "
-                                                         "allow";
-        case PackageNameFault::BidiControl:       return "it holds the bidirectional control character U+%04X, which "
-                                                         "makes it display as another name";
-        case PackageNameFault::EndsInDotOrBlank:  return "it ends in a dot or a blank, which Windows drops";
-        case PackageNameFault::Device:            return "it is a device, which Windows opens instead of a file";
-    }
-    return "";
-}
+    { (size_t)PackageNameFault::None,              "" },
+    { (size_t)PackageNameFault::NoFile,            "it names no file" },
+    { (size_t)PackageNameFault::Separator,         "it holds a directory separator and would leave the extraction "
+                                                   "directory" },
+    { (size_t)PackageNameFault::ReservedCharacter, "it holds U+%04X, which Windows does not allow in file names" },
+    { (size_t)PackageNameFault::ControlCharacter,  "it holds the control character U+%04X, which Windows does not "
+                                                   "allow" },
+    { (size_t)PackageNameFault::BidiControl,       "it holds the bidirectional control character U+%04X, which "
+                                                   "makes it display as another name" },
+    { (size_t)PackageNameFault::EndsInDotOrBlank,  "it ends in a dot or a blank, which Windows drops" },
+    { (size_t)PackageNameFault::Device,            "it is a device, which Windows opens instead of a file" },
+};
+constexpr auto g_NameFaultFormats = RT_TEXT_TABLE(g_aNameFaultFormats);
 
 /* A header the extraction can use: it names a data resource and a file Windows can hold. */
 static bool isUsableHeader(const char *pszHeader, const PackageHeader *pHdr)
@@ -107,7 +105,7 @@ static bool isUsableHeader(const char *pszHeader, const PackageHeader *pHdr)
     if (enmFault == PackageNameFault::None)
         return true;
     char szWhy[128];
-    RTFmtToBuf(szWhy, sizeof(szWhy), nameFaultFormat(enmFault), uCodePoint);
+    RTFmtToBuf(szWhy, sizeof(szWhy), g_NameFaultFormats.text((size_t)enmFault), uCodePoint);
     ShowError("Internal package error: The package header '%s' names the file '%s': %s.", pszHeader,
               pHdr->szFileName, szWhy);
     return false;
