@@ -246,7 +246,9 @@ static QarnExitCode RunLocked(QarnStubSettings *pSettings)
 extern "C" int main(int cArgs, char **papszArgs, char **papszEnv)
 {
     (void)papszEnv;
-    static QarnStubSettings s_Settings; /* 12 KiB of text buffers: not on the stack */
+    /* The run's settings live as long as the run, in main's frame like any other state of
+       one call; every step is handed them. */
+    QarnStubSettings Settings;
 
     /* Library loading of the whole process is restricted to the system directory. */
     int rc = RTR3Init(cArgs, &papszArgs, RTR3INIT_FLAG_DLL_SYSTEM32_ONLY);
@@ -260,9 +262,12 @@ extern "C" int main(int cArgs, char **papszArgs, char **papszEnv)
     QarnVersionInfo Version;
     ReadOwnVersion(&Version);
     BeginRunLog(&Version);
-    QarnExitCode rcExit = ParseCommandLine(cArgs, papszArgs, &s_Settings, &Version);
-    OpenRunLog(s_Settings.szRunLogFile);
+    QarnExitCode rcExit = ParseCommandLine(cArgs, papszArgs, &Settings, &Version);
+    OpenRunLog(Settings.szRunLogFile);
     if (rcExit == QARN_CMDLINE_CONTINUE)
-        rcExit = RunLocked(&s_Settings);
-    return EndRunLog(rcExit);
+        rcExit = RunLocked(&Settings);
+    rcExit = EndRunLog(rcExit);
+    /* The messages stop following settings that end with this frame. */
+    FollowRunSettings(nullptr);
+    return rcExit;
 }
