@@ -3,9 +3,10 @@
 the installer is turned off in turn (-DRT_SIZE_HINT_OFF_Name=1). The units that name the
 function are compiled again with the product's own command, put into copies of the product's
 archives, the stub is linked from them with the product's own link command, and an installer is
-built from that stub with the builder (a 64 KiB package); its image
-(the sections without the resources and the zero-filled data) and its overhead are set beside
-the installer built from the unchanged archives. A hint whose "buys" column is not positive
+built from that stub with the builder (a 64 KiB package). The stub's image (its sections without
+the resources and the zero-filled data, measured before the builder pads the last of them up to
+the page where the resources start, which would hide every change within that page) and the
+installer's overhead are set beside those built from the unchanged archives. A hint whose "buys" column is not positive
 no longer pays and should go. Prints figures, judges nothing.
 
 Usage: bench/size-hints.py BUILD_DIR   (the native build with its Windows sub-build in
@@ -89,8 +90,8 @@ class Bench:
         return sorted(u for u in self.commands if any(w.search(texts.get(u, "")) for w in words))
 
     def installer(self, tag, archives):
-        """Builds an installer from a stub linked with the given archive paths; returns (image
-        bytes, overhead)."""
+        """Builds an installer from a stub linked with the given archive paths; returns (the
+        stub's image bytes, the installer's overhead)."""
         stub = os.path.join(self.work, "stub-%s.exe" % tag)
         words = [archives.get(w, w) for w in self.link]
         words[words.index("-o") + 1] = stub
@@ -104,7 +105,7 @@ class Bench:
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         if done.returncode != 0:
             sys.exit("size-hints: building the installer (%s) failed:\n%s" % (tag, done.stdout))
-        return image_size(exe), os.path.getsize(exe) - PACKAGE_SIZE
+        return image_size(stub), os.path.getsize(exe) - PACKAGE_SIZE
 
     def without(self, names, units):
         """Archives with the units compiled with the named hints turned off."""
