@@ -175,59 +175,56 @@ static QarnExitCode prepareWindowsInstaller(const char *pszLogFile)
     return QARN_EXIT_SUCCESS;
 }
 
-/* The UTF-16 copies of a call's two texts (the second one empty when null: empty parameters
-   go as an empty command line, never as none); false after the message, nothing to release. */
-static bool toUtf16Pair(const char *pszFirst, const char *pszParams, RTUTF16 **ppwszFirst, RTUTF16 **ppwszParams)
-{
-    *ppwszParams = nullptr;
-    *ppwszFirst = toUtf16(pszFirst);
-    if (!*ppwszFirst)
-        return false;
-    *ppwszParams = toUtf16(pszParams ? pszParams : "");
-    if (*ppwszParams)
-        return true;
-    RTStrRelease(*ppwszFirst);
-    *ppwszFirst = nullptr;
-    return false;
-}
+/* What a call asks of the Windows Installer: a package installed (by its path), or a product
+   removed (by its product code). */
+enum class MsiCall { Install, Remove };
 
-QarnExitCode InstallMsi(const char *pszPackage, const char *pszMsiParams, const char *pszLogFile, uint32_t *puMsiResult)
+/* The Windows Installer's call for pszFirst (the package's path or the product code) with
+   the parameters (empty when null: empty parameters go as an empty command line, never as
+   none), after the preparation; the result into *puMsiResult, kept at QARN_MSI_NO_RESULT when
+   the call is not made. */
+static QarnExitCode callWindowsInstaller(MsiCall enmCall, const char *pszFirst, const char *pszPackage,
+                                         const char *pszMsiParams, const char *pszLogFile, uint32_t *puMsiResult)
 {
-    if (puMsiResult)
-        *puMsiResult = QARN_MSI_NO_RESULT;
-    QarnExitCode rcExit = prepareWindowsInstaller(pszLogFile);
-    if (rcExit != QARN_EXIT_SUCCESS)
-        return rcExit;
-
-    RTUTF16 *pwszPackage, *pwszMsiParams;
-    if (!toUtf16Pair(pszPackage, pszMsiParams, &pwszPackage, &pwszMsiParams))
-        return QARN_EXIT_FAILURE;
-    UINT uResult = MsiInstallProductW((LPCWSTR)pwszPackage, (LPCWSTR)pwszMsiParams);
-    RTStrRelease(pwszPackage);
-    RTStrRelease(pwszMsiParams);
-    if (puMsiResult)
-        *puMsiResult = uResult;
-    return ExitCodeForMsiResult(uResult, resultToExitCode(uResult, pszPackage, g_szInstallation));
-}
-
-QarnExitCode RemoveMsiProduct(const char *pszProductCode, const char *pszPackage, const char *pszMsiParams,
-                     const char *pszLogFile, uint32_t *puMsiResult)
-{
+    uint32_t uIgnored;
+    if (!puMsiResult)
+        puMsiResult = &uIgnored;
     *puMsiResult = QARN_MSI_NO_RESULT;
     QarnExitCode rcExit = prepareWindowsInstaller(pszLogFile);
     if (rcExit != QARN_EXIT_SUCCESS)
         return rcExit;
 
-    RTUTF16 *pwszProductCode, *pwszMsiParams;
-    if (!toUtf16Pair(pszProductCode, pszMsiParams, &pwszProductCode, &pwszMsiParams))
+    RTUTF16 *pwszFirst = toUtf16(pszFirst);
+    if (!pwszFirst)
         return QARN_EXIT_FAILURE;
-    UINT uResult = MsiConfigureProductExW((LPCWSTR)pwszProductCode, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT,
-                                          (LPCWSTR)pwszMsiParams);
-    RTStrRelease(pwszProductCode);
+    RTUTF16 *pwszMsiParams = toUtf16(pszMsiParams ? pszMsiParams : "");
+    if (!pwszMsiParams)
+    {
+        RTStrRelease(pwszFirst);
+        return QARN_EXIT_FAILURE;
+    }
+    UINT const uResult = enmCall == MsiCall::Install
+                       ? MsiInstallProductW((LPCWSTR)pwszFirst, (LPCWSTR)pwszMsiParams)
+                       : MsiConfigureProductExW((LPCWSTR)pwszFirst, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT,
+                                                (LPCWSTR)pwszMsiParams);
+    RTStrRelease(pwszFirst);
     RTStrRelease(pwszMsiParams);
     *puMsiResult = uResult;
-    /* Gone already (removed by someone else meanwhile): what was asked for is done. */
-    if (uResult == QARN_MSI_UNKNOWN_PRODUCT)
+    /* A product gone already (removed by someone else meanwhile): what was asked for is done. */
+    if (enmCall == MsiCall::Remove && uResult == QARN_MSI_UNKNOWN_PRODUCT)
         return QARN_EXIT_SUCCESS;
-    return ExitCodeForMsiResult(uResult, resultToExitCode(uResult, pszPackage, g_szUninstallation));
+    return ExitCodeForMsiResult(uResult, resultToExitCode(uResult, pszPackage, enmCall == MsiCall::Install
+                                                                                  ? g_szInstallation
+                                                                                  : g_szUninstallation));
+}
+
+QarnExitCode InstallMsi(const char *pszPackage, const char *pszMsiParams, const char *pszLogFile, uint32_t *puMsiResult)
+{
+    return callWindowsInstaller(MsiCall::Install, pszPackage, pszPackage, pszMsiParams, pszLogFile, puMsiResult);
+}
+
+QarnExitCode RemoveMsiProduct(const char *pszProductCode, const char *pszPackage, const char *pszMsiParams,
+                              const char *pszLogFile, uint32_t *puMsiResult)
+{
+    return callWindowsInstaller(MsiCall::Remove, pszProductCode, pszPackage, pszMsiParams, pszLogFile, puMsiResult);
 }
