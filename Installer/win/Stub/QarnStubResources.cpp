@@ -105,7 +105,8 @@ static bool isUsableHeader(const char *pszHeader, const PackageHeader *pHdr)
     if (enmFault == PackageNameFault::None)
         return true;
     char szWhy[128];
-    RTFmtToBuf(szWhy, sizeof(szWhy), g_NameFaultFormats.text((size_t)enmFault), uCodePoint);
+    const char *pszWhy = g_NameFaultFormats.text((size_t)enmFault);
+    RTFmtToBuf(szWhy, sizeof(szWhy), pszWhy ? pszWhy : "", uCodePoint);
     ShowError("Internal package error: The package header '%s' names the file '%s': %s.", pszHeader,
               pHdr->szFileName, szWhy);
     return false;
