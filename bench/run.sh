@@ -9,13 +9,15 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
-"${QARN_PYTHON3:-python3}" "$root/bench/payload_bench.py" "$build"
+# The system's Python first, as the build and the tests take it (its python3-pefile is there).
+python=${QARN_PYTHON3:-$(command -v /usr/bin/python3 || command -v python3)}
+"$python" "$root/bench/payload_bench.py" "$build"
 echo
-"${QARN_PYTHON3:-python3}" "$root/bench/builder_bench.py" "$build"
+"$python" "$root/bench/builder_bench.py" "$build"
 echo
-"${QARN_PYTHON3:-python3}" "$root/bench/size-hints.py" "$build"
+"$python" "$root/bench/size-hints.py" "$build"
 echo
-"${QARN_PYTHON3:-python3}" "$root/bench/logging_bench.py" "$build"
+"$python" "$root/bench/logging_bench.py" "$build"
 if [ -x "$root/bench/err-text-size.sh" ] || [ -f "$root/bench/err-text-size.sh" ]; then
     echo
     echo "== status texts =="
