@@ -15,6 +15,9 @@ int ReadPackageProductCode(const char *pszPackage, char pszCode[QARN_PRODUCT_COD
 /* Whether the product is known to the machine in any way (installed, advertised, or
    installed for another user): such a product was not made by this run. */
 bool IsProductKnown(const char *pszCode);
+/* Whether a product of the package's upgrade code (another version of its product, which
+   installing the package may replace) is on the machine; true when that cannot be told. */
+bool IsRelatedProductKnown(const char *pszPackage);
 /* Whether the product is installed or advertised for this user or the machine: one that
    the Windows Installer can remove here. */
 bool IsProductInstalled(const char *pszCode);

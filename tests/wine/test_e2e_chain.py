@@ -28,9 +28,18 @@ class ChainTest(unittest.TestCase):
         cls.pair_exe = cls.e2e.installer("pair-setup.exe", ["any:" + cls.first.msi, "any:" + cls.second.msi])
         cls.first_exe = cls.e2e.installer("first-setup.exe", ["any:" + cls.first.msi])
         cls.failing_exe = cls.e2e.installer("failing-setup.exe", ["any:" + cls.first.msi, "any:" + refused])
+        # Two versions of one product: the later replaces the earlier (a major upgrade).
+        cls.earlier = e2e.Product("UpgradeEarlier", 83)
+        cls.later = e2e.Product("UpgradeLater", 84)
+        cls.later.defines["UpgradeCode"] = cls.earlier.defines["UpgradeCode"]
+        for product, version in ((cls.earlier, "1.0.0"), (cls.later, "2.0.0")):
+            product.msi = cls.e2e.wixl("e2e-upgrade.wxs", "e2e-%s.msi" % product.flavour,
+                                       dict(product.defines, Version=version))
+        cls.earlier_exe = cls.e2e.installer("earlier-setup.exe", ["any:" + cls.earlier.msi])
+        cls.upgrading_exe = cls.e2e.installer("upgrading-setup.exe", ["any:" + cls.later.msi, "any:" + refused])
 
     def tearDown(self):
-        for product in (self.first, self.second):
+        for product in (self.first, self.second, self.earlier, self.later):
             self.assertIn(self.e2e.uninstall(product), (0, 1605))
 
     def run_setup(self, exe, args):
@@ -137,6 +146,22 @@ class ChainTest(unittest.TestCase):
         self.assertRegex(packages[1], r'^package "sample-refused\.msi" \(any\): failed')
         self.assertEqual(packages[2],
                          'package "e2e-ChainFirst.msi" (any): not rolled back: its product was installed before the run')
+
+    def test_no_rollback_of_an_upgrade_of_a_product_installed_before_the_run(self):
+        result, _ = self.run_setup(self.earlier_exe, QUIET)
+        self.assertEqual(result.exit_code, 0, result.describe())
+        # The later version replaces the earlier one before the second package fails: removing
+        # it again would leave the machine without the product it had before the run.
+        result, lines = self.run_setup(self.upgrading_exe, QUIET + ["--rollback"])
+        self.assertEqual(result.exit_code, 1, result.describe())
+        self.assertFalse(self.e2e.is_installed(self.earlier), "the upgrade replaced the earlier version")
+        self.assertTrue(self.e2e.is_installed(self.later), "the product stays, in its later version")
+        self.assertEqual(result.stdout, b"", "no removal to report")
+        packages = self.package_lines(lines)
+        self.assertEqual(len(packages), 3, lines)
+        self.assertRegex(packages[0], r'^package "e2e-UpgradeLater\.msi" \(any\): installed')
+        self.assertEqual(packages[2],
+                         'package "e2e-UpgradeLater.msi" (any): not rolled back: its product was installed before the run')
 
 
 if __name__ == "__main__":

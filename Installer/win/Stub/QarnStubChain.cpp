@@ -22,7 +22,8 @@ namespace {
 enum class RollbackChoice : uint8_t
 {
     Fresh,         /* its product was unknown to the machine before: this run made it */
-    WasPresent,    /* upgraded, repaired or reinstalled: never removed */
+    WasPresent,    /* upgraded (also from another version it replaced), repaired or
+                      reinstalled: never removed */
     Unreadable     /* the product code could not be read: never removed on a guess */
 };
 
@@ -123,7 +124,8 @@ QarnExitCode installMsiPackage(ChainState *pChain, unsigned iPackage, const Pack
     {
         char szCode[QARN_PRODUCT_CODE_SIZE];
         if (RT_SUCCESS(ReadPackageProductCode(pszPath, szCode)))
-            enmChoice = IsProductKnown(szCode) ? RollbackChoice::WasPresent : RollbackChoice::Fresh;
+            enmChoice = IsProductKnown(szCode) || IsRelatedProductKnown(pszPath) ? RollbackChoice::WasPresent
+                                                                                 : RollbackChoice::Fresh;
     }
 
     uint32_t uMsiResult = QARN_MSI_NO_RESULT;

@@ -13,6 +13,7 @@
 namespace {
 
 const WCHAR g_wszProductCodeQuery[] = L"SELECT `Value` FROM `Property` WHERE `Property` = 'ProductCode'";
+const WCHAR g_wszUpgradeCodeQuery[] = L"SELECT `Value` FROM `Property` WHERE `Property` = 'UpgradeCode'";
 
 /* A Windows Installer result as a status; "no more items" is a package without the property. */
 int statusOf(UINT uResult)
@@ -24,11 +25,11 @@ int statusOf(UINT uResult)
     return RTErrConvertFromWin32(uResult);
 }
 
-/* The first field of the query's one row into pszCode. */
-int fetchProductCode(MSIHANDLE hDatabase, char *pszCode)
+/* The first field of the query's one row, a code in braces, into pszCode. */
+int fetchCode(MSIHANDLE hDatabase, const WCHAR *pwszQuery, char *pszCode)
 {
     MSIHANDLE hView = 0;
-    int rc = statusOf(MsiDatabaseOpenViewW(hDatabase, g_wszProductCodeQuery, &hView));
+    int rc = statusOf(MsiDatabaseOpenViewW(hDatabase, pwszQuery, &hView));
     if (RT_SUCCESS(rc))
         rc = statusOf(MsiViewExecute(hView, 0));
     MSIHANDLE hRecord = 0;
@@ -36,7 +37,7 @@ int fetchProductCode(MSIHANDLE hDatabase, char *pszCode)
         rc = statusOf(MsiViewFetch(hView, &hRecord));
     if (RT_SUCCESS(rc))
     {
-        /* One unit more than a product code: a longer value does not fit and is refused. */
+        /* One unit more than a code: a longer value does not fit and is refused. */
         WCHAR wszCode[QARN_PRODUCT_CODE_SIZE + 1];
         DWORD cwcCode = RT_ELEMENTS(wszCode);
         rc = statusOf(MsiRecordGetStringW(hRecord, 1, wszCode, &cwcCode));
@@ -62,9 +63,8 @@ INSTALLSTATE queryState(const char *pszCode)
     return enmState;
 }
 
-} /* namespace */
-
-int ReadPackageProductCode(const char *pszPackage, char pszCode[QARN_PRODUCT_CODE_SIZE])
+/* The code the query reads from the package at pszPackage (UTF-8) into pszCode. */
+int readPackageCode(const char *pszPackage, const WCHAR *pwszQuery, char pszCode[QARN_PRODUCT_CODE_SIZE])
 {
     pszCode[0] = '\0';
     RTUTF16 *pwszPackage = nullptr;
@@ -75,13 +75,20 @@ int ReadPackageProductCode(const char *pszPackage, char pszCode[QARN_PRODUCT_COD
     rc = statusOf(MsiOpenDatabaseW((LPCWSTR)pwszPackage, MSIDBOPEN_READONLY, &hDatabase));
     RTStrRelease(pwszPackage);
     if (RT_SUCCESS(rc))
-        rc = fetchProductCode(hDatabase, pszCode);
+        rc = fetchCode(hDatabase, pwszQuery, pszCode);
     /* Closed before the package goes to the Windows Installer, which opens the file itself. */
     if (hDatabase)
         MsiCloseHandle(hDatabase);
     if (RT_FAILURE(rc))
         pszCode[0] = '\0';
     return rc;
+}
+
+} /* namespace */
+
+int ReadPackageProductCode(const char *pszPackage, char pszCode[QARN_PRODUCT_CODE_SIZE])
+{
+    return readPackageCode(pszPackage, g_wszProductCodeQuery, pszCode);
 }
 
 bool IsProductKnown(const char *pszCode)
@@ -95,4 +102,21 @@ bool IsProductInstalled(const char *pszCode)
 {
     INSTALLSTATE const enmState = queryState(pszCode);
     return enmState == INSTALLSTATE_DEFAULT || enmState == INSTALLSTATE_ADVERTISED;
+}
+
+bool IsRelatedProductKnown(const char *pszPackage)
+{
+    /* A package without an upgrade code has no other versions; one that cannot be read, or
+       a search that fails, counts as found: a product is never removed on a guess. */
+    char szUpgradeCode[QARN_PRODUCT_CODE_SIZE];
+    int rc = readPackageCode(pszPackage, g_wszUpgradeCodeQuery, szUpgradeCode);
+    if (rc == RTERR_NOT_FOUND)
+        return false;
+    RTUTF16 *pwszUpgradeCode = nullptr;
+    if (RT_FAILURE(rc) || RT_FAILURE(RTStrToUtf16(szUpgradeCode, &pwszUpgradeCode)))
+        return true;
+    WCHAR wszProduct[QARN_PRODUCT_CODE_SIZE];
+    UINT const uResult = MsiEnumRelatedProductsW((LPCWSTR)pwszUpgradeCode, 0, 0, wszProduct);
+    RTStrRelease(pwszUpgradeCode);
+    return uResult != ERROR_NO_MORE_ITEMS;
 }

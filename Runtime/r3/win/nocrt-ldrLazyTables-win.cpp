@@ -15,6 +15,7 @@ RTLDRLAZY_FUNCTION(Msi, MsiViewFetch, 8);
 RTLDRLAZY_FUNCTION(Msi, MsiRecordGetStringW, 16);
 RTLDRLAZY_FUNCTION(Msi, MsiCloseHandle, 4);
 RTLDRLAZY_FUNCTION(Msi, MsiQueryProductStateW, 4);
+RTLDRLAZY_FUNCTION(Msi, MsiEnumRelatedProductsW, 16);
 RTLDRLAZY_FUNCTION(Msi, MsiConfigureProductExW, 16);
 
 RTLDRLAZY_LIBRARY(Crypt32, "CRYPT32.DLL")
