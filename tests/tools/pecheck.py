@@ -1,7 +1,9 @@
 """The independent check of every installer the tests build: pefile (python3-pefile), which
 shares no code with the builder, reads the file and must find a sound resource tree, a correct
 PE checksum, and the resource section on a page of the file and of memory, last but for the
-relocations."""
+relocations. In each directory table the loader searches, named entries come first, in the
+order of their upper-cased UTF-16 units and each name once ignoring case, then the IDs
+ascending."""
 
 import pefile
 
@@ -10,6 +12,27 @@ PAGE = 0x1000
 
 class InstallerCheckError(AssertionError):
     pass
+
+
+def _folded_units(name):
+    """NAME as the loader compares resource names: each character upper-cased, as UTF-16 units."""
+    folded = "".join(c.upper() if len(c.upper()) == 1 else c for c in name)
+    return folded.encode("utf-16-le", "surrogatepass")
+
+
+def order_problem(where, entries):
+    """Why the directory table ENTRIES (pefile's) is not in the loader's search order, or None."""
+    names = [e for e in entries if e.name is not None]
+    ids = [e.id for e in entries if e.name is None]
+    keys = []
+    for e in names:
+        units = _folded_units(str(e.name))
+        keys.append(tuple(int.from_bytes(units[i:i + 2], "little") for i in range(0, len(units), 2)))
+    if entries[:len(names)] != names or keys != sorted(set(keys)):
+        return "%s: named entries %s are not first, sorted and unique ignoring case" % (where, [str(e.name) for e in names])
+    if ids != sorted(set(ids)):
+        return "%s: IDs %s are not ascending" % (where, ids)
+    return None
 
 
 def check_installer(path):
@@ -29,8 +52,12 @@ def check_installer(path):
                             % (rsrc.PointerToRawData, rsrc.VirtualAddress))
         leaves = {}
         directory = getattr(pe, "DIRECTORY_ENTRY_RESOURCE", None)
+        tables = [("the types", directory.entries if directory else [])]
         for kind in directory.entries if directory else []:
+            tables.append(("the names of type %s" % (kind.name or kind.id), kind.directory.entries))
             for name in kind.directory.entries:
+                tables.append(("the languages of %s/%s" % (kind.name or kind.id, name.name or name.id),
+                               name.directory.entries))
                 for lang in name.directory.entries:
                     rva, size = lang.data.struct.OffsetToData, lang.data.struct.Size
                     if rsrc is None or not (rsrc.VirtualAddress <= rva and rva + size
@@ -41,6 +68,7 @@ def check_installer(path):
                     leaves[key] = size
         if not leaves:
             problems.append("pefile finds no resources")
+        problems += [p for p in (order_problem(where, entries) for where, entries in tables) if p]
         if problems:
             raise InstallerCheckError("%s: %s" % (path, "; ".join(problems)))
         return leaves

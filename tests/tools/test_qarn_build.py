@@ -364,6 +364,38 @@ class BuilderTest(unittest.TestCase):
         self.assertEqual(os.path.getsize(self.out), pe.sections[-1].PointerToRawData + pe.sections[-1].SizeOfRawData)
         pe.close()
 
+    def stub_with_names(self, renames):
+        """A stub whose own resources have names of any case: an installer of the builder's,
+        with each name string of RENAMES ({old: new}, same length) rewritten in place."""
+        r = build(*self.common(), "--package", f"any:{self.pkg}")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(self.out, "rb") as f:
+            data = f.read()
+        for old, new in renames.items():
+            encoded = old.encode("utf-16-le")
+            self.assertEqual(data.count(encoded), 1, old)
+            data = data.replace(encoded, new.encode("utf-16-le", "surrogatepass"))
+        path = self.file(f"stub-{len(os.listdir(self.dir))}.exe", data)
+        os.remove(self.out)
+        return path
+
+    def test_stub_names_of_any_case_are_sorted_and_replaced_as_the_loader_compares_them(self):
+        # The loader searches names ignoring case: "aublisher_cert" comes before "BIN_00", and a
+        # stub's "manifest" is the payload's "MANIFEST", which replaces it.
+        stub = self.stub_with_names({"PUBLISHER_CERT": "aublisher_cert", "MANIFEST": "manifest"})
+        r = build(*self.common(), "--package", f"any:{self.pkg}", stub=stub)
+        self.assertEqual(r.returncode, 0, r.stderr)  # build() has pefile check the order
+        names = [n for t, n, _ in read_resources(self.out) if t == RT_RCDATA]
+        self.assertEqual(sorted(names), ["BIN_00", "HDR_00", "MANIFEST", "PUBLISHER_CERT", "aublisher_cert"])
+
+    def test_stub_with_a_name_that_is_no_utf16_text(self):
+        stub = self.stub_with_names({"PUBLISHER_CERT": "\ud800UBLISHER_CERT"})
+        r = build(*self.common(), "--package", f"any:{self.pkg}", stub=stub)
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertIn(f"the stub {stub} cannot be used: its resource tree holds a name that is not UTF-16 text",
+                      r.stderr)
+        self.assertNotIn("Traceback", r.stderr)
+
     def test_stub_that_cannot_be_used(self):
         not_pe = self.file("not-a-stub.exe", b"MZ" + bytes(200))
         cases = [

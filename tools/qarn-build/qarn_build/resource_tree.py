@@ -49,7 +49,8 @@ class Resource:
         self.codepage = codepage
 
     def key(self):
-        return (self.type, self.name, self.language)
+        """The loader compares names ignoring case: names that differ only in case are one."""
+        return (_folded(self.type), _folded(self.name), self.language)
 
     def size(self):
         return self.data.size if isinstance(self.data, FileData) else len(self.data)
@@ -70,7 +71,10 @@ def read_tree(section_bytes, section_rva):
         check(offset, 2)
         length, = struct.unpack_from("<H", data, offset)
         check(offset + 2, 2 * length)
-        return data[offset + 2:offset + 2 + 2 * length].decode("utf-16-le")
+        try:
+            return data[offset + 2:offset + 2 + 2 * length].decode("utf-16-le")
+        except UnicodeDecodeError:
+            raise TreeError("its resource tree holds a name that is not UTF-16 text")
 
     def walk(offset, path, depth, out):
         if depth > 2:
@@ -105,11 +109,18 @@ def merge(kept, added):
     return [r for r in kept if r.key() not in replaced] + list(added)
 
 
-def _order(identifier):
-    """Named entries first, in the order of their UTF-16 code units, then IDs ascending: the
-    order in which the loader searches a directory table."""
+def _folded(identifier):
+    """A name as the loader compares it, each character upper-cased on its own; an ID as it is."""
     if isinstance(identifier, str):
-        encoded = identifier.encode("utf-16-le")
+        return "".join(c.upper() if len(c.upper()) == 1 else c for c in identifier)
+    return identifier
+
+
+def _order(identifier):
+    """Named entries first, in the order of their upper-cased UTF-16 code units, then IDs
+    ascending: the order in which the loader searches a directory table."""
+    if isinstance(identifier, str):
+        encoded = _folded(identifier).encode("utf-16-le")
         return (0, struct.unpack("<%dH" % (len(encoded) // 2), encoded), 0)
     return (1, (), identifier)
 
@@ -177,7 +188,8 @@ class SectionPlan:
             put_table(type_tables[t], sorted(tree[t], key=_order),
                       lambda n, t=t: SUBDIRECTORY_FLAG | name_tables[(t, n)])
         for t, n in names:
-            put_table(name_tables[(t, n)], sorted(tree[t][n], key=_order), lambda lang, t=t, n=n: entries[(t, n, lang)])
+            put_table(name_tables[(t, n)], sorted(tree[t][n], key=_order),
+                      lambda lang, t=t, n=n: entries[tree[t][n][lang].key()])
         for text, at in strings.items():
             encoded = text.encode("utf-16-le")
             struct.pack_into("<H", head, at, len(encoded) // 2)
