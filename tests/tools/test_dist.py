@@ -91,6 +91,22 @@ class DistTest(unittest.TestCase):
         self.assertNotEqual(refused.returncode, 0)
         self.assertIn("compatible with requested version \"99\"", refused.stderr)
 
+    def test_cmake_package_takes_relative_files_from_the_calling_source_directory(self):
+        # As in CMake's own commands, a relative input names a file of the source directory,
+        # whatever directory the build runs in.
+        prefix = os.path.join(self.dir, "prefix")
+        run(["cmake", "--install", WIN, "--prefix", prefix])
+        source = os.path.join(self.dir, "consumer-source")
+        shutil.copytree(CONSUMER, source)
+        shutil.copyfile(CERT, os.path.join(source, "publisher.der"))
+        os.mkdir(os.path.join(source, "out"))
+        shutil.copyfile(self.package, os.path.join(source, "out", "product.msi"))
+        build = os.path.join(self.dir, "consumer-build")
+        run(["cmake", "-S", source, "-B", build, "-DCMAKE_PREFIX_PATH=" + prefix, "-DCONSUMER_CERT=publisher.der",
+             "-DCONSUMER_PACKAGE=out/product.msi"])
+        run(["cmake", "--build", build])
+        self.check_built(os.path.join(build, "consumer-setup.exe"), "3.1.4.1")
+
     def test_archive_and_wheel_of_make_dist(self):
         out = os.path.join(self.dir, "dist")
         run([sys.executable, os.path.join(SOURCE, "tools", "make-dist.py"), WIN, out])
