@@ -37,6 +37,8 @@ class ChainTest(unittest.TestCase):
                                        dict(product.defines, Version=version))
         cls.earlier_exe = cls.e2e.installer("earlier-setup.exe", ["any:" + cls.earlier.msi])
         cls.upgrading_exe = cls.e2e.installer("upgrading-setup.exe", ["any:" + cls.later.msi, "any:" + refused])
+        cls.both_versions_exe = cls.e2e.installer("both-versions-setup.exe", [
+            "any:" + cls.earlier.msi, "any:" + cls.later.msi, "any:" + refused])
 
     def tearDown(self):
         for product in (self.first, self.second, self.earlier, self.later):
@@ -162,6 +164,18 @@ class ChainTest(unittest.TestCase):
         self.assertRegex(packages[0], r'^package "e2e-UpgradeLater\.msi" \(any\): installed')
         self.assertEqual(packages[2],
                          'package "e2e-UpgradeLater.msi" (any): not rolled back: its product was installed before the run')
+
+
+    def test_rollback_reports_only_what_it_removed(self):
+        # The later version replaces the earlier one this run installed: at the rollback the
+        # earlier product is gone already, and no removal of it is reported.
+        result, lines = self.run_setup(self.both_versions_exe, QUIET + ["--rollback"])
+        self.assertEqual(result.exit_code, 1, result.describe())
+        self.assertFalse(self.e2e.is_installed(self.earlier))
+        self.assertEqual(result.stdout, b"", "nothing was removed\n" + result.describe())
+        self.assertNotIn("Rolled back e2e-UpgradeEarlier.msi: this run had installed it", lines)
+        self.assertEqual(self.package_lines(lines)[-1],
+                         'package "e2e-UpgradeEarlier.msi" (any): skipped: its product is not installed')
 
 
 if __name__ == "__main__":

@@ -142,7 +142,8 @@ QarnExitCode installMsiPackage(ChainState *pChain, unsigned iPackage, const Pack
 }
 
 /* Removes the package's product when it is installed; one that is not there is done.
-   enmDone is the decision a removal is logged with (removed, or rolled back). */
+   enmDone is the decision a removal is logged with (removed, or rolled back, which is also
+   reported: only a product that was removed). */
 QarnExitCode removeMsiPackage(const QarnStubSettings *pSettings, const PackageHeader *pHeader, const char *pszPath,
                               PackageDecision enmDone)
 {
@@ -164,6 +165,8 @@ QarnExitCode removeMsiPackage(const QarnStubSettings *pSettings, const PackageHe
     PackageDecision enmDecision = !isDone(rcExit) ? PackageDecision::Failed
                                 : uMsiResult == QARN_MSI_UNKNOWN_PRODUCT ? PackageDecision::NotInstalled : enmDone;
     reportPackage(pHeader, enmDecision, uMsiResult);
+    if (enmDecision == PackageDecision::RolledBack)
+        ShowInfo("Rolled back %s: this run had installed it", pHeader->szFileName);
     return rcExit;
 }
 
@@ -217,10 +220,8 @@ void rollBack(const ChainState *pChain)
             continue;
         }
         const CleanupRecord *pRec = extractedPackage(iPackage);
-        if (   pRec
-            && isStillHeld(pRec, true)
-            && isDone(removeMsiPackage(pChain->pSettings, pHeader, pRec->szPath, PackageDecision::RolledBack)))
-            ShowInfo("Rolled back %s: this run had installed it", pHeader->szFileName);
+        if (pRec && isStillHeld(pRec, true))
+            removeMsiPackage(pChain->pSettings, pHeader, pRec->szPath, PackageDecision::RolledBack);
     }
 }
 
