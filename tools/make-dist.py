@@ -9,6 +9,7 @@ The version is the one the stub carries. Entries are sorted, owned by nobody and
 SOURCE_DATE_EPOCH when it is set.
 Usage: make-dist.py WINDOWS_BUILD_DIR OUT_DIR"""
 
+import gzip
 import os
 import shutil
 import subprocess
@@ -45,7 +46,9 @@ def archive(tree, name, out_dir):
         return info
 
     path = os.path.join(out_dir, name + ".tar.gz")
-    with tarfile.open(path, "w:gz") as tar:
+    # The gzip header carries a date of its own, the clock's unless it is given.
+    with open(path, "wb") as raw, gzip.GzipFile(fileobj=raw, mode="wb", mtime=int(epoch) if epoch else None) as gz, \
+            tarfile.open(fileobj=gz, mode="w") as tar:
         for root, dirs, files in os.walk(tree):
             dirs.sort()
             for entry in sorted(files):

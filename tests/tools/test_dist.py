@@ -3,12 +3,14 @@ project through find_package(Quarnell), packed by make dist into an archive that
 is moved, as a wheel, and installed with pip from the source tree. Every form builds an
 installer from the stub it ships, which pefile then checks."""
 
+import hashlib
 import os
 import shutil
 import subprocess
 import sys
 import tarfile
 import tempfile
+import time
 import unittest
 
 import pefile
@@ -134,6 +136,17 @@ class DistTest(unittest.TestCase):
         run([os.path.join(venv, "bin", "pip"), "install", "--quiet", "--no-index",
              os.path.join(out, "qarn_build-%s-py3-none-any.whl" % version)])
         self.build_with([os.path.join(venv, "bin", "qarn-build")], "from-wheel.exe")
+
+    def test_make_dist_with_source_date_epoch_is_reproducible(self):
+        env = dict(os.environ, SOURCE_DATE_EPOCH="1700000000")
+        digests = []
+        for out in ("dist-1", "dist-2"):
+            out = os.path.join(self.dir, out)
+            run([sys.executable, os.path.join(SOURCE, "tools", "make-dist.py"), WIN, out], env=env)
+            digests.append({name: hashlib.sha256(open(os.path.join(out, name), "rb").read()).hexdigest()
+                            for name in os.listdir(out)})
+            time.sleep(1.1)  # a date taken from the clock would differ
+        self.assertEqual(digests[0], digests[1])
 
     def test_pip_install_of_the_source_tree(self):
         source = os.path.join(self.dir, "qarn-build")
