@@ -229,7 +229,7 @@ class BuilderTest(unittest.TestCase):
                 r = build(*self.common(), "--package", f"any:{self.pkg}", env=clean_env(SOURCE_DATE_EPOCH=epoch))
                 self.assertEqual(r.returncode, 0, r.stderr)
                 self.assertEqual(pefile.PE(self.out, fast_load=True).FILE_HEADER.TimeDateStamp, int(epoch))
-        for epoch in ("yesterday", "-1", "4294967296", "1.5"):
+        for epoch in ("yesterday", "-1", "4294967296", "1.5", "\u00b2"):
             with self.subTest(SOURCE_DATE_EPOCH=epoch):
                 os.remove(self.out)
                 r = build(*self.common(), "--package", f"any:{self.pkg}", env=clean_env(SOURCE_DATE_EPOCH=epoch))
@@ -477,9 +477,10 @@ class BuilderTest(unittest.TestCase):
         self.assertEqual(hdr[32:32 + 224], name.encode().ljust(224, b"\0"))
 
     def test_bad_version_and_certificate(self):
-        r = build("--output", self.out, "--cert", CERT, "--version", "1.2.3", "--package", f"any:{self.pkg}")
-        self.assertEqual(r.returncode, 1)
-        self.assertIn("four numbers", r.stderr)
+        for version in ("1.2.3", "1.2.3.\u00b2"):  # a superscript two is a digit, but no number
+            r = build("--output", self.out, "--cert", CERT, "--version", version, "--package", f"any:{self.pkg}")
+            self.assertEqual(r.returncode, 1)
+            self.assertIn("four numbers", r.stderr)
         r = build("--output", self.out, "--cert", self.pkg, "--version", "1.2.3.4", "--package", f"any:{self.pkg}")
         self.assertEqual(r.returncode, 1)
         self.assertIn("DER-encoded", r.stderr)

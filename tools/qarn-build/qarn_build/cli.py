@@ -32,9 +32,14 @@ class BuildError(Exception):
     pass
 
 
+def is_number(text):
+    """Only ASCII digits: str.isdigit() also takes a superscript two, which int() refuses."""
+    return text.isascii() and text.isdigit()
+
+
 def parse_version(text):
     parts = text.split(".")
-    if len(parts) != 4 or not all(p.isdigit() for p in parts):
+    if len(parts) != 4 or not all(is_number(p) for p in parts):
         raise BuildError(f"version must be four numbers like 1.2.3.4, not '{text}'")
     numbers = [int(p) for p in parts]
     if any(n > 0xFFFF for n in numbers):
@@ -47,7 +52,7 @@ def parse_time_stamp(environ):
     text = environ.get("SOURCE_DATE_EPOCH")
     if text is None or text == "":
         return None
-    if not text.isdigit() or int(text) > 0xFFFFFFFF:
+    if not is_number(text) or int(text) > 0xFFFFFFFF:
         raise BuildError(f"SOURCE_DATE_EPOCH must be seconds since 1970 up to {0xFFFFFFFF}, not '{text}'")
     return int(text)
 
@@ -63,7 +68,7 @@ def parse_package(text, raw_arch_allowed):
         path, name = head, tail
     if arch_text in ARCHITECTURES:
         arch = ARCHITECTURES[arch_text]
-    elif raw_arch_allowed and arch_text.isdigit():
+    elif raw_arch_allowed and is_number(arch_text):
         arch = int(arch_text)
     else:
         raise BuildError(f"unknown architecture '{arch_text}' for '{path}' (use any, x86 or x64)")
