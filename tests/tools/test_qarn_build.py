@@ -396,6 +396,23 @@ class BuilderTest(unittest.TestCase):
                       r.stderr)
         self.assertNotIn("Traceback", r.stderr)
 
+    def test_a_stub_with_a_symbol_table_gives_an_installer_without_one(self):
+        # The symbol table lies after the sections, where the payload now goes: a pointer left
+        # to it would have tools read package bytes as symbols.
+        with open(STUB, "rb") as f:
+            data = bytearray(f.read())
+        coff = struct.unpack_from("<I", data, 0x3C)[0] + 4
+        struct.pack_into("<II", data, coff + 8, len(data), 2)
+        data += b".file\0\0\0" + bytes(10) + b"t.c\0\0\0\0\0" + bytes(10) + struct.pack("<I", 4)
+        stub = self.file("unstripped-stub.exe", bytes(data))
+        self.assertIn("t.c", subprocess.run([OBJDUMP, "-t", stub], capture_output=True, text=True).stdout)
+        r = build(*self.common(), "--package", f"any:{self.pkg}", stub=stub)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        header = pefile.PE(self.out, fast_load=True).FILE_HEADER
+        self.assertEqual((header.PointerToSymbolTable, header.NumberOfSymbols), (0, 0))
+        dumped = subprocess.run([OBJDUMP, "-t", self.out], capture_output=True, text=True)
+        self.assertEqual(dumped.returncode, 0, dumped.stderr)
+
     def test_stub_that_cannot_be_used(self):
         not_pe = self.file("not-a-stub.exe", b"MZ" + bytes(200))
         cases = [

@@ -22,6 +22,7 @@ PAGE_SIZE = 0x1000
 # Offsets inside the COFF file header (after the signature) and the PE32 optional header.
 COFF_NUMBER_OF_SECTIONS = 2
 COFF_TIME_DATE_STAMP = 4
+COFF_POINTER_TO_SYMBOL_TABLE = 8    # then NumberOfSymbols
 COFF_SIZE_OF_OPTIONAL_HEADER = 16
 COFF_HEADER_SIZE = 20
 OPT_SIZE_OF_INITIALIZED_DATA = 8
@@ -183,6 +184,8 @@ def headers(image, layout):
     data = bytearray(image.data[:image.size_of_headers])
     struct.pack_into("<H", data, image.coff_offset + COFF_NUMBER_OF_SECTIONS, len(layout.sections))
     struct.pack_into("<I", data, image.coff_offset + COFF_TIME_DATE_STAMP, 0)
+    # A symbol table lies after the sections, where the resources now are: it is not carried.
+    struct.pack_into("<II", data, image.coff_offset + COFF_POINTER_TO_SYMBOL_TABLE, 0, 0)
     opt = image.optional_offset
     old_initialized, = struct.unpack_from("<I", data, opt + OPT_SIZE_OF_INITIALIZED_DATA)
     struct.pack_into("<I", data, opt + OPT_SIZE_OF_INITIALIZED_DATA,
