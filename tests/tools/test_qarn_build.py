@@ -415,11 +415,19 @@ class BuilderTest(unittest.TestCase):
 
     def test_stub_that_cannot_be_used(self):
         not_pe = self.file("not-a-stub.exe", b"MZ" + bytes(200))
+        with open(STUB, "rb") as f:
+            data = bytearray(f.read())
+        first_section = pefile.PE(STUB, fast_load=True).sections[0].PointerToRawData
+        size_of_headers = struct.unpack_from("<I", data, 0x3C)[0] + 24 + 60
+        struct.pack_into("<I", data, size_of_headers, first_section + 0x200)
+        overlapping = self.file("overlapping-stub.exe", bytes(data))
         cases = [
             (os.path.join(self.dir, "missing.exe"), "stub not found"),
             (self.dir, "stub not found"),
             (not_pe, f"the stub {not_pe} cannot be used: it is not a Windows program (no PE header)"),
             (self.pkg, "it is not a Windows program (no MZ header)"),
+            (overlapping, f"the stub {overlapping} cannot be used: its sections overlap its headers or each other "
+                          "in the file"),
         ]
         for stub, message in cases:
             with self.subTest(stub=stub):

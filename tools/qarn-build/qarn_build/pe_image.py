@@ -135,6 +135,14 @@ class Layout:
                 raise ImageError(f"its data directory {index} lies in the resources or relocations")
         self.old_resources = resources
         self.old_relocations = relocations
+        # The image is written front to back: the kept sections' bytes follow the headers and
+        # each other in the file.
+        end = image.size_of_headers
+        for s in image.sections[:at]:
+            if s.raw_size:
+                if s.raw_offset < end:
+                    raise ImageError("its sections overlap its headers or each other in the file")
+                end = s.raw_offset + s.raw_size
         self.kept = [Section(s.name, s.virtual_size, s.virtual_address, s.raw_size, s.raw_offset, s.characteristics,
                              s.raw) for s in image.sections[:at]]
 
