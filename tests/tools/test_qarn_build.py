@@ -605,14 +605,16 @@ class SigningTest(unittest.TestCase):
     def build(self, *signing, env=None):
         return build("--output", self.out, "--version", "1.0.0.0", "--package", f"any:{self.pkg}", *signing, env=env)
 
-    def pkcs12(self, password):
-        """The test certificate and key as a PKCS#12 file protected by PASSWORD."""
+    def pkcs12(self, password, legacy=False):
+        """The test certificate and key as a PKCS#12 file protected by PASSWORD; LEGACY: in the
+        older encryption (RC2) that Windows and older tools export."""
         path = os.path.join(self.dir, "publisher.p12")
         password_file = os.path.join(self.dir, "p12.pass")
         with open(password_file, "w") as f:
             f.write(password)
         subprocess.run(["openssl", "pkcs12", "-export", "-in", CERT_PEM, "-inkey", KEY, "-out", path,
-                        "-passout", f"file:{password_file}"], check=True, capture_output=True)
+                        "-passout", f"file:{password_file}"] + (["-legacy"] if legacy else []),
+                       check=True, capture_output=True)
         os.remove(password_file)
         return path
 
@@ -670,6 +672,24 @@ sys.exit(subprocess.run([{shutil.which("osslsigncode")!r}] + args, input=passwor
         verdict = verify(tampered)
         self.assertNotEqual(verdict.returncode, 0, verdict.stdout)
         self.assertIn("MISMATCH", verdict.stdout)
+
+    def test_pkcs12_in_the_older_encryption_signs_and_a_wrong_password_is_named(self):
+        p12 = self.pkcs12("legacy secret", legacy=True)
+        for password, message in (("legacy secret", None), ("wrong", f"wrong password for the PKCS#12 file {p12}")):
+            with self.subTest(password=password):
+                password_file = os.path.join(self.dir, "password")
+                with open(password_file, "w") as f:
+                    f.write(password)
+                r = self.build("--sign-pkcs12", p12, "--sign-password-file", password_file)
+                if message:
+                    self.assertEqual(r.returncode, 1)
+                    self.assertIn(message, r.stderr)
+                    continue
+                self.assertEqual(r.returncode, 0, r.stderr)
+                verdict = verify(self.out)
+                self.assertEqual(verdict.returncode, 0, verdict.stdout + verdict.stderr)
+                with open(self.out, "rb") as f, open(CERT, "rb") as cert:
+                    self.assertIn(cert.read(), f.read(), "the signing certificate goes to TrustedPublisher")
 
     def test_sample_installer_is_signed_through_cmake(self):
         # quarnell_add_installer() with SIGN_CERT and SIGN_KEY and no CERT.

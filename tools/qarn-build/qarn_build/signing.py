@@ -123,6 +123,19 @@ def wrong_password(what, path, password):
     return SigningError(f"wrong password for the {what} {path}")
 
 
+def run_pkcs12(signer, options):
+    """(exit code, output) of openssl pkcs12 with OPTIONS on the signer's file. A file in the
+    older encryption (RC2, as Windows and older tools export) needs OpenSSL 3's legacy provider;
+    osslsigncode loads that itself."""
+    cmd = [find_tool("openssl"), "pkcs12", "-in", signer.pkcs12] + options + ["-passin", "stdin"]
+    # openssl reads the password as one line.
+    line = (signer.password or "") + "\n"
+    status, output = run_tool(cmd, line)
+    if status != 0 and "unsupported" in output:
+        status, output = run_tool(cmd + ["-legacy"], line)
+    return status, output
+
+
 def check_key(signer):
     """Refuses, each with one message, a key or PKCS#12 file that cannot be read and a wrong
     password, before anything is written."""
@@ -131,7 +144,7 @@ def check_key(signer):
     line = (signer.password or "") + "\n"
     if signer.pkcs12:
         read_text(signer.pkcs12, "PKCS#12 file")
-        status, output = run_tool([openssl, "pkcs12", "-in", signer.pkcs12, "-noout", "-passin", "stdin"], line)
+        status, output = run_pkcs12(signer, ["-noout"])
         if status != 0:
             if "invalid password" in output.lower() or "mac verify" in output.lower():
                 raise wrong_password("PKCS#12 file", signer.pkcs12, signer.password)
@@ -159,8 +172,7 @@ def signing_certificate_der(signer):
     belongs to the key of the PKCS#12 file."""
     if signer.cert:
         return first_certificate_der(read_text(signer.cert, "signing certificate"), signer.cert)
-    status, pem = run_tool([find_tool("openssl"), "pkcs12", "-in", signer.pkcs12, "-nokeys", "-clcerts",
-                            "-passin", "stdin"], (signer.password or "") + "\n")
+    status, pem = run_pkcs12(signer, ["-nokeys", "-clcerts"])
     if status != 0:
         raise SigningError(f"cannot read the certificate of the PKCS#12 file {signer.pkcs12}")
     return first_certificate_der(pem, signer.pkcs12)
