@@ -283,6 +283,11 @@ class BuilderTest(unittest.TestCase):
             (["--package", f"any:{pkg}", "--description", 'a"b'], "--description must not hold a double quote"),
             (["--package", f"any:{pkg}", "--output", os.path.join(self.dir, 'se"tup.exe')],
              "--output must not hold a double quote"),
+            # Bytes of a name or argument that are no UTF-8 (on Linux) have no UTF-16 form.
+            (["--package", f"any:{pkg}", "--product", "Bad\udcff"], "--product holds bytes that are no UTF-8 text"),
+            (["--package", f"any:{pkg}", "--output", os.path.join(self.dir, "se\udcfftup.exe")],
+             "--output holds bytes that are no UTF-8 text"),
+            (["--package", f"any:{pkg}:q\udcff.msi"], "the file name holds bytes that are no UTF-8 text"),
             # Equal ignoring case: the second file could not be written beside the first.
             (["--package", f"any:{pkg}:a1.msi", "--package", f"any:{pkg}:A1.MSI"],
              f"package 'any:{pkg}': the file name 'A1.MSI' equals that of 'any:{pkg}' ignoring case"),

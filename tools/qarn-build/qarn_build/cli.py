@@ -94,6 +94,8 @@ def check_packages(packages, checked):
     install (the installer's own tests build such payloads on purpose)."""
     for package in packages:
         name = package["name"]
+        if package_checks.undecodable(name):
+            refuse(package, "the file name holds bytes that are no UTF-8 text")
         if checked:
             reason = (package_checks.name_problem(name) or package_checks.suffix_problem(name)
                       or package_checks.cabinet_problem(name, package["arch"] == ARCHITECTURES["any"]))

@@ -40,10 +40,18 @@ def name_problem(name):
     return None
 
 
+def undecodable(text):
+    """Does TEXT hold bytes that were no UTF-8 (Python's stand-ins for them, lone surrogates)?
+    They have no UTF-16 form."""
+    return any("\ud800" <= c <= "\udfff" for c in text)
+
+
 def text_problem(option, text):
     """Why TEXT cannot go into the file's version resource as the value of OPTION, or None:
     control characters and double quotes are refused (they break the line or the quoting of
     every tool that shows or edits the text)."""
+    if undecodable(text):
+        return f"{option} holds bytes that are no UTF-8 text"
     for c in text:
         if c == '"':
             return f"{option} must not hold a double quote: '{text}'"
