@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """What each size hint buys (bench/run.sh): every RT_SIZE_HINT_NOINLINE(Name) in the runtime and
-the installer is turned off in turn (-DRT_SIZE_HINT_OFF_Name=1). The units that name the
-function are compiled again with the product's own command, put into copies of the product's
+the installer is deleted in turn from a copy of the sources. The units that name the function
+are compiled again from that copy with the product's own command, put into copies of the product's
 archives, the stub is linked from them with the product's own link command, and an installer is
 built from that stub with the builder (a 64 KiB package). The stub's image (its sections without
 the resources and the zero-filled data, measured before the builder pads the last of them up to
@@ -24,6 +24,7 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 HINT = re.compile(r"\bRT_SIZE_HINT_NOINLINE\((\w+)\)")
 PACKAGE_SIZE = 64 * 1024
+SOURCE_TOPS = ("Runtime", "Installer")
 # The archives of the product and the object folders their members come from.
 ARCHIVES = {"qarnrt.dir": "libqarnrt.a", "qarnnocrt.dir": "libqarnnocrt.a", "qarnstub.dir": "libqarnstub.a"}
 
@@ -36,7 +37,7 @@ def find_windows_build(build):
 
 
 def sources():
-    for top in ("Runtime", "Installer"):
+    for top in SOURCE_TOPS:
         for folder, _, files in os.walk(os.path.join(ROOT, top)):
             for name in files:
                 if name.endswith((".cpp", ".h")):
@@ -70,6 +71,9 @@ class Bench:
                 folder = output.split("/")[1]
                 if folder in ARCHIVES:
                     self.commands[os.path.realpath(entry["file"])] = (folder, entry)
+        if not any(unit.startswith(os.path.join(ROOT, "")) for unit in self.commands):
+            sys.exit("size-hints: %s was built from other sources than %s; run the benchmark of that tree"
+                     % (self.win, ROOT))
         self.package = os.path.join(self.work, "package.cab")
         with open(self.package, "wb") as f:
             f.write(os.urandom(PACKAGE_SIZE))
@@ -107,18 +111,36 @@ class Bench:
             sys.exit("size-hints: building the installer (%s) failed:\n%s" % (tag, done.stdout))
         return image_size(stub), os.path.getsize(exe) - PACKAGE_SIZE
 
-    def without(self, names, units):
-        """Archives with the units compiled with the named hints turned off."""
-        name = names[0] if len(names) == 1 else "several"
+    def source_copy(self, name, hints):
+        """A copy of the source folders with the named hints deleted; returns a function that
+        moves a compile argument from the tree into the copy."""
+        copy = os.path.join(self.work, name, "src")
+        for top in SOURCE_TOPS:
+            shutil.copytree(os.path.join(ROOT, top), os.path.join(copy, top))
+        for hint, path in hints.items():
+            edited = os.path.join(copy, os.path.relpath(path, ROOT))
+            with open(edited, encoding="utf-8") as f:
+                text = f.read()
+            text, count = re.subn(r"\bRT_SIZE_HINT_NOINLINE\(%s\)\s*" % re.escape(hint), "", text)
+            assert count == 1, (hint, path)
+            with open(edited, "w", encoding="utf-8") as f:
+                f.write(text)
+        tops = tuple(os.path.join(ROOT, top) for top in SOURCE_TOPS)
+        return lambda word: re.sub("(^|-I)(%s)" % "|".join(map(re.escape, tops)),
+                                   lambda m: m.group(1) + copy + m.group(2)[len(ROOT):], word)
+
+    def without(self, hints, units):
+        """Archives with the units compiled from a copy of the sources without the named hints."""
+        name = next(iter(hints)) if len(hints) == 1 else "several"
+        into_copy = self.source_copy(name, hints)
         objects = {}
         for unit in units:
             folder, entry = self.commands[unit]
-            args = shlex.split(entry["command"])
+            args = [into_copy(word) for word in shlex.split(entry["command"])]
             out = args.index("-o")
             obj = os.path.join(self.work, name, os.path.basename(args[out + 1]))
             os.makedirs(os.path.dirname(obj), exist_ok=True)
             args[out + 1] = obj
-            args[1:1] = ["-DRT_SIZE_HINT_OFF_%s=1" % n for n in names]
             subprocess.run(args, cwd=entry["directory"], check=True)
             objects.setdefault(ARCHIVES[folder], []).append(obj)
         archives = {}
@@ -148,11 +170,11 @@ def main(argv):
         print("  with every hint: image %d bytes, overhead %d bytes" % (base_image, base_overhead))
         print("  %-30s %-44s %8s %8s %9s" % ("hint", "where", "image", "buys", "overhead"))
         for name, path in sorted(hints.items(), key=lambda kv: (kv[1], kv[0])):
-            image, overhead = bench.installer(name, bench.without([name], bench.units([name], texts)))
+            image, overhead = bench.installer(name, bench.without({name: path}, bench.units([name], texts)))
             print("  %-30s %-44s %8d %8d %9d" % (name, os.path.relpath(path, ROOT)[:44], image, image - base_image,
                                                  overhead))
         # Inlining decisions interact: the hints together may buy more or less than their sum.
-        image, overhead = bench.installer("none", bench.without(sorted(hints), bench.units(hints, texts)))
+        image, overhead = bench.installer("none", bench.without(hints, bench.units(hints, texts)))
         print("  %-30s %-44s %8d %8d %9d" % ("(every hint off)", "", image, image - base_image, overhead))
     finally:
         shutil.rmtree(bench.work, ignore_errors=True)

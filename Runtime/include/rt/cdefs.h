@@ -26,16 +26,9 @@
 /* RT_SIZE_HINT_NOINLINE(Name), written before the function Name: keeps it out of line,
    because the image is smaller (or a caller's frame is) with this compiler when it is. It is
    the one size hint the code gives, and it changes no behaviour. bench/size-hints.py builds
-   the stub once with each hint turned off (-DRT_SIZE_HINT_OFF_Name=1) and prints what each
-   one buys, so that a hint that no longer pays shows and is removed. */
-#define RT_SIZE_HINT_NOINLINE(a_Name)        RT_SIZE_HINT_EXPAND_(RT_SIZE_HINT_OFF_##a_Name)
-#define RT_SIZE_HINT_EXPAND_(a_Off)          RT_SIZE_HINT_MARK_(a_Off)
-#define RT_SIZE_HINT_MARK_(a_Off)            RT_SIZE_HINT_CHOOSE_(RT_SIZE_HINT_IS_##a_Off)
-/* A hint turned off marks itself with a comma, which moves the attribute out of the place
-   that is taken. */
-#define RT_SIZE_HINT_CHOOSE_(a_Marker)       RT_SIZE_HINT_SECOND_(a_Marker, __attribute__((noinline)), ~)
-#define RT_SIZE_HINT_SECOND_(a_1, a_2, ...)  a_2
-#define RT_SIZE_HINT_IS_1                    ~,
+   the stub once with each hint deleted from a copy of the sources and prints what each one
+   buys, so that a hint that no longer pays shows and is removed. */
+#define RT_SIZE_HINT_NOINLINE(a_Name)        __attribute__((noinline))
 
 /* Size of every path buffer in the system, terminating NUL included. */
 #define RTPATH_MAX 4100
