@@ -26,6 +26,8 @@ from pecheck import check_installer  # noqa: E402
 from peresources import read_resources  # noqa: E402
 
 BUILDER = os.environ["QARN_BUILDER"]
+sys.path.insert(0, os.path.dirname(BUILDER))
+from qarn_build import image_writer, resource_tree, stub as stub_reader  # noqa: E402  (fixtures only)
 STUB = os.environ["QARN_STUB"]
 MANIFEST_SOURCE = os.environ["QARN_APP_MANIFEST"]
 CERT = os.environ["QARN_TEST_CERT"]
@@ -75,6 +77,11 @@ def clean_env(**extra):
 
 def read_text(path):
     with open(path) as f:
+        return f.read()
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
         return f.read()
 
 
@@ -363,11 +370,94 @@ class BuilderTest(unittest.TestCase):
                         "-out", signed_stub], check=True, capture_output=True)
         r = build(*self.common(), "--package", f"any:{self.pkg}", stub=signed_stub)
         self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn(f"qarn-build: note: the signature of the stub {signed_stub} does not cover the new installer "
+                      "and is not carried: the installer is unsigned", r.stderr)
         pe = pefile.PE(self.out, fast_load=True)
         security = pe.OPTIONAL_HEADER.DATA_DIRECTORY[4]
         self.assertEqual((security.VirtualAddress, security.Size), (0, 0))
         self.assertEqual(os.path.getsize(self.out), pe.sections[-1].PointerToRawData + pe.sections[-1].SizeOfRawData)
         pe.close()
+
+    def installer_as_stub(self, tag, *args):
+        """An installer of the builder's (ARGS beside the output and the certificate), moved aside
+        to serve as the stub."""
+        r = build("--output", self.out, *args)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        path = os.path.join(self.dir, f"installer-{tag}.exe")
+        os.replace(self.out, path)
+        return path
+
+    def stub_with(self, tag, extra):
+        """The stub with the resources EXTRA ((type, name, language, bytes)) added beside its own,
+        written by the builder's own modules: its command line writes language 1033 only."""
+        with open(STUB, "rb") as f:
+            image, layout, kept = stub_reader.read_stub(f.read())
+        plan = resource_tree.SectionPlan(kept + [resource_tree.Resource(*r) for r in extra], layout.resource_rva)
+        layout.place(plan.size)
+        path = os.path.join(self.dir, f"stub-{tag}.exe")
+        image_writer.write_image(os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o755), image, layout, plan, 0)
+        check_installer(path)
+        return path
+
+    def test_a_stub_with_a_payload_gives_an_installer_with_only_the_new_one(self):
+        """An installer given as the stub (or a stub carrying names of the payload in any case or
+        language) loses every resource the builder writes: the payload, the certificate, the
+        VERSIONINFO and, with --icon, the icons; the rebuilt installer is the one the plain stub
+        gives. The stub's other resources stay as they are."""
+        other_cert = self.file("other.der", b"\x30" + os.urandom(700))
+        icon3, icon1 = os.path.join(self.dir, "three.ico"), os.path.join(self.dir, "one.ico")
+        icon_file(icon3, [16, 32, 48])
+        icon_file(icon1, [24])
+        extra_pkg = self.file("extra.cab", os.urandom(5000))
+        older = ["--cert", other_cert, "--version", "9.8.7.6", "--company", "Older Ltd.", "--package",
+                 f"any:{self.pkg}:first.msi", "--package", f"any:{extra_pkg}", "--package", f"x64:{self.pkg}:third.msi"]
+        signed = self.installer_as_stub("signed", *older, "--sign-cert", CERT_PEM, "--sign-key", KEY)
+        foreign = [(RT_RCDATA, "hdr_07", 1031, b"h"), (RT_RCDATA, "Bin_00", 0, b"b"), (RT_RCDATA, "manifest", 1031, b"m"),
+                   (RT_RCDATA, "Publisher_Cert", 2057, b"c"), (RT_VERSION, 1, 1031, read_resources(STUB)[(RT_VERSION, 1, 1033)]),
+                   (RT_GROUP_ICON, "MAINICON", 1033, b"g"), (RT_ICON, 9, 1033, b"i")]
+        own = [(RT_RCDATA, "HDR_X", 1033, b"own 1"), (RT_RCDATA, "BIN_01A", 1033, b"own 2"),
+               (RT_RCDATA, "MANIFEST2", 1033, b"own 3"), (RT_RCDATA, 7, 1033, b"own 4"), (6, 1, 1031, b"own 5")]
+        cases = [  # (case, stub, options of the rebuild, of the reference from the plain stub, what stays)
+            ("an installer with more packages", self.installer_as_stub("three", *older), [], [], []),
+            ("a signed installer", signed, [], [], []),
+            ("an installer with an icon, a new icon", self.installer_as_stub("icon", *older, "--icon", icon3),
+             ["--icon", icon1], ["--icon", icon1], []),
+            ("an installer with an icon, no --icon: its icon stays",
+             self.installer_as_stub("icon-kept", *older, "--icon", icon3), [], ["--icon", icon3], []),
+            ("names of the payload in other cases and languages", self.stub_with("foreign", foreign + own),
+             ["--icon", icon1], ["--icon", icon1], own),
+            ("no --icon: the stub's icons stay", self.stub_with("icons", foreign[5:] + own), [], [],
+             foreign[5:] + own),
+        ]
+        reference_dir = tempfile.mkdtemp(dir=self.dir)
+        reference_out = os.path.join(reference_dir, "setup.exe")
+        rebuild = ["--cert", CERT, "--version", "2.3.4.5", "--package", f"any:{self.pkg}"]
+        for case, stub, options, reference_options, kept in cases:
+            with self.subTest(case=case):
+                r = build("--output", self.out, *rebuild, *options, stub=stub)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual("note: the signature of the stub" in r.stderr, stub == signed, r.stderr)
+                reference = build("--output", reference_out, *rebuild, *reference_options)
+                self.assertEqual(reference.returncode, 0, reference.stderr)
+                expected = read_resources(reference_out)
+                expected.update({(kind, name, lang): data for kind, name, lang, data in kept})
+                built = read_resources(self.out)
+                self.assertEqual(sorted(built, key=str), sorted(expected, key=str))
+                self.assertEqual(built, expected)
+                if not kept:
+                    self.assertEqual(digest(self.out), digest(reference_out), "byte for byte the plain stub's")
+                pe = pefile.PE(self.out, fast_load=True)
+                self.assertEqual(pe.OPTIONAL_HEADER.DATA_DIRECTORY[4].Size, 0, "no certificate table")
+                self.assertEqual(os.path.getsize(self.out),
+                                 pe.sections[-1].PointerToRawData + pe.sections[-1].SizeOfRawData)
+                pe.close()
+        # Signed again, the rebuilt installer carries its own signature, which verifies.
+        r = build("--output", self.out, "--version", "2.3.4.5", "--package", f"any:{self.pkg}", "--sign-cert",
+                  CERT_PEM, "--sign-key", KEY, stub=signed)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertNotIn("note:", r.stderr)
+        verdict = verify(self.out)
+        self.assertEqual(verdict.returncode, 0, verdict.stdout + verdict.stderr)
 
     def stub_with_names(self, renames):
         """A stub whose own resources have names of any case: an installer of the builder's,
@@ -457,6 +547,27 @@ class BuilderTest(unittest.TestCase):
         self.assertEqual(r.returncode, 1)
         with open(self.out, "rb") as f:
             self.assertEqual(f.read(), b"older installer")
+
+    def test_a_signal_at_the_final_rename_is_reported_as_it_is(self):
+        """Stopped just before the rename, the builder leaves the older installer and no partial
+        file; just after it, the new installer is complete and stays. The message says which."""
+        reference = os.path.join(tempfile.mkdtemp(dir=self.dir), "setup.exe")
+        r = build("--output", reference, "--cert", CERT, "--version", "2.3.4.5", "--package", f"any:{self.pkg}")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        cases = [("stop-before-rename", "; no installer was written and no partial file is left", b"older installer"),
+                 ("stop-after-rename", f" after the installer {self.out} was written; it is complete and stays",
+                  read_bytes(reference))]
+        for fault, message, left in cases:
+            for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+                with self.subTest(fault=fault, signal=signal_number):
+                    with open(self.out, "wb") as f:
+                        f.write(b"older installer")
+                    r = build(*self.common(), "--package", f"any:{self.pkg}", "--fault", f"{fault}={signal_number}")
+                    self.assertEqual(r.returncode, 128 + signal_number, r.stderr)
+                    self.assertEqual(r.stderr, f"qarn-build: stopped by signal {signal_number}{message}\n")
+                    self.assertEqual(read_bytes(self.out), left)
+                    self.assertEqual(sorted(os.listdir(self.dir)), sorted(["product.msi", "setup.exe",
+                                                                           os.path.basename(os.path.dirname(reference))]))
 
     def test_resources_start_on_a_page_and_nothing_else_moves(self):
         """The payload is mapped, not read in, only when the resource section starts on a page

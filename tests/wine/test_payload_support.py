@@ -51,10 +51,11 @@ class PayloadBed:
         return self.bed.scratch_dir("payload-" + tag)
 
     def build(self, packages: Sequence[Package], faults: Sequence[str] = (), hooks: bool = False,
-              tag: str = "setup") -> str:
-        """An installer carrying PACKAGES (raw architecture numbers allowed), with FAULTS."""
+              tag: str = "setup", stub: str = None) -> str:
+        """An installer carrying PACKAGES (raw architecture numbers allowed), with FAULTS; from
+        STUB when given (an installer built before, say)."""
         work = self.scratch("build-" + tag)
-        args = [sys.executable, self.builder, "--stub", self.hook_stub if hooks else self.stub,
+        args = [sys.executable, self.builder, "--stub", stub or (self.hook_stub if hooks else self.stub),
                 "--output", os.path.join(work, "setup.exe"), "--cert", self.cert, "--version", "1.2.3.4",
                 "--allow-raw-arch", "--skip-package-checks"]
         for i, package in enumerate(packages):

@@ -1,6 +1,7 @@
 """An installer after a resource editor: the platform's UpdateResourceW adds a resource to a
 built installer (as release engineers add icons and version fields after the build), and the
-installer still starts, knows its version and extracts its packages byte for byte."""
+installer still starts, knows its version and extracts its packages byte for byte. A built
+installer given to the builder as its stub gives an installer with only the new packages."""
 # winebed-lock: wine-msi
 import os
 import shutil
@@ -9,7 +10,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from test_payload_support import Package, PayloadBed, random_bytes, stdout_lines, winebed  # noqa: E402
+from test_payload_support import Package, PayloadBed, listing, random_bytes, stdout_lines, winebed  # noqa: E402
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tools"))
 from peresources import read_resources  # noqa: E402
 
@@ -56,6 +57,19 @@ class ResourceEditTest(unittest.TestCase):
                 for package in self.packages:
                     with open(os.path.join(target, package.name), "rb") as f:
                         self.assertEqual(f.read(), package.data)
+
+    def test_installer_rebuilt_from_an_installer_extracts_only_the_new_packages(self):
+        package = Package("any", "only.cab", random_bytes(3000, 33))
+        exe = self.pb.build([package], tag="rebuilt", stub=self.exe)
+        self.assertEqual(sorted(n for t, n, _ in read_resources(exe) if t == RT_RCDATA),
+                         ["BIN_00", "HDR_00", "MANIFEST", "PUBLISHER_CERT"])
+        temp = self.pb.scratch("rebuilt-tmp")
+        target = os.path.join(temp, "out")
+        result = self.pb.run(exe, ["--silent", "--extract", "--path", target], temp)
+        self.assertEqual(result.exit_code, 0, result.describe())
+        self.assertEqual(listing(target), ["only.cab"])
+        with open(os.path.join(target, "only.cab"), "rb") as f:
+            self.assertEqual(f.read(), package.data)
 
 
 if __name__ == "__main__":

@@ -179,6 +179,18 @@ def read_stub(path):
         raise BuildError(f"the stub {path} cannot be used: its headers are damaged")
 
 
+def written_by_the_builder(resource, with_icon):
+    """Is RESOURCE of the stub one the builder writes itself, so that the stub's is dropped in
+    every language? The payload and certificate (of an installer given as the stub), the
+    VERSIONINFO and, with --icon, the icons. The installer looks its resources up without a
+    language, and the loader would take another language's before the builder's."""
+    kind, name, _ = resource.key()
+    if kind == resource_tree.RT_RCDATA:
+        return payload.is_payload_name(name)
+    return kind == resource_tree.RT_VERSION or (with_icon and kind in (resource_tree.RT_ICON,
+                                                                          resource_tree.RT_GROUP_ICON))
+
+
 def payload_resources(packages, cert, faults):
     lang = resource_tree.LANG_EN_US
     added = []
@@ -207,7 +219,7 @@ def icon_entries(path):
             + [Resource(resource_tree.RT_GROUP_ICON, icons.GROUP_ID, lang, group)])
 
 
-def build(args, environ):
+def build(args, environ, outcome):
     version = parse_version(args.version)
     time_stamp = parse_time_stamp(environ)
     try:
@@ -229,10 +241,15 @@ def build(args, environ):
     signer = signing.signer_from_options(args, environ)
     cert = read_certificate(args, signer, faults)
     image, layout, kept = read_stub(args.stub)
+    if image.directory(pe_image.DIRECTORY_SECURITY)[1] and not signer:
+        # The signature covers the stub's bytes only; it is dropped (pe_image.headers).
+        print(f"qarn-build: note: the signature of the stub {args.stub} does not cover the new installer and is "
+              "not carried: the installer is unsigned", file=sys.stderr)
     added = payload_resources(packages, cert, faults)
     added.append(Resource(resource_tree.RT_VERSION, 1, resource_tree.LANG_EN_US,
                           version_info.version_resource(version, strings)))
     added += icon_entries(args.icon)
+    kept = [r for r in kept if not written_by_the_builder(r, bool(args.icon))]
     plan = resource_tree.SectionPlan(resource_tree.merge(kept, added), layout.resource_rva)
     layout.place(plan.size)
     if not os.path.isdir(outdir):
@@ -242,11 +259,13 @@ def build(args, environ):
     # so a failed or stopped build leaves neither an installer nor half of one (and an older
     # one stays).
     try:
-        with outputs.PartialFiles(outdir, output_name) as partials:
+        with outputs.PartialFiles(outdir, output_name, outcome) as partials:
             unsigned, fd = partials.create()
             image_writer.write_image(fd, image, layout, plan, time_stamp)
             final = signing.sign(signer, unsigned, partials, args.product, time_stamp) if signer else unsigned
+            outputs.raise_fault_signal(faults, "stop-before-rename")
             partials.publish(final, output)
+            outputs.raise_fault_signal(faults, "stop-after-rename")
     except resource_tree.TreeError as e:
         raise BuildError(str(e))
     except OSError as e:
@@ -276,14 +295,22 @@ def argument_parser():
 
 def main(argv=None):
     args = argument_parser().parse_args(sys.argv[1:] if argv is None else argv)
+    outcome = outputs.Outcome()
     try:
         with outputs.stopped_by_signals():
-            output = build(args, os.environ)
+            output = build(args, os.environ, outcome)
     except (BuildError, signing.SigningError) as e:
         print(f"qarn-build: error: {e}", file=sys.stderr)
         return 1
     except outputs.Stopped as e:
-        print(f"qarn-build: stopped by signal {e.signal_number}; no installer was written", file=sys.stderr)
+        # After the final rename the installer is complete, and the older one is gone: removing
+        # it would lose both, so it stays and the message says so.
+        if outcome.written:
+            print(f"qarn-build: stopped by signal {e.signal_number} after the installer {outcome.written} was "
+                  "written; it is complete and stays", file=sys.stderr)
+        else:
+            print(f"qarn-build: stopped by signal {e.signal_number}; no installer was written and no partial file "
+                  "is left", file=sys.stderr)
         return 128 + e.signal_number
     print(f"qarn-build: wrote {output}")
     return 0

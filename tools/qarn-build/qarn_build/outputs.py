@@ -51,13 +51,29 @@ def _signals_held():
         signal.pthread_sigmask(signal.SIG_SETMASK, old)
 
 
+class Outcome:
+    """What a build has put in place: WRITTEN is the output once the final rename is done. A
+    builder stopped after it must not say that nothing was written."""
+
+    def __init__(self):
+        self.written = None
+
+
+def raise_fault_signal(faults, key):
+    """The signal the test-only fault KEY=NUMBER names, raised here: the tests stop the builder
+    on either side of its final rename without racing it."""
+    for value in faults.get(key, []):
+        signal.raise_signal(int(value))
+
+
 class PartialFiles:
     """Names beside OUTPUT_NAME in DIRECTORY, removed when the `with` block ends unless one was
-    published as the output."""
+    published as the output (then recorded in OUTCOME)."""
 
-    def __init__(self, directory, output_name):
+    def __init__(self, directory, output_name, outcome):
         self.directory = directory
         self.output_name = output_name
+        self.outcome = outcome
         self.paths = []
 
     def name(self):
@@ -77,8 +93,11 @@ class PartialFiles:
             os.remove(path)
 
     def publish(self, path, output):
-        os.replace(path, output)
-        self.paths.remove(path)
+        # A signal waits until the outcome is recorded: the rename and the record are one step.
+        with _signals_held():
+            os.replace(path, output)
+            self.paths.remove(path)
+            self.outcome.written = output
 
     def __enter__(self):
         return self

@@ -3,6 +3,7 @@ count), one 256-byte "HDR_nn" per package (architecture, data resource name, fil
 the package bytes "BIN_nn". Faults are deliberately broken payloads for the installer's own
 tests."""
 
+import re
 import struct
 
 MANIFEST_MAGIC = b"QarnInstV1"
@@ -12,8 +13,10 @@ RESOURCE_NAME_FIELD = 28
 FILE_NAME_FIELD = 224
 # The RT_RCDATA resource with the publisher's certificate (QARN_CERT_RESOURCE in the stub).
 CERT_RESOURCE = "PUBLISHER_CERT"
+# Each fault breaks the payload on purpose, except the last two: they stop the builder with the
+# signal they name just before or just after its final rename.
 FAULTS = ("no-manifest", "manifest-count", "magic", "short-manifest", "header-resource", "header-file", "short-header",
-          "missing-header", "bad-cert")
+          "missing-header", "bad-cert", "stop-before-rename", "stop-after-rename")
 
 
 class FaultError(Exception):
@@ -26,6 +29,12 @@ def header_name(index):
 
 def data_name(index):
     return f"BIN_{index:02d}"
+
+
+def is_payload_name(folded_name):
+    """Is FOLDED_NAME (an RT_RCDATA name upper-cased as the loader compares it) one of the
+    payload's? An installer given as the stub carries them."""
+    return folded_name in ("MANIFEST", CERT_RESOURCE) or bool(re.fullmatch(r"(HDR|BIN)_[0-9]+", str(folded_name)))
 
 
 def parse_faults(texts):
