@@ -151,6 +151,7 @@ class BuilderTest(unittest.TestCase):
             self.assertEqual(rc["PUBLISHER_CERT"], f.read(), "the certificate travels as a resource")
         self.assertEqual(sorted(rc), ["BIN_00", "BIN_01", "BIN_02", "HDR_00", "HDR_01", "HDR_02", "MANIFEST",
                                       "PUBLISHER_CERT"])
+        self.assertTrue(os.stat(self.out).st_mode & 0o100, "the installer is executable")
 
     def test_version_resource_as_explorer_reads_it(self):
         r = build(*self.common(), "--package", f"any:{self.pkg}", "--product", "Example Product",
@@ -531,6 +532,34 @@ class BuilderTest(unittest.TestCase):
                 self.assertIn(message, r.stderr)
                 self.assertNotIn("Traceback", r.stderr)
                 self.assertFalse(os.path.exists(self.out))
+
+    def test_inputs_that_cannot_be_read(self):
+        """A stub, package, certificate or icon the builder may not read: one message that names
+        it, no traceback, nothing written. Root reads every file, so as root the builder runs as
+        nobody."""
+        work = os.path.join(self.dir, "work")
+        os.mkdir(work)
+        os.chmod(self.dir, 0o711)
+        os.chmod(work, 0o777)
+        readable = {name: shutil.copyfile(source, os.path.join(work, name))
+                    for name, source in (("stub.exe", STUB), ("product.msi", self.pkg), ("cert.der", CERT))}
+        icon_file(os.path.join(work, "product.ico"), [16])
+        readable["product.ico"] = os.path.join(work, "product.ico")
+        as_nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if os.geteuid() == 0 else []
+        out = os.path.join(work, "setup.exe")
+        for name, what in (("stub.exe", "stub"), ("product.msi", "package file"), ("cert.der", "certificate"),
+                           ("product.ico", "icon")):
+            with self.subTest(unreadable=name):
+                for path in readable.values():
+                    os.chmod(path, 0o644)
+                os.chmod(readable[name], 0)
+                r = subprocess.run(as_nobody + [sys.executable, BUILDER, "--stub", readable["stub.exe"], "--output", out,
+                                                "--cert", readable["cert.der"], "--version", "1.0.0.0", "--package",
+                                                f"any:{readable['product.msi']}", "--icon", readable["product.ico"]],
+                                   capture_output=True, text=True)
+                self.assertEqual((r.returncode, r.stderr),
+                                 (1, f"qarn-build: error: cannot read the {what} {readable[name]}: Permission denied\n"))
+                self.assertEqual(sorted(os.listdir(work)), sorted(readable))
 
     def test_an_output_that_cannot_be_written(self):
         os.mkdir(self.out)  # a directory in the output's place: the last rename fails
@@ -939,13 +968,17 @@ sys.exit(subprocess.run([{shutil.which("osslsigncode")!r}] + args, input=passwor
         r = self.build("--cert", CERT, "--sign-command", command)
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(verify(self.out).returncode, 0)
+        self.assertTrue(os.stat(self.out).st_mode & 0o100, "executable, though the signer wrote a new file")
         self.assertEqual(read_resources(self.out)[(RT_RCDATA, "BIN_00", 1033)], self.data)
         self.assertEqual(sorted(os.listdir(self.dir)), ["product.msi", "setup.exe"])
         os.remove(self.out)
-        r = self.build("--cert", CERT, "--sign-command", "sh -c 'exit 3' sh {file}")
-        self.assertEqual(r.returncode, 1)
-        self.assertIn("the signing command failed with exit code 3", r.stderr)
-        self.assertEqual(sorted(os.listdir(self.dir)), ["product.msi"])
+        for failing, message in (("sh -c 'exit 3' sh {file}", "the signing command failed with exit code 3"),
+                                 ("rm {file}", "the signing command left no installer at ")):
+            r = self.build("--cert", CERT, "--sign-command", failing)
+            self.assertEqual(r.returncode, 1)
+            self.assertIn(message, r.stderr)
+            self.assertNotIn("Traceback", r.stderr)
+            self.assertEqual(sorted(os.listdir(self.dir)), ["product.msi"])
 
     def test_a_stopped_build_leaves_nothing_behind(self):
         """SIGTERM, SIGINT, SIGHUP and the other signals it can catch, while the signer runs: the

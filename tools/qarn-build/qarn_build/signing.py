@@ -196,14 +196,19 @@ def command_line(template, path):
 
 
 def run_command(signer, path):
-    """The caller's signer on PATH, in place; its output goes to the caller's terminal."""
+    """The caller's signer on PATH, in place; its output goes to the caller's terminal. A
+    signer that writes a new file over PATH gives it its own permissions: PATH's are restored."""
     cmd = command_line(signer.command, path)
+    mode = os.stat(path).st_mode
     try:
         status = subprocess.run(cmd).returncode
     except OSError as e:
         raise SigningError(f"cannot run the signing command ({e.strerror}): {signer.command}")
     if status != 0:
         raise SigningError(f"the signing command failed with exit code {status}: {signer.command}")
+    if not os.path.isfile(path):
+        raise SigningError(f"the signing command left no installer at {path}: {signer.command}")
+    os.chmod(path, mode & 0o7777)
     return path
 
 
