@@ -11,6 +11,8 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "winebed"))
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import test_e2e_support as e2e  # noqa: E402
 import winebed  # noqa: E402
 
 ALLOWED_IMPORTS = {"kernel32.dll", "ntdll.dll"}
@@ -63,13 +65,9 @@ class StubExeTest(unittest.TestCase):
 
     def test_reboot_exit_code_is_read_in_full(self):
         cert = os.path.join(self.bed.build_dir, "certs", "test-publisher.der")
-        builder = os.path.join(self.bed.cfg.source_dir, "tools", "qarn-build", "qarn-build.py")
         package = self.bed.sample("QuarnellSampleReboot.msi")
-        setup = os.path.join(self.bed.scratch_dir("stub-exit"), "reboot-setup.exe")
-        built = subprocess.run([sys.executable, builder, "--stub", self.stub, "--output", setup, "--cert", cert,
-                                "--version", "1.0.0.1", "--package", "any:" + package],
-                               capture_output=True, text=True)
-        self.assertEqual(built.returncode, 0, "qarn-build failed:\n" + built.stdout + built.stderr)
+        setup = e2e.build_installer(self.stub, os.path.join(self.bed.scratch_dir("stub-exit"), "reboot-setup.exe"),
+                                    ["any:" + package], ["--cert", cert], version="1.0.0.1")
         result = self.bed.run(setup, ["--silent", "--no-silent-cert"], timeout=120)
         try:
             self.assertEqual(result.exit_code, ERROR_SUCCESS_REBOOT_REQUIRED, result.describe())
