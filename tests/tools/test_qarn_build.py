@@ -561,6 +561,16 @@ class BuilderTest(unittest.TestCase):
                                  (1, f"qarn-build: error: cannot read the {what} {readable[name]}: Permission denied\n"))
                 self.assertEqual(sorted(os.listdir(work)), sorted(readable))
 
+    def test_a_file_size_limit_is_an_error_not_a_stop(self):
+        # Python ignores SIGXFSZ: the write past the limit fails, and the builder says so.
+        import resource
+        r = subprocess.run([sys.executable, BUILDER, "--stub", STUB, *self.common(), "--package", f"any:{self.pkg}"],
+                           capture_output=True, text=True,
+                           preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (40000, 40000)))
+        self.assertEqual((r.returncode, r.stderr),
+                         (1, f"qarn-build: error: cannot write the installer {self.out}: File too large\n"))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["product.msi"])
+
     def test_an_output_that_cannot_be_written(self):
         os.mkdir(self.out)  # a directory in the output's place: the last rename fails
         r = build(*self.common(), "--package", f"any:{self.pkg}")
@@ -983,21 +993,10 @@ sys.exit(subprocess.run([{shutil.which("osslsigncode")!r}] + args, input=passwor
     def test_a_stopped_build_leaves_nothing_behind(self):
         """SIGTERM, SIGINT, SIGHUP and the other signals it can catch, while the signer runs: the
         builder ends the signer, removes every partial output and reports the signal."""
-        for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1):
+        for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1,
+                              signal.SIGPWR, signal.SIGIO, signal.SIGRTMIN + 1):
             with self.subTest(signal=signal_number):
-                marker_dir = tempfile.TemporaryDirectory()
-                self.addCleanup(marker_dir.cleanup)
-                marker = os.path.join(marker_dir.name, "signer.pid")
-                command = (f"{sys.executable} -c \"import os, sys, time; open(sys.argv[1], 'w').write(str(os.getpid())); "
-                           f"time.sleep(60)\" {marker} {{file}}")
-                builder = subprocess.Popen([sys.executable, BUILDER, "--stub", STUB, "--output", self.out, "--version",
-                                            "1.0.0.0", "--package", f"any:{self.pkg}", "--cert", CERT,
-                                            "--sign-command", command], stderr=subprocess.PIPE, text=True)
-                deadline = time.monotonic() + 30
-                while not (os.path.exists(marker) and read_text(marker)) and time.monotonic() < deadline:
-                    time.sleep(0.05)
-                signer = int(read_text(marker))
-                self.assertTrue(any(n.endswith(".partial") for n in os.listdir(self.dir)), "signing a partial output")
+                builder, signer = self.builder_in_signer()
                 builder.send_signal(signal_number)
                 _, stderr = builder.communicate(timeout=30)
                 self.assertEqual(builder.returncode, 128 + signal_number, stderr)
@@ -1005,6 +1004,41 @@ sys.exit(subprocess.run([{shutil.which("osslsigncode")!r}] + args, input=passwor
                 self.assertNotIn("Traceback", stderr)
                 self.assertEqual(sorted(os.listdir(self.dir)), ["product.msi"])
                 self.assertTrue(self.ended(signer), "the signer was ended")
+
+    def builder_in_signer(self, ignored=None, finish=None):
+        """(the builder's process, the signer's pid) once the builder waits for its signer, with
+        the signal IGNORED ignored from the start; the signer ends when the file FINISH appears."""
+        marker_dir = tempfile.TemporaryDirectory()
+        self.addCleanup(marker_dir.cleanup)
+        marker = os.path.join(marker_dir.name, "signer.pid")
+        wait = f"while not os.path.exists({finish!r}): time.sleep(0.05)" if finish else "time.sleep(60)"
+        command = (f"{sys.executable} -c \"import os, sys, time; open(sys.argv[1], 'w').write(str(os.getpid()))\n"
+                   f"{wait}\" {marker} {{file}}")
+        builder = subprocess.Popen([sys.executable, BUILDER, "--stub", STUB, "--output", self.out, "--version",
+                                    "1.0.0.0", "--package", f"any:{self.pkg}", "--cert", CERT, "--sign-command", command],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                                   preexec_fn=(lambda: signal.signal(ignored, signal.SIG_IGN)) if ignored else None)
+        deadline = time.monotonic() + 30
+        while not (os.path.exists(marker) and read_text(marker)) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertTrue(any(n.endswith(".partial") for n in os.listdir(self.dir)), "signing a partial output")
+        return builder, int(read_text(marker))
+
+    def test_a_signal_ignored_from_the_start_stays_ignored(self):
+        # nohup, or trap '' in a script: the caller asked that the build outlive a hangup.
+        for signal_number in (signal.SIGHUP, signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal=signal_number):
+                finish_dir = tempfile.TemporaryDirectory()
+                self.addCleanup(finish_dir.cleanup)
+                finish = os.path.join(finish_dir.name, "finish")
+                builder, _ = self.builder_in_signer(ignored=signal_number, finish=finish)
+                builder.send_signal(signal_number)
+                with open(finish, "w"):
+                    pass
+                _, stderr = builder.communicate(timeout=30)
+                self.assertEqual(builder.returncode, 0, stderr)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["product.msi", "setup.exe"])
+                os.remove(self.out)
 
     @staticmethod
     def ended(pid):

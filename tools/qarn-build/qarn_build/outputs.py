@@ -1,7 +1,7 @@
 """The builder's partial outputs: files beside the output under fresh names, of which at most
 one becomes the output (renamed over it at the end) and every other is removed, also when the
-builder is stopped by SIGTERM, SIGINT, SIGHUP or another signal it can catch. A stopped builder ends its child processes
-too (subprocess.run kills the child it waits for when the wait is interrupted)."""
+builder is stopped by SIGTERM, SIGINT, SIGHUP or another signal it can catch. A stopped builder
+ends its child processes too (subprocess.run kills the child it waits for when the wait is interrupted)."""
 
 import contextlib
 import os
@@ -9,10 +9,14 @@ import secrets
 import signal
 
 # The signals that end a process unless it catches them: each stops a build cleanly. Windows
-# has only SIGTERM and SIGINT of them.
-STOP_SIGNALS = [getattr(signal, name) for name in ("SIGTERM", "SIGINT", "SIGHUP", "SIGQUIT", "SIGUSR1", "SIGUSR2",
-                                                   "SIGALRM", "SIGVTALRM", "SIGPROF", "SIGXCPU", "SIGXFSZ")
-                if hasattr(signal, name)]
+# has SIGTERM, SIGINT and SIGBREAK (Ctrl+Break) of them. Not among them: the faults of the
+# process itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS), where a handler
+# that returns would run the faulting instruction again, and SIGXFSZ, which Python ignores so
+# that a write past the file size limit fails with an error the builder reports.
+STOP_SIGNALS = sorted({getattr(signal, name) for name in (
+    "SIGTERM", "SIGINT", "SIGHUP", "SIGQUIT", "SIGUSR1", "SIGUSR2", "SIGALRM", "SIGVTALRM", "SIGPROF", "SIGXCPU",
+    "SIGIO", "SIGPWR", "SIGSTKFLT", "SIGEMT", "SIGLOST", "SIGBREAK") if hasattr(signal, name)}
+    | set(range(signal.SIGRTMIN, signal.SIGRTMAX + 1) if hasattr(signal, "SIGRTMIN") else ()))
 
 
 class Stopped(BaseException):
@@ -30,7 +34,9 @@ def _stop(signal_number, frame):
 
 @contextlib.contextmanager
 def stopped_by_signals():
-    previous = {s: signal.signal(s, _stop) for s in STOP_SIGNALS}
+    """Each of STOP_SIGNALS raises Stopped, but for one ignored when the builder starts (nohup,
+    trap '' in a script): that one stays ignored, as the caller asked."""
+    previous = {s: signal.signal(s, _stop) for s in STOP_SIGNALS if signal.getsignal(s) != signal.SIG_IGN}
     try:
         yield
     finally:
