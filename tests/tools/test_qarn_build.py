@@ -560,6 +560,21 @@ class BuilderTest(unittest.TestCase):
                 self.assertEqual((r.returncode, r.stderr),
                                  (1, f"qarn-build: error: cannot read the {what} {readable[name]}: Permission denied\n"))
                 self.assertEqual(sorted(os.listdir(work)), sorted(readable))
+        # In a directory the builder may not enter: the reason, not "not found".
+        for path in readable.values():
+            os.chmod(path, 0o644)
+        locked = os.path.join(work, "locked")
+        os.mkdir(locked, 0)
+        hidden = os.path.join(locked, "hidden")
+        for option, what in (("--stub", "stub"), ("--package", "package file"), ("--cert", "certificate")):
+            with self.subTest(locked=option):
+                inputs = {"--stub": readable["stub.exe"], "--package": readable["product.msi"],
+                          "--cert": readable["cert.der"], option: hidden}
+                r = subprocess.run(as_nobody + [sys.executable, BUILDER, "--stub", inputs["--stub"], "--output", out,
+                                                "--cert", inputs["--cert"], "--version", "1.0.0.0", "--package",
+                                                f"any:{inputs['--package']}"], capture_output=True, text=True)
+                self.assertEqual((r.returncode, r.stderr),
+                                 (1, f"qarn-build: error: cannot read the {what} {hidden}: Permission denied\n"))
 
     def test_a_file_size_limit_is_an_error_not_a_stop(self):
         # Python ignores SIGXFSZ: the write past the limit fails, and the builder says so.

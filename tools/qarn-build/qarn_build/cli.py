@@ -12,6 +12,7 @@ needed; signing runs osslsigncode or a command of the caller's.
 
 import argparse
 import os
+import stat
 import struct
 import sys
 
@@ -57,6 +58,17 @@ def parse_time_stamp(environ):
     return int(text)
 
 
+def is_file(path, what):
+    """Is PATH a regular file? One the builder may not even look at (in a directory it may not
+    enter) is refused with the reason, not as missing."""
+    try:
+        return stat.S_ISREG(os.stat(path).st_mode)
+    except (FileNotFoundError, NotADirectoryError):
+        return False
+    except OSError as e:
+        raise BuildError(f"cannot read the {what} {path}: {e.strerror}")
+
+
 def parse_package(text, raw_arch_allowed):
     arch_text, sep, rest = text.partition(":")
     if not sep or not rest:
@@ -72,7 +84,7 @@ def parse_package(text, raw_arch_allowed):
         arch = int(arch_text)
     else:
         raise BuildError(f"unknown architecture '{arch_text}' for '{path}' (use any, x86 or x64)")
-    if not os.path.isfile(path):
+    if not is_file(path, "package file"):
         raise BuildError(f"package file not found: {path}")
     try:
         with open(path, "rb"):
@@ -153,7 +165,7 @@ def read_certificate(args, signer, faults):
     if "bad-cert" in faults:
         return b"not a certificate"
     if args.cert:
-        if not os.path.isfile(args.cert):
+        if not is_file(args.cert, "certificate"):
             raise BuildError(f"certificate file not found: {args.cert}")
         cert, source = read_file(args.cert, "certificate"), args.cert
     elif signer and signer.can_name_certificate():
@@ -167,7 +179,7 @@ def read_certificate(args, signer, faults):
 
 
 def read_stub(path):
-    if not os.path.isfile(path):
+    if not is_file(path, "stub"):
         raise BuildError(f"stub not found: {path}" + ("" if path != DEFAULT_STUB else
                                                        " (give --stub, or install the builder with its stub)"))
     data = read_file(path, "stub")
