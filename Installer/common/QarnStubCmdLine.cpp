@@ -20,7 +20,6 @@ enum class QarnOptAction : uint8_t
     AppendParam,  /* the value appended to the MSI parameters */
     Reinstall,    /* the reinstall properties appended to the MSI parameters */
     AddProperty,  /* NAME=VALUE from the value and the next argument appended to them */
-    MsiExitCodes, /* the exit codes follow the Windows Installer's results */
     ShowVersion,
     ShowHelp,
     Nothing       /* accepted for compatibility, changes nothing */
@@ -132,7 +131,7 @@ constexpr QarnOption g_aOptionRecords[] =
     { { { "--log-file", 36 } }, QARN_OPT_LOG_FILE, kText,
       Act::SetPath, QARN_SETTING(szRunLogFile), "Log file path is too long (%Rrc)", nullptr },
     { { { "--msi-exit-codes", 37 } }, QARN_OPT_MSI_EXIT_CODES, kNone,
-      Act::MsiExitCodes, 0, nullptr, nullptr },
+      Act::SetFlag, QARN_SETTING(fMsiExitCodes), nullptr, nullptr },
     { { { g_szUninstallOpt, 38 }, { g_szUninstallOpt + 1, 39 }, { "/uninstall", 40 } }, QARN_OPT_UNINSTALL, kNone,
       Act::SetFlag, QARN_SETTING(fUninstall), nullptr, nullptr },
     { { { "--rollback", 41 } }, QARN_OPT_ROLLBACK, kNone,
@@ -428,9 +427,6 @@ QarnExitCode HandleOption(int ch, QarnStubSettings *pSettings, RTOPTSTATE *pStat
             break;
         case QarnOptAction::AddProperty:
             return AddMsiProperty(pSettings, pState, pValue);
-        case QarnOptAction::MsiExitCodes:
-            g_fQarnMsiExitCodes = true;
-            break;
         case QarnOptAction::ShowVersion:
             ShowInfo("Version: %u.%u.%ur%u", pVersion->uMajor, pVersion->uMinor, pVersion->uBuild,
                      pVersion->uRevision);

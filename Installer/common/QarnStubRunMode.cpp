@@ -1,4 +1,5 @@
-/* Whether the run is silent or verbose: the settings the messages and the run's steps follow. */
+/* Whether the run is silent or verbose and which exit codes it ends with: the settings the
+   messages and the run's steps follow. */
 #include "QarnStubCmdLine.h"
 #include "QarnStubMessages.h"
 
@@ -17,4 +18,9 @@ bool RunIsSilent(void)
 bool RunIsVerbose(void)
 {
     return g_pRunSettings && g_pRunSettings->cVerbosity != 0;
+}
+
+bool RunTakesMsiExitCodes(void)
+{
+    return g_pRunSettings && g_pRunSettings->fMsiExitCodes;
 }

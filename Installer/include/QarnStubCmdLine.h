@@ -36,6 +36,7 @@ struct QarnStubSettings
     bool fIgnoreReboot;
     bool fUninstall;                        /* remove the carried products instead */
     bool fRollback;                         /* a failed package removes what the run installed */
+    bool fMsiExitCodes;                     /* --msi-exit-codes: a failed package's exit code is its result */
     bool fSilent;                           /* --silent: messages on the console streams, no boxes */
     uint32_t cVerbosity;                    /* counted by --verbose; only whether it is zero matters */
     CleanupRecord *pDirRecord;              /* the extraction directory's record, or null */
@@ -54,7 +55,7 @@ constexpr QarnExitCode QARN_CMDLINE_CONTINUE = (QarnExitCode)-1;
 void InitSettings(QarnStubSettings *pSettings);
 
 /* Sets the defaults, then reads the options of argv (argv[0] is the program's name, used in
-   the help text) into pSettings and g_fQarnMsiExitCodes, and has the messages follow pSettings. Returns
+   the help text) into pSettings, and has the messages follow pSettings. Returns
    QARN_CMDLINE_CONTINUE, 0 after the help or version was shown, 1 when the parser could not
    start, and 2 after a command-line error was shown. The vector may be reordered. */
 QarnExitCode ParseCommandLine(int argc, char **argv, QarnStubSettings *pSettings, const QarnVersionInfo *pVersion);

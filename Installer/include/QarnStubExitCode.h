@@ -21,16 +21,13 @@ enum QarnExitCode : int
     QARN_EXIT_REBOOT_REQUIRED = 3010  /* the Windows Installer asks for a reboot */
 };
 
-/* Set by --msi-exit-codes. */
-extern bool g_fQarnMsiExitCodes;
-
 /* Windows Installer results the exit codes speak of. */
 constexpr uint32_t QARN_MSI_INSTALL_ALREADY_RUNNING = 1618; /* ERROR_INSTALL_ALREADY_RUNNING */
 constexpr uint32_t QARN_MSI_REBOOT_INITIATED = 1641;        /* ERROR_SUCCESS_REBOOT_INITIATED */
 
 /* The exit code for one package's Windows Installer result, given rcDefault, the code the
    run has for it by default (0, 3010, QARN_EXIT_FAILURE, or 1641 when the result is taken as
-   success with a reboot). */
+   success with a reboot). The run's --msi-exit-codes is read through RunTakesMsiExitCodes. */
 QarnExitCode ExitCodeForMsiResult(uint32_t uMsiResult, QarnExitCode rcDefault);
 
 /* The exit code after "Another installer is already running": 1618 with --msi-exit-codes,

@@ -17,11 +17,13 @@ struct QarnStubSettings;
 
 /* The settings of the run whose messages these are: its silent flag at the moment of a call
    decides between a box and a console line, and the steps of the run ask it whether the run is
-   silent or verbose. Null (before the options are read): interactive, not verbose. Defined in
-   QarnStubRunMode.cpp; ParseCommandLine has them follow the settings it fills. */
+   silent or verbose and whether its exit codes are the Windows Installer's (--msi-exit-codes).
+   Null (before the options are read): interactive, not verbose, the installer's own exit codes.
+   Defined in QarnStubRunMode.cpp; ParseCommandLine has them follow the settings it fills. */
 void FollowRunSettings(const QarnStubSettings *pSettings);
 bool RunIsSilent(void);
 bool RunIsVerbose(void);
+bool RunTakesMsiExitCodes(void);
 
 /* Error box (MB_ICONERROR), or in a silent run an error line on standard error. Returns QARN_EXIT_FAILURE. */
 QarnExitCode ShowError(const char *pszFormat, ...);

@@ -122,7 +122,6 @@ protected:
     void TearDown() override
     {
         FollowRunSettings(nullptr);
-        g_fQarnMsiExitCodes = false;
     }
 
     /* The run the installation belongs to: silent unless a test says otherwise. */
@@ -317,7 +316,7 @@ TEST_F(InstallMsiTest, WindowsInstallerResultsAsExitCodes)
     {
         SCOPED_TRACE(std::to_string(Case.uResult) + (Case.fOption ? " with the option" : ""));
         SetUp();
-        g_fQarnMsiExitCodes = Case.fOption;
+        m_Run.fMsiExitCodes = Case.fOption;
         g_Msi.uInstallResult = Case.uResult;
         EXPECT_EQ(InstallMsi("C:\\p.msi", "", nullptr), Case.rcExpected);
         EXPECT_EQ(MessagesCaptured().size(), Case.fMessage ? 1u : 0u);
@@ -330,12 +329,12 @@ TEST_F(InstallMsiTest, WindowsInstallerResultsAsExitCodes)
 /* The installer's own failures around the call keep 1 under the option. */
 TEST_F(InstallMsiTest, OwnFailuresKeepOneWithTheOption)
 {
-    g_fQarnMsiExitCodes = true;
+    m_Run.fMsiExitCodes = true;
     g_Msi.uLogResult = ERROR_INVALID_PARAMETER;
     EXPECT_EQ(InstallMsi("C:\\p.msi", "", "C:\\l.txt"), 1);
     ExpectOneError("MsiEnableLogW failed");
     SetUp();
-    g_fQarnMsiExitCodes = true;
+    m_Run.fMsiExitCodes = true;
     g_Msi.enmUiResult = (INSTALLUILEVEL)0;
     EXPECT_EQ(InstallMsi("C:\\p.msi", "", nullptr), 1);
     ExpectOneError("Internal error: MsiSetInternalUI failed.");
@@ -369,7 +368,7 @@ TEST_F(InstallMsiTest, RemovalOfAProduct)
     {
         SCOPED_TRACE(std::to_string(Case.uResult) + (Case.fOption ? " with the option" : ""));
         SetUp();
-        g_fQarnMsiExitCodes = Case.fOption;
+        m_Run.fMsiExitCodes = Case.fOption;
         g_Msi.uRemoveResult = Case.uResult;
         EXPECT_EQ(RemoveMsiProduct("{X}", "C:\\a.msi", nullptr, nullptr, &uMsiResult), Case.rcExpected);
         EXPECT_EQ(uMsiResult, Case.uResult);

@@ -107,7 +107,7 @@ static QarnExitCode resultToExitCode(UINT uResult, const char *pszPackage, const
             return QARN_EXIT_SUCCESS;
         case kMsiRebootInitiated:
             /* Deployment tools read 1641 as success with a reboot; by default it is a failure. */
-            if (!g_fQarnMsiExitCodes)
+            if (!RunTakesMsiExitCodes())
                 return showInstallFailure(uResult, pszWhat);
             [[fallthrough]];
         case kMsiRebootRequired:

@@ -42,7 +42,6 @@ RunResult ParseArgs(const Strings &Args)
         Argv.push_back(&Arg[0]);
     Argv.push_back(NULL);
 
-    g_fQarnMsiExitCodes = false;
     MessagesCaptureReset();
     RunResult Result;
     Result.pSettings.reset(new QarnStubSettings);
@@ -50,10 +49,9 @@ RunResult ParseArgs(const Strings &Args)
     Result.rc = ParseCommandLine((int)Storage.size(), Argv.data(), Result.pSettings.get(), &g_TestVersion);
     Result.fSilent = Result.pSettings->fSilent;
     Result.cVerbosity = Result.pSettings->cVerbosity;
-    Result.fMsiExitCodes = g_fQarnMsiExitCodes;
+    Result.fMsiExitCodes = Result.pSettings->fMsiExitCodes;
     Result.Messages = MessagesCaptured();
     FollowRunSettings(nullptr); /* the settings go with the result */
-    g_fQarnMsiExitCodes = false;
     return Result;
 }
 

@@ -3,9 +3,26 @@
    installer's own failures keep their codes. */
 #include <gtest/gtest.h>
 
+#include "QarnStubCmdLine.h"
 #include "QarnStubExitCode.h"
+#include "QarnStubMessages.h"
 
 namespace {
+
+/* The run's settings with --msi-exit-codes given or not, followed as ParseCommandLine has them. */
+QarnStubSettings g_Run;
+
+void SetMsiExitCodes(bool fOption)
+{
+    InitSettings(&g_Run);
+    g_Run.fMsiExitCodes = fOption;
+    FollowRunSettings(&g_Run);
+}
+
+void StopFollowing()
+{
+    FollowRunSettings(nullptr);
+}
 
 struct Case
 {
@@ -35,30 +52,30 @@ TEST(QarnExitCodes, PackageResults)
     for (const Case &C : g_aCases)
     {
         SCOPED_TRACE(C.uMsiResult);
-        g_fQarnMsiExitCodes = false;
+        SetMsiExitCodes(false);
         EXPECT_EQ(ExitCodeForMsiResult(C.uMsiResult, (QarnExitCode)C.rcDefault), C.rcDefault);
-        g_fQarnMsiExitCodes = true;
+        SetMsiExitCodes(true);
         EXPECT_EQ(ExitCodeForMsiResult(C.uMsiResult, (QarnExitCode)C.rcDefault), C.rcWithOption);
     }
-    g_fQarnMsiExitCodes = false;
+    StopFollowing();
 }
 
 /* A package step that failed before the Windows Installer answered (its own 1 with result 0)
    stays 1. */
 TEST(QarnExitCodes, OwnFailureBeforeTheInstallerKeepsOne)
 {
-    g_fQarnMsiExitCodes = true;
+    SetMsiExitCodes(true);
     EXPECT_EQ(ExitCodeForMsiResult(0, QARN_EXIT_FAILURE), 1);
-    g_fQarnMsiExitCodes = false;
+    StopFollowing();
 }
 
 TEST(QarnExitCodes, BusyInstaller)
 {
-    g_fQarnMsiExitCodes = false;
+    SetMsiExitCodes(false);
     EXPECT_EQ(ExitCodeForBusyInstaller(), 1);
-    g_fQarnMsiExitCodes = true;
+    SetMsiExitCodes(true);
     EXPECT_EQ(ExitCodeForBusyInstaller(), 1618);
-    g_fQarnMsiExitCodes = false;
+    StopFollowing();
 }
 
 } /* namespace */
