@@ -24,7 +24,7 @@ void rtNoCrtWritePointer(uintptr_t uValue);
 /* The text, or "<pszString=" pointer ">" when the pointer is within 4 KiB of either end. */
 void rtNoCrtWriteString(const char *psz);
 
-/* Fills g_rtExecPath from GetModuleFileNameW; failures are written and start-up goes on. */
+/* Fills g_rtExecPath through rtProcInitExePath; failures are written and start-up goes on. */
 void initProcExecPath(void);
 
 /* Termination callbacks: up to RTATEXIT_MAX_CALLBACKS, run last registered first. */

@@ -81,7 +81,8 @@ int rtR3InitThreads(const char *pszName);
 const char *rtR3ThreadSelfName(void);
 
 /* The executable's path (UTF-8) into a buffer of cbPath bytes: 0, the converted Windows
-   error, or the conversion's failure (RTERR_BUFFER_OVERFLOW when it does not fit). */
+   error, or the conversion's failure (RTERR_BUFFER_OVERFLOW when it does not fit). The one
+   reader of the path, for the entry and for initialisation. */
 int rtProcInitExePath(char *pszPath, size_t cbPath);
 
 /* The process's unhandled-exception filter. */

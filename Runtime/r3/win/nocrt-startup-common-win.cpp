@@ -5,7 +5,6 @@
 #include <rt/format.h>
 #include <rt/nocrt.h>
 #include <rt/process.h>
-#include <rt/utf16.h>
 
 #include "init-win.h"
 #include "nocrt-startup-win.h"
@@ -79,28 +78,16 @@ extern "C" void rtNoCrtWriteString(const char *psz)
 
 extern "C" void initProcExecPath(void)
 {
-    WCHAR wszPath[RTPATH_MAX];
-    DWORD cwc = GetModuleFileNameW(nullptr, wszPath, RTPATH_MAX);
-    if (!cwc)
-    {
-        static const char s_szMsg[] = "initProcExecPath: GetModuleFileNameW failed: ";
-        rtNoCrtWriteStdErr(s_szMsg, sizeof(s_szMsg) - 1);
-        rtNoCrtWriteNumber(GetLastError());
-        rtNoCrtWriteStdErr("\r\n", 2);
-        return;
-    }
-
-    char *pszPath = g_rtExecPath.szPath;
-    size_t cchPath = 0;
-    int rc = RTUtf16ToUtf8Ex((const RTUTF16 *)wszPath, cwc, &pszPath, sizeof(g_rtExecPath.szPath), &cchPath);
+    /* Read by the runtime's one reader of the path, into the whole record. */
+    int rc = rtProcInitExePath(g_rtExecPath.szPath, sizeof(g_rtExecPath.szPath));
     if (RT_FAILURE(rc))
     {
         g_rtExecPath.szPath[0] = '\0'; /* the record stays empty rather than half written */
-        static const char s_szMsg[] = "initProcExecPath: RTUtf16ToUtf8Ex failed: ";
+        static const char s_szMsg[] = "initProcExecPath: reading the executable path failed: ";
         rtNoCrtWriteStatus(s_szMsg, sizeof(s_szMsg) - 1, rc);
         return;
     }
-    g_rtExecPath.cchPath = (uint32_t)cchPath;
+    g_rtExecPath.cchPath = (uint32_t)__builtin_strlen(g_rtExecPath.szPath);
     rtNoCrtSplitExecPath(g_rtExecPath.szPath, g_rtExecPath.cchPath, &g_rtExecPath.cchDir, &g_rtExecPath.offName);
 }
 

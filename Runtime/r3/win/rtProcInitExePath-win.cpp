@@ -1,5 +1,6 @@
-/* The executable's path: reading it from the system and splitting it into directory and
-   name, once by the entry's simple rule and once by the root-aware rule of initialisation. */
+/* The executable's path: reading it from the system (the one reader, for the entry and for
+   initialisation) and splitting it into directory and name, once by the entry's simple rule
+   and once by the root-aware rule of initialisation. */
 #include <rt/err.h>
 #include <rt/path.h>
 #include <rt/initterm.h>
