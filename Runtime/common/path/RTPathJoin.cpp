@@ -55,25 +55,24 @@ int RTPathAppendPartEx(char *pszPath, size_t cbPathDst, const char *pszAppend, s
         /* The style's separator; '/' separates in both styles. */
         if (rtPathResolveStyle(fFlags) == RTPATHSTYLE_UNIX)
             chSep = '/';
-        auto fnIsSep = [chSep](char ch) { return ch == '/' || ch == chSep; };
         const bool fDrive = rtPathIsAsciiLetter(pszPath[0]) && pszPath[1] == ':';
 
         /* Work out the new layout first; the path changes only when it all fits. */
         cchKeep = cchPath;
-        if (fnIsSep(pszPath[cchPath - 1]))
+        if (rtPathIsSepOfStyle(pszPath[cchPath - 1], chSep))
         {
-            while (cchAppend && fnIsSep(*pszAppend))
+            while (cchAppend && rtPathIsSepOfStyle(*pszAppend, chSep))
             {
                 pszAppend++;
                 cchAppend--;
             }
             const size_t cchMin = chSep == '/' ? 1 : rtPathAppendKeepLength(pszPath, fDrive);
-            while (cchKeep > cchMin && fnIsSep(pszPath[cchKeep - 2]))
+            while (cchKeep > cchMin && rtPathIsSepOfStyle(pszPath[cchKeep - 2], chSep))
                 cchKeep--;
         }
-        else if (fnIsSep(*pszAppend))
+        else if (rtPathIsSepOfStyle(*pszAppend, chSep))
         {
-            while (cchAppend > 1 && fnIsSep(pszAppend[1]))
+            while (cchAppend > 1 && rtPathIsSepOfStyle(pszAppend[1], chSep))
             {
                 pszAppend++;
                 cchAppend--;

@@ -3,17 +3,17 @@
 
 #include <rt/err.h>
 
-/* Both scans stop at the terminator; '/' and chSep2 separate. */
+/* Both scans stop at the terminator. */
 size_t rtPathSkipName(const char *psz, size_t off, char chSep2)
 {
-    while (psz[off] && psz[off] != '/' && psz[off] != chSep2)
+    while (psz[off] && !rtPathIsSepOfStyle(psz[off], chSep2))
         off++;
     return off;
 }
 
 size_t rtPathSkipSeps(const char *psz, size_t off, char chSep2)
 {
-    while (psz[off] == '/' || psz[off] == chSep2)
+    while (rtPathIsSepOfStyle(psz[off], chSep2))
         off++;
     return off;
 }
@@ -50,7 +50,7 @@ int RTPathParseComponents(const char *pszPath, RTPATHPIECES *pPieces, size_t cbP
         off = 2;
         fProps |= RTPATHPC_DRIVE;
     }
-    if (pszPath[off] == '/' || pszPath[off] == chSep2)
+    if (rtPathIsSepOfStyle(pszPath[off], chSep2))
     {
         off++;
         fProps |= RTPATHPC_ROOT_SEP;

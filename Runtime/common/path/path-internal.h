@@ -21,8 +21,12 @@ inline size_t rtPathStrLen(const char *psz)
     return __builtin_strlen(psz);
 }
 
+/* Whether ch separates in the style whose second separator is chSep2 ('\\' in DOS style, '/'
+   in Unix style): '/' separates in both. */
+inline bool rtPathIsSepOfStyle(char ch, char chSep2) { return ch == '/' || ch == chSep2; }
+
 /* Offset of the next separator or the terminator from off on, and of the next character
-   that is not a separator; '/' and chSep2 ('\\' in DOS style, '/' in Unix style) separate. */
+   that is not a separator, by rtPathIsSepOfStyle. */
 size_t rtPathSkipName(const char *psz, size_t off, char chSep2);
 size_t rtPathSkipSeps(const char *psz, size_t off, char chSep2);
 

@@ -12,8 +12,7 @@ const char *rtFmtEndOfLiteral(const char *psz)
     return psz;
 }
 
-/* Whether ch is one of the characters of pszSet (never the terminator). A loop over a short
-   text takes fewer bytes than the compare chain a case per character becomes. */
+/* Whether ch is one of the characters of pszSet (never the terminator). */
 bool rtFmtIsOneOf(char ch, const char *pszSet)
 {
     for (; *pszSet; pszSet++)
