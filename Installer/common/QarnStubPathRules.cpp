@@ -37,25 +37,6 @@ bool IsFinalPathOfChild(const char *pszFinal, const char *pszParentFinal, const 
 
 namespace {
 
-/* The code point at psz (well-formed UTF-8 assumed; a broken sequence counts as its first
-   byte) and its length in bytes. */
-uint32_t nextCodePoint(const char *psz, size_t *pcb)
-{
-    unsigned char const b0 = (unsigned char)psz[0];
-    if (b0 >= 0xC0 && b0 < 0xE0 && ((unsigned char)psz[1] & 0xC0) == 0x80)
-    {
-        *pcb = 2;
-        return ((b0 & 0x1Fu) << 6) | ((unsigned char)psz[1] & 0x3Fu);
-    }
-    if (b0 >= 0xE0 && b0 < 0xF0 && ((unsigned char)psz[1] & 0xC0) == 0x80 && ((unsigned char)psz[2] & 0xC0) == 0x80)
-    {
-        *pcb = 3;
-        return ((b0 & 0x0Fu) << 12) | (((unsigned char)psz[1] & 0x3Fu) << 6) | ((unsigned char)psz[2] & 0x3Fu);
-    }
-    *pcb = 1;
-    return b0;
-}
-
 bool isReservedCharacter(uint32_t uCp)
 {
     for (const char *psz = "<>:\"|?*"; *psz; psz++)
@@ -108,12 +89,18 @@ PackageNameFault CheckPackageFileName(const char *pszName, uint32_t *puCodePoint
     *puCodePoint = 0;
     if (!*pszName || (pszName[0] == '.' && (!pszName[1] || (pszName[1] == '.' && !pszName[2]))))
         return PackageNameFault::NoFile;
-    size_t cb;
-    for (const char *psz = pszName; *psz; psz += cb)
+    for (const char *psz = pszName; *psz;)
     {
-        uint32_t const uCp = nextCodePoint(psz, &cb);
+        /* Decoded as the conversion for the file system decodes it, so that both see the same
+           characters (a lenient decoder would find a '/' in an overlong form). */
+        RTUNICP uCp;
+        if (RT_FAILURE(RTStrDecodeCp(&psz, &uCp)))
+        {
+            *puCodePoint = 0;
+            return PackageNameFault::NotUtf8;
+        }
         *puCodePoint = uCp;
-        if (uCp == '\\' || uCp == '/')
+        if (uCp < 0x80 && RTPathIsSep((char)uCp))
             return PackageNameFault::Separator;
         if (isReservedCharacter(uCp))
             return PackageNameFault::ReservedCharacter;

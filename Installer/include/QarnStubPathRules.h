@@ -19,6 +19,7 @@ enum class PackageNameFault
 {
     None,
     NoFile,             /* empty, "." or ".." */
+    NotUtf8,            /* a byte sequence that is no UTF-8 (nor a surrogate or non-character) */
     Separator,          /* '\\' or '/': it would leave the directory */
     ReservedCharacter,  /* one of <>:"|?* (':' would name a stream of another file) */
     ControlCharacter,   /* below U+0020 */

@@ -80,6 +80,7 @@ constexpr RTTEXTKEYED g_aNameFaultFormats[] =
 {
     { (size_t)PackageNameFault::None,              "" },
     { (size_t)PackageNameFault::NoFile,            "it names no file" },
+    { (size_t)PackageNameFault::NotUtf8,           "it is no valid UTF-8 text" },
     { (size_t)PackageNameFault::Separator,         "it holds a directory separator and would leave the extraction "
                                                    "directory" },
     { (size_t)PackageNameFault::ReservedCharacter, "it holds U+%04X, which Windows does not allow in file names" },

@@ -65,6 +65,10 @@ TEST(QarnPathRules, PackageFileName)
         { "",                    PackageNameFault::NoFile,            0 },
         { ".",                   PackageNameFault::NoFile,            0 },
         { "..",                  PackageNameFault::NoFile,            0 },
+        { "a\xC0\xAF.msi",       PackageNameFault::NotUtf8,           0 },      /* an overlong '/' */
+        { "a\xC3.msi",           PackageNameFault::NotUtf8,           0 },      /* a sequence cut short */
+        { "a\xEF\xBF\xBE.msi",   PackageNameFault::NotUtf8,           0 },      /* U+FFFE, which UTF-16 conversion refuses */
+        { "\xF0\x9F\x93\xA6.msi", PackageNameFault::None,             0 },      /* beyond the BMP */
         { "..\\a.msi",           PackageNameFault::Separator,         '\\' },
         { "sub/a.msi",           PackageNameFault::Separator,         '/' },
         { "a.msi:ads",           PackageNameFault::ReservedCharacter, ':' },
