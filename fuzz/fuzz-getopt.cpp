@@ -15,21 +15,18 @@
 #include <utility>
 #include <vector>
 
-/* The messages unit's flags and the parse loop's messages, which go nowhere here. */
-bool g_fQarnSilent = false;
-uint32_t g_cQarnVerbosity = 0;
-int ShowError(const char *, ...) { return 1; }
+/* The parse loop's messages, which go nowhere here. */
+QarnExitCode ShowError(const char *, ...) { return QARN_EXIT_FAILURE; }
 void ShowInfo(const char *, ...) {}
-int ShowSyntaxError(const char *, ...) { return 2; }
+QarnExitCode ShowSyntaxError(const char *, ...) { return QARN_EXIT_SYNTAX_ERROR; }
 
 #include <rt/format.h>
 
 /* The error lines are formatted (and dropped), so the report's arguments get checked too. */
-static int FormatErrorLine(const char *pszFormat, va_list va)
+static void FormatErrorLine(const char *pszFormat, va_list va)
 {
     char szLine[512];
     RTFmtToBufV(szLine, sizeof(szLine), pszFormat, va);
-    return 0;
 }
 
 namespace {
@@ -196,10 +193,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pbData, size_t cbData)
     std::vector<char *> Argv2(Orig);
     Argv2.push_back(NULL);
     static QarnStubSettings s_Settings;
-    g_fQarnSilent = false;
-    g_cQarnVerbosity = 0;
     static const QarnVersionInfo s_Version = { 1, 0, 0, 1 };
     int rcParse = ParseCommandLine((int)Orig.size(), Argv2.data(), &s_Settings, &s_Version);
+    FollowRunSettings(nullptr);
     if (rcParse != QARN_CMDLINE_CONTINUE && rcParse != 0 && rcParse != 2)
         abort();
     if (strnlen(s_Settings.szMsiParams, sizeof(s_Settings.szMsiParams)) >= sizeof(s_Settings.szMsiParams))

@@ -376,7 +376,10 @@ QarnExitCode ShowParseError(const char *pszFirstLine, ...)
 QarnExitCode ReportParseError(int rc, const RTOPTUNION *pValue)
 {
     if (RunIsSilent())
-        return (QarnExitCode)RTGetOptReportError(rc, pValue);
+    {
+        RTGetOptReportError(rc, pValue);
+        return QARN_EXIT_SYNTAX_ERROR;
+    }
     if (rc == RTERR_ARG_UNKNOWN_OPTION)
         return ShowParseError("Unknown option \"%s\"", pValue->psz);
     return ShowParseError("Parameter parsing error: %Rrc", rc);

@@ -35,7 +35,7 @@ QarnExitCode ShowSyntaxError(const char *pszFormat, ...);
 
 /* The option parser's error output (RTGetOptSetErrorOutput): an error line as ShowError
    prints it in a silent run. */
-int PrintParseError(const char *pszFormat, va_list va);
+void PrintParseError(const char *pszFormat, va_list va);
 
 /* A line in the run log (--log-file) only, for what the run did on its own and nobody needs to
    see: nothing is shown or printed. */

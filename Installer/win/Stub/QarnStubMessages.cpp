@@ -80,14 +80,13 @@ void ShowInfo(const char *pszFormat, ...)
     va_end(va);
 }
 
-int PrintParseError(const char *pszFormat, va_list va)
+void PrintParseError(const char *pszFormat, va_list va)
 {
     char *pszText = nullptr;
     RTFmtAllocV(&pszText, pszFormat, va, __FILE__);
     if (pszText)
         printErrorMessage(pszText);
     RTStrRelease(pszText);
-    return 0;
 }
 
 QarnExitCode ShowSyntaxError(const char *pszFormat, ...)

@@ -188,7 +188,7 @@ int RTGetOptReportError(int rc, const RTOPTUNION *pValue);
    the format engine (it may hold "%Rrs") and its arguments. The writer adds the program name,
    "error: " and the line end. Until one is set, the message is dropped. Returns the writer
    that was set before; null restores the default. */
-typedef int FNRTGETOPTERROROUTPUT(const char *pszFormat, va_list va);
+typedef void FNRTGETOPTERROROUTPUT(const char *pszFormat, va_list va);
 typedef FNRTGETOPTERROROUTPUT *PFNRTGETOPTERROROUTPUT;
 PFNRTGETOPTERROROUTPUT RTGetOptSetErrorOutput(PFNRTGETOPTERROROUTPUT pfnOutput);
 

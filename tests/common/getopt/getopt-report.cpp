@@ -12,12 +12,11 @@ namespace {
 
 std::vector<std::string> g_Lines;
 
-int CaptureErrorLine(const char *pszFormat, va_list va)
+void CaptureErrorLine(const char *pszFormat, va_list va)
 {
     char szBuf[1024];
     RTFmtToBufV(szBuf, sizeof(szBuf), pszFormat, va);
     g_Lines.push_back(szBuf);
-    return 0;
 }
 
 std::string Report(int rc, const RTOPTUNION &Value)

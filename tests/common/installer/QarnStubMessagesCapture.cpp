@@ -20,10 +20,9 @@ void Record(CapturedKind Kind, const char *pszFormat, va_list va)
     RTStrRelease(pszText);
 }
 
-int CaptureGetOptError(const char *pszFormat, va_list va)
+void CaptureGetOptError(const char *pszFormat, va_list va)
 {
     Record(CapturedKind::GetOptError, pszFormat, va);
-    return 0;
 }
 
 } /* namespace */
