@@ -60,9 +60,22 @@ def read_sections(path):
     return sections, file_alignment
 
 
+def default_signals(ignored=None):
+    """A preexec_fn: the builder starts with the signals the tests send at their defaults, whatever
+    the test run inherited (a background job of a script starts with SIGINT and SIGQUIT ignored,
+    and the builder leaves an ignored signal ignored), and with IGNORED ignored."""
+    def reset():
+        for s in (signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGHUP):
+            signal.signal(s, signal.SIG_DFL)
+        if ignored:
+            signal.signal(ignored, signal.SIG_IGN)
+    return reset
+
+
 def build(*args, env=None, stub=STUB):
     """The builder's run; every installer it writes is checked by pefile."""
-    done = subprocess.run([sys.executable, BUILDER, "--stub", stub, *args], capture_output=True, text=True, env=env)
+    done = subprocess.run([sys.executable, BUILDER, "--stub", stub, *args], capture_output=True, text=True, env=env,
+                          preexec_fn=default_signals())
     if done.returncode == 0:
         check_installer(args[list(args).index("--output") + 1])
     return done
@@ -1032,7 +1045,7 @@ sys.exit(subprocess.run([{shutil.which("osslsigncode")!r}] + args, input=passwor
         builder = subprocess.Popen([sys.executable, BUILDER, "--stub", STUB, "--output", self.out, "--version",
                                     "1.0.0.0", "--package", f"any:{self.pkg}", "--cert", CERT, "--sign-command", command],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
-                                   preexec_fn=(lambda: signal.signal(ignored, signal.SIG_IGN)) if ignored else None)
+                                   preexec_fn=default_signals(ignored))
         deadline = time.monotonic() + 30
         while not (os.path.exists(marker) and read_text(marker)) and time.monotonic() < deadline:
             time.sleep(0.05)
