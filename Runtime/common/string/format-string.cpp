@@ -32,7 +32,7 @@ size_t rtFmtOutCp(const RTFMTCONV *pConv, RTUNICP Cp)
 }
 
 /* A UTF-16 text or a code-point array as UTF-8: at most the precision in code points, padded
-   by code points. */
+   by code points. The writing pass stops where the decoder stops, whatever the count said. */
 size_t rtFmtOutWideText(const RTFMTCONV *pConv, const void *pvText, bool fUtf16)
 {
     RTUNICP Cp;
@@ -42,11 +42,8 @@ size_t rtFmtOutWideText(const RTFMTCONV *pConv, const void *pvText, bool fUtf16)
         cCps++;
     size_t cbDone = rtFmtOutPadding(pConv, cCps, false);
     pv = pvText;
-    for (size_t i = 0; i < cCps; i++)
-    {
-        rtFmtNextCp(&pv, fUtf16, &Cp);
+    for (size_t i = 0; i < cCps && rtFmtNextCp(&pv, fUtf16, &Cp); i++)
         cbDone += rtFmtOutCp(pConv, Cp);
-    }
     return cbDone + rtFmtOutPadding(pConv, cCps, true);
 }
 
