@@ -30,14 +30,19 @@ if(QARN_COMMON_TEST_SOURCES)
   gtest_discover_tests(qarn-common-tests TEST_PREFIX "native." DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
 endif()
 
+file(GLOB QARN_FUZZ_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/fuzz-*.cpp)
 if(QARN_FUZZ)
-  file(GLOB QARN_FUZZ_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/fuzz-*.cpp)
   foreach(src IN LISTS QARN_FUZZ_SOURCES)
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})
     target_link_libraries(${name} PRIVATE qarn_portable)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   endforeach()
+else()
+  # Without libFuzzer the targets are still compiled with every build (not linked, as they
+  # have no main), so that they keep up with the interfaces they call.
+  add_library(qarn-fuzz-sources OBJECT ${QARN_FUZZ_SOURCES})
+  target_link_libraries(qarn-fuzz-sources PRIVATE qarn_portable)
 endif()
 
 if(QARN_WITH_WINDOWS)
