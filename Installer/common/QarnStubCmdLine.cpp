@@ -33,20 +33,28 @@ struct QarnOptForm
     uint8_t     iRow;
 };
 
+/* The QarnStubSettings field an action sets: where it lies and how big it is. */
+struct QarnSettingRef
+{
+    uint16_t off;
+    uint16_t cb;
+};
+#define QARN_SETTING(a_Field) QarnSettingRef{ (uint16_t)offsetof(QarnStubSettings, a_Field), \
+                                              (uint16_t)sizeof(QarnStubSettings::a_Field) }
+constexpr QarnSettingRef kNoSetting = { 0, 0 };
+
 /* One option: all its written forms, what the parser returns for it and the value it takes,
    what it does to which setting, and its lines in the help text (none: not in the help). */
 struct QarnOption
 {
-    QarnOptForm   aForms[4];     /* the unused ones null */
-    int32_t       iId;
-    uint32_t      fType;         /* RTOPT_TYPE_NONE or RTOPT_TYPE_STRING */
-    QarnOptAction enmAction;
-    uint16_t      offSetting;    /* the QarnStubSettings field the action sets, where it sets one */
-    const char   *pszValueError; /* SetPath: the message for a path that does not fit */
-    const char   *pszHelp;
+    QarnOptForm    aForms[4];     /* the unused ones null */
+    int32_t        iId;
+    uint32_t       fType;         /* RTOPT_TYPE_NONE or RTOPT_TYPE_STRING */
+    QarnOptAction  enmAction;
+    QarnSettingRef Setting;       /* the field the action sets, where it sets one */
+    const char    *pszValueError; /* SetPath: the message for a path that does not fit */
+    const char    *pszHelp;
 };
-
-#define QARN_SETTING(a_Field) ((uint16_t)offsetof(QarnStubSettings, a_Field))
 
 /* Each one-dash spelling of an option is the tail of its two-dash spelling, so the form points
    one character into that text instead of holding the name twice. */
@@ -83,13 +91,13 @@ constexpr QarnOption g_aOptionRecords[] =
       "--msi-log-file <path/to/file>\n"
       "    Sets MSI logging to <file>\n" },
     { { { g_szMsiParamsOpt, 19 }, { g_szMsiParamsOpt + 1, 20 } }, 'm', kText,
-      Act::AppendParam, 0, nullptr,
+      Act::AppendParam, kNoSetting, nullptr,
       "--msiparams <parameters>\n"
       "    Specifies extra parameters for the MSI installers\n"
       "    double quoted arguments must be doubled and put\n"
       "    in quotes: --msiparams \"PROP=\"\"a b c\"\"\"\n" },
     { { { "--msi-prop", 21 } }, 'P', kText,
-      Act::AddProperty, 0, nullptr,
+      Act::AddProperty, kNoSetting, nullptr,
       "--msi-prop <prop> <value>\n"
       "    Adds <prop>=<value> to the MSI parameters,\n"
       "    quoting the property value if necessary\n" },
@@ -103,7 +111,7 @@ constexpr QarnOption g_aOptionRecords[] =
       "--path\n"
       "    Sets the path of the extraction directory\n" },
     { { { g_szReinstallOpt, 22 }, { g_szReinstallOpt + 1, 23 }, { "/reinstall", 24 } }, 'f', kNone,
-      Act::Reinstall, 0, nullptr,
+      Act::Reinstall, kNoSetting, nullptr,
       "--reinstall\n"
       "    Forces Quarnell to get re-installed\n" },
     { { { "--ignore-reboot", 25 } }, 'r', kNone,
@@ -115,17 +123,17 @@ constexpr QarnOption g_aOptionRecords[] =
       "--silent\n"
       "   Enables silent mode installation\n" },
     { { { g_szVersionOpt, 29 }, { g_szVersionOpt + 1, 30 }, { "/version", 31 } }, 'V', kNone,
-      Act::ShowVersion, 0, nullptr,
+      Act::ShowVersion, kNoSetting, nullptr,
       "--version\n"
       "   Displays version number and exit\n" },
     { { { g_szHelpOpt, 32 }, { g_szHelpOpt + 1, 33 }, { "/help", 34 }, { "/?", 35 } }, 'h', kNone,
-      Act::ShowHelp, 0, nullptr,
+      Act::ShowHelp, kNoSetting, nullptr,
       "-?, -h, --help\n"
       "   Displays this help text and exit\n" },
     { { { "--no-install-timestamp-ca", 9 } }, 't', kNone,
-      Act::Nothing, 0, nullptr, nullptr }, /* there is no timestamp CA to install */
+      Act::Nothing, kNoSetting, nullptr, nullptr }, /* there is no timestamp CA to install */
     { { { "--force-install-timestamp-ca", 10 } }, 'T', kNone,
-      Act::Nothing, 0, nullptr, nullptr },
+      Act::Nothing, kNoSetting, nullptr, nullptr },
     { { { g_szVerboseOpt, 26 }, { g_szVerboseOpt + 1, 27 }, { "/verbose", 28 } }, 'v', kNone,
       Act::Count, QARN_SETTING(cVerbosity), nullptr, nullptr },
     { { { "--log-file", 36 } }, QARN_OPT_LOG_FILE, kText,
@@ -171,6 +179,24 @@ constexpr bool everyRowOnce()
 }
 static_assert(everyRowOnce(), "every row of the parser's table holds exactly one written form");
 
+/* The size of the field each kind of action writes through its offset; none for the others. */
+constexpr size_t settingSizeOf(QarnOptAction enmAction)
+{
+    return enmAction == QarnOptAction::SetFlag || enmAction == QarnOptAction::ClearFlag ? sizeof(bool)
+         : enmAction == QarnOptAction::Count ? sizeof(uint32_t)
+         : enmAction == QarnOptAction::SetPath ? RTPATH_MAX
+         : 0;
+}
+
+constexpr bool everySettingFitsItsAction()
+{
+    for (const QarnOption &Opt : g_aOptionRecords)
+        if (Opt.Setting.cb != settingSizeOf(Opt.enmAction))
+            return false;
+    return true;
+}
+static_assert(everySettingFitsItsAction(), "each option's action writes a field of the type it names");
+
 /* What the handler needs of an option at run time, without its forms and help. */
 struct QarnOptEffect
 {
@@ -188,7 +214,7 @@ constexpr QarnOptEffects buildEffects()
     QarnOptEffects Effects{};
     for (size_t i = 0; i < RT_ELEMENTS(g_aOptionRecords); i++)
         Effects.a[i] = QarnOptEffect{ g_aOptionRecords[i].iId, g_aOptionRecords[i].enmAction,
-                                      g_aOptionRecords[i].offSetting, g_aOptionRecords[i].pszValueError };
+                                      g_aOptionRecords[i].Setting.off, g_aOptionRecords[i].pszValueError };
     return Effects;
 }
 constexpr QarnOptEffects g_OptionEffects = buildEffects();
