@@ -188,14 +188,22 @@ constexpr size_t settingSizeOf(QarnOptAction enmAction)
          : 0;
 }
 
-constexpr bool everySettingFitsItsAction()
+/* The actions that read the option's value text. */
+constexpr bool takesText(QarnOptAction enmAction)
+{
+    return enmAction == QarnOptAction::SetPath || enmAction == QarnOptAction::AppendParam
+        || enmAction == QarnOptAction::AddProperty;
+}
+
+constexpr bool everyRecordFitsItsAction()
 {
     for (const QarnOption &Opt : g_aOptionRecords)
-        if (Opt.Setting.cb != settingSizeOf(Opt.enmAction))
+        if (Opt.Setting.cb != settingSizeOf(Opt.enmAction) || (Opt.fType == kText) != takesText(Opt.enmAction))
             return false;
     return true;
 }
-static_assert(everySettingFitsItsAction(), "each option's action writes a field of the type it names");
+static_assert(everyRecordFitsItsAction(),
+              "each option's action writes a field of the type it names and reads a value only when it has one");
 
 /* What the handler needs of an option at run time, without its forms and help. */
 struct QarnOptEffect
