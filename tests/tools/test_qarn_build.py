@@ -2,6 +2,7 @@
 in the resources, the version and icon resources, reproducible output, signing, and its
 refusals."""
 
+import base64
 import hashlib
 import http.server
 import json
@@ -43,6 +44,17 @@ MAX_PAYLOAD = 1792 * 1024 * 1024
 
 
 RT_MANIFEST = 24
+
+
+
+def der_envelope(size):
+    """SIZE bytes in a certificate's outer form, a SEQUENCE that spans them and holds a SEQUENCE,
+    around random content: all the builder checks of a certificate it only carries."""
+    def sequence(total):  # the header of a SEQUENCE that is TOTAL bytes with its header
+        return b"\x30" + (bytes([total - 2]) if total - 2 < 0x80 else b"\x84" + (total - 6).to_bytes(4, "big"))
+    outer = sequence(size)
+    inner = sequence(size - len(outer))
+    return outer + inner + os.urandom(size - len(outer) - len(inner))
 
 
 def read_sections(path):
@@ -418,7 +430,7 @@ class BuilderTest(unittest.TestCase):
         language) loses every resource the builder writes: the payload, the certificate, the
         VERSIONINFO and, with --icon, the icons; the rebuilt installer is the one the plain stub
         gives. The stub's other resources stay as they are."""
-        other_cert = self.file("other.der", b"\x30" + os.urandom(700))
+        other_cert = self.file("other.der", der_envelope(701))
         icon3, icon1 = os.path.join(self.dir, "three.ico"), os.path.join(self.dir, "one.ico")
         icon_file(icon3, [16, 32, 48])
         icon_file(icon1, [24])
@@ -647,7 +659,7 @@ class BuilderTest(unittest.TestCase):
             with self.subTest(cert_size=cert_size):
                 cert = os.path.join(self.dir, "cert.der")
                 with open(cert, "wb") as f:
-                    f.write(b"\x30" + os.urandom(cert_size - 1))  # the builder checks the DER tag only
+                    f.write(der_envelope(cert_size))
                 r = build("--output", self.out, "--cert", cert, "--version", "1.0.0.1", "--package", f"any:{self.pkg}")
                 self.assertEqual(r.returncode, 0, r.stderr)
                 sections, file_alignment = read_sections(self.out)
@@ -689,9 +701,27 @@ class BuilderTest(unittest.TestCase):
             r = build("--output", self.out, "--cert", CERT, "--version", version, "--package", f"any:{self.pkg}")
             self.assertEqual(r.returncode, 1)
             self.assertIn("four numbers", r.stderr)
-        r = build("--output", self.out, "--cert", self.pkg, "--version", "1.2.3.4", "--package", f"any:{self.pkg}")
-        self.assertEqual(r.returncode, 1)
-        self.assertIn("DER-encoded", r.stderr)
+        with open(CERT, "rb") as f:
+            der = f.read()
+        with open(self.pkg, "rb") as f:
+            package = f.read()
+        not_certificates = {
+            "a package": package,
+            "a package that starts with the SEQUENCE tag": b"\x30" + package[1:],
+            "the certificate with a byte more": der + b"\0",
+            "the certificate cut short": der[:-1],
+            "the certificate as PEM": b"-----BEGIN CERTIFICATE-----\n" + base64.encodebytes(der) + b"-----END CERTIFICATE-----\n",
+            "a SEQUENCE of a number": b"\x30\x03\x02\x01\x00",
+            "a length of five bytes": b"\x30\x85" + bytes(5) + b"\x30\x00",
+        }
+        for what, data in not_certificates.items():
+            with self.subTest(what):
+                path = os.path.join(self.dir, "not-a-cert.der")
+                with open(path, "wb") as f:
+                    f.write(data)
+                r = build("--output", self.out, "--cert", path, "--version", "1.2.3.4", "--package", f"any:{self.pkg}")
+                self.assertEqual(r.returncode, 1)
+                self.assertIn("DER-encoded", r.stderr)
         r = build("--output", self.out, "--cert", os.path.join(self.dir, "none.der"), "--version", "1.2.3.4",
                   "--package", f"any:{self.pkg}")
         self.assertEqual(r.returncode, 1)

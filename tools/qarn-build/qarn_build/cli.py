@@ -160,6 +160,22 @@ def read_file(path, what):
         raise BuildError(f"cannot read the {what} {path}: {e.strerror}")
 
 
+def is_der_certificate(data):
+    """Does DATA hold exactly one DER SEQUENCE that opens with a SEQUENCE, as an X.509
+    certificate does (its signed part)? A file that only starts with the SEQUENCE tag, say a
+    package given by mistake, fails here instead of at the first run of the installer."""
+    if len(data) < 4 or data[0] != 0x30:
+        return False
+    if data[1] < 0x80:
+        header, length = 2, data[1]
+    else:
+        count = data[1] & 0x7F
+        if not 1 <= count <= 4 or len(data) < 2 + count:
+            return False
+        header, length = 2 + count, int.from_bytes(data[2:2 + count], "big")
+    return header + length == len(data) and data[header] == 0x30
+
+
 def read_certificate(args, signer, faults):
     """The certificate the installer carries for "TrustedPublisher": --cert, else the signing one."""
     if "bad-cert" in faults:
@@ -173,7 +189,7 @@ def read_certificate(args, signer, faults):
         source = signer.cert or signer.pkcs12
     else:
         raise BuildError("--cert is needed unless the installer is signed with --sign-cert or --sign-pkcs12")
-    if len(cert) < 4 or cert[0] != 0x30:
+    if not is_der_certificate(cert):
         raise BuildError(f"certificate must be one DER-encoded X.509 certificate: {source}")
     return cert
 
