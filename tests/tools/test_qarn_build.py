@@ -713,6 +713,7 @@ class BuilderTest(unittest.TestCase):
             "the certificate as PEM": b"-----BEGIN CERTIFICATE-----\n" + base64.encodebytes(der) + b"-----END CERTIFICATE-----\n",
             "a SEQUENCE of a number": b"\x30\x03\x02\x01\x00",
             "a length of five bytes": b"\x30\x85" + bytes(5) + b"\x30\x00",
+            "a long-form length of zero": b"\x30\x82\x00\x00",
         }
         for what, data in not_certificates.items():
             with self.subTest(what):

@@ -173,7 +173,7 @@ def is_der_certificate(data):
         if not 1 <= count <= 4 or len(data) < 2 + count:
             return False
         header, length = 2 + count, int.from_bytes(data[2:2 + count], "big")
-    return header + length == len(data) and data[header] == 0x30
+    return length > 0 and header + length == len(data) and data[header] == 0x30
 
 
 def read_certificate(args, signer, faults):
