@@ -648,6 +648,40 @@ class BuilderTest(unittest.TestCase):
                     self.assertEqual(sorted(os.listdir(self.dir)), sorted(["product.msi", "setup.exe",
                                                                            os.path.basename(os.path.dirname(reference))]))
 
+    def test_a_signal_within_the_final_rename_or_the_clean_up_waits_for_it(self):
+        """A signal that arrives while the final rename or the removal of a partial file runs is
+        taken once that step is done, whether the system can block signals or not (Windows
+        cannot): the message is true and no partial file is left."""
+        script = f"""
+import os, signal, sys
+sys.path.insert(0, {os.path.dirname(BUILDER)!r})
+if sys.argv[1] == "no signal mask":
+    del signal.pthread_sigmask
+from qarn_build import cli
+original = getattr(os, sys.argv[2])
+def signalled(*args):  # the rename done, the removal not yet begun: the signal comes in between
+    result = original(*args) if sys.argv[2] == "replace" else None
+    signal.raise_signal(signal.SIGTERM)
+    return original(*args) if sys.argv[2] == "remove" else result
+setattr(os, sys.argv[2], signalled)
+sys.exit(cli.main(sys.argv[3:]))
+"""
+        cases = [("replace", [], f" after the installer {self.out} was written; it is complete and stays",
+                  ["product.msi", "setup.exe"]),
+                 ("remove", ["--fault", f"stop-before-rename={signal.SIGINT}"],
+                  "; no installer was written and no partial file is left", ["product.msi"])]
+        for mode in ("signal mask", "no signal mask"):
+            for step, options, message, left in cases:
+                with self.subTest(mode=mode, step=step):
+                    r = subprocess.run([sys.executable, "-c", script, mode, step, "--stub", STUB, *self.common(),
+                                        "--package", f"any:{self.pkg}", *options],
+                                       capture_output=True, text=True, preexec_fn=default_signals())
+                    self.assertEqual((r.returncode, r.stderr),
+                                     (128 + signal.SIGTERM, f"qarn-build: stopped by signal {signal.SIGTERM}{message}\n"))
+                    self.assertEqual(sorted(os.listdir(self.dir)), left)
+                    if os.path.exists(self.out):
+                        os.remove(self.out)
+
     def test_resources_start_on_a_page_and_nothing_else_moves(self):
         """The payload is mapped, not read in, only when the resource section starts on a page
         of the file and of memory. The sections before it keep their bytes and places, so

@@ -28,7 +28,15 @@ class Stopped(BaseException):
         self.signal_number = signal_number
 
 
+# Where signals cannot be blocked (Windows), those that arrive while they are held: None while
+# they are not held.
+_held_signals = None
+
+
 def _stop(signal_number, frame):
+    if _held_signals is not None:
+        _held_signals.append(signal_number)
+        return
     raise Stopped(signal_number)
 
 
@@ -47,8 +55,17 @@ def stopped_by_signals():
 @contextlib.contextmanager
 def _signals_held():
     """The clean-up runs to its end: a second signal waits until it is done."""
+    global _held_signals
     if not hasattr(signal, "pthread_sigmask"):
-        yield
+        # No signal mask: the handler keeps what arrives, and the first of it stops the builder
+        # once the step is done.
+        _held_signals = []
+        try:
+            yield
+        finally:
+            arrived, _held_signals = _held_signals, None
+            if arrived:
+                raise Stopped(arrived[0])
         return
     old = signal.pthread_sigmask(signal.SIG_BLOCK, STOP_SIGNALS)
     try:
