@@ -28,7 +28,7 @@ from peresources import read_resources  # noqa: E402
 
 BUILDER = os.environ["QARN_BUILDER"]
 sys.path.insert(0, os.path.dirname(BUILDER))
-from qarn_build import image_writer, resource_tree, stub as stub_reader  # noqa: E402  (fixtures only)
+from qarn_build import image_writer, outputs, resource_tree, stub as stub_reader  # noqa: E402  (fixtures only)
 STUB = os.environ["QARN_STUB"]
 MANIFEST_SOURCE = os.environ["QARN_APP_MANIFEST"]
 CERT = os.environ["QARN_TEST_CERT"]
@@ -73,11 +73,12 @@ def read_sections(path):
 
 
 def default_signals(ignored=None):
-    """A preexec_fn: the builder starts with the signals the tests send at their defaults, whatever
+    """A preexec_fn: the builder starts with every signal that stops it at its default, whatever
     the test run inherited (a background job of a script starts with SIGINT and SIGQUIT ignored,
-    and the builder leaves an ignored signal ignored), and with IGNORED ignored."""
+    nohup ignores SIGHUP, and the builder leaves an ignored signal ignored), and with IGNORED
+    ignored."""
     def reset():
-        for s in (signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGHUP):
+        for s in outputs.STOP_SIGNALS:
             signal.signal(s, signal.SIG_DFL)
         if ignored:
             signal.signal(ignored, signal.SIG_IGN)
