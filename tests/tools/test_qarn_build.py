@@ -5,6 +5,7 @@ refusals."""
 import base64
 import hashlib
 import http.server
+import importlib.util
 import json
 import os
 import re
@@ -17,6 +18,7 @@ import sys
 import tempfile
 import threading
 import time
+import types
 import unittest
 import xml.etree.ElementTree as ElementTree
 
@@ -1098,6 +1100,31 @@ sys.exit(subprocess.run([{shutil.which("osslsigncode")!r}] + args, input=passwor
                 self.assertNotIn("Traceback", stderr)
                 self.assertEqual(sorted(os.listdir(self.dir)), ["product.msi"])
                 self.assertTrue(self.ended(signer), "the signer was ended")
+
+    def test_no_signal_a_system_ignores_by_default_stops_a_build(self):
+        """Only a signal that would end the builder stops it: SIGIO, say, ends a process on Linux
+        but is ignored by default on macOS. The signal module of macOS stands in for the real one
+        (the numbers of its sys/signal.h)."""
+        macos = types.ModuleType("signal")
+        for number, name in enumerate(("SIGHUP SIGINT SIGQUIT SIGILL SIGTRAP SIGABRT SIGEMT SIGFPE SIGKILL SIGBUS "
+                                       "SIGSEGV SIGSYS SIGPIPE SIGALRM SIGTERM SIGURG SIGSTOP SIGTSTP SIGCONT SIGCHLD "
+                                       "SIGTTIN SIGTTOU SIGIO SIGXCPU SIGXFSZ SIGVTALRM SIGPROF SIGWINCH SIGINFO "
+                                       "SIGUSR1 SIGUSR2").split(), start=1):
+            setattr(macos, name, number)
+        platforms = [("this system", signal, ("SIGCHLD", "SIGURG", "SIGWINCH")),
+                     ("macOS", macos, ("SIGCHLD", "SIGURG", "SIGWINCH", "SIGIO", "SIGINFO"))]
+        for platform, module, ignored_by_default in platforms:
+            with self.subTest(platform=platform):
+                spec = importlib.util.spec_from_file_location("outputs_on_" + platform, outputs.__file__)
+                loaded = importlib.util.module_from_spec(spec)
+                real, sys.modules["signal"] = sys.modules["signal"], module
+                try:
+                    spec.loader.exec_module(loaded)
+                finally:
+                    sys.modules["signal"] = real
+                self.assertEqual([name for name in ignored_by_default
+                                  if getattr(module, name) in loaded.STOP_SIGNALS], [])
+                self.assertIn(module.SIGTERM, loaded.STOP_SIGNALS)
 
     def builder_in_signer(self, ignored=None, finish=None):
         """(the builder's process, the signer's pid) once the builder waits for its signer, with

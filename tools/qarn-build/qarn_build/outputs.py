@@ -12,10 +12,11 @@ import signal
 # has SIGTERM, SIGINT and SIGBREAK (Ctrl+Break) of them. Not among them: the faults of the
 # process itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS), where a handler
 # that returns would run the faulting instruction again, and SIGXFSZ, which Python ignores so
-# that a write past the file size limit fails with an error the builder reports.
+# that a write past the file size limit fails with an error the builder reports. SIGPOLL is
+# SIGIO where it ends a process (Linux); macOS has only the name SIGIO, for a signal it ignores.
 STOP_SIGNALS = sorted({getattr(signal, name) for name in (
     "SIGTERM", "SIGINT", "SIGHUP", "SIGQUIT", "SIGUSR1", "SIGUSR2", "SIGALRM", "SIGVTALRM", "SIGPROF", "SIGXCPU",
-    "SIGIO", "SIGPWR", "SIGSTKFLT", "SIGEMT", "SIGLOST", "SIGBREAK") if hasattr(signal, name)}
+    "SIGPOLL", "SIGPWR", "SIGSTKFLT", "SIGEMT", "SIGLOST", "SIGBREAK") if hasattr(signal, name)}
     | set(range(signal.SIGRTMIN, signal.SIGRTMAX + 1) if hasattr(signal, "SIGRTMIN") else ()))
 
 
