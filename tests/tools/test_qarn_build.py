@@ -563,8 +563,9 @@ class BuilderTest(unittest.TestCase):
 
     def test_inputs_that_cannot_be_read(self):
         """A stub, package, certificate or icon the builder may not read: one message that names
-        it, no traceback, nothing written. Root reads every file, so as root the builder runs as
-        nobody."""
+        it, no traceback, nothing written. Root reads every file, so as root the builder runs
+        without the capabilities that let it: another user could not reach a test directory under
+        a private TMPDIR, and a user namespace may map no other user."""
         work = os.path.join(self.dir, "work")
         os.mkdir(work)
         os.chmod(self.dir, 0o711)
@@ -573,7 +574,9 @@ class BuilderTest(unittest.TestCase):
                     for name, source in (("stub.exe", STUB), ("product.msi", self.pkg), ("cert.der", CERT))}
         icon_file(os.path.join(work, "product.ico"), [16])
         readable["product.ico"] = os.path.join(work, "product.ico")
-        as_nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if os.geteuid() == 0 else []
+        overrides = "-dac_override,-dac_read_search"
+        unprivileged = (["setpriv", f"--inh-caps={overrides}", f"--bounding-set={overrides}"] if os.geteuid() == 0
+                     else [])
         out = os.path.join(work, "setup.exe")
         for name, what in (("stub.exe", "stub"), ("product.msi", "package file"), ("cert.der", "certificate"),
                            ("product.ico", "icon")):
@@ -581,7 +584,7 @@ class BuilderTest(unittest.TestCase):
                 for path in readable.values():
                     os.chmod(path, 0o644)
                 os.chmod(readable[name], 0)
-                r = subprocess.run(as_nobody + [sys.executable, BUILDER, "--stub", readable["stub.exe"], "--output", out,
+                r = subprocess.run(unprivileged + [sys.executable, BUILDER, "--stub", readable["stub.exe"], "--output", out,
                                                 "--cert", readable["cert.der"], "--version", "1.0.0.0", "--package",
                                                 f"any:{readable['product.msi']}", "--icon", readable["product.ico"]],
                                    capture_output=True, text=True)
@@ -598,7 +601,7 @@ class BuilderTest(unittest.TestCase):
             with self.subTest(locked=option):
                 inputs = {"--stub": readable["stub.exe"], "--package": readable["product.msi"],
                           "--cert": readable["cert.der"], option: hidden}
-                r = subprocess.run(as_nobody + [sys.executable, BUILDER, "--stub", inputs["--stub"], "--output", out,
+                r = subprocess.run(unprivileged + [sys.executable, BUILDER, "--stub", inputs["--stub"], "--output", out,
                                                 "--cert", inputs["--cert"], "--version", "1.0.0.0", "--package",
                                                 f"any:{inputs['--package']}"], capture_output=True, text=True)
                 self.assertEqual((r.returncode, r.stderr),
