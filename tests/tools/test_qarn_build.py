@@ -342,6 +342,9 @@ class BuilderTest(unittest.TestCase):
         ] + [
             (["--package", f"any:{pkg}:a\x01b.msi"], "control character U+0001"),
             (["--package", f"any:{pkg}:a\tb.msi"], "control character U+0009"),
+            # The installer's conversion of names for Windows refuses the two noncharacters.
+            (["--package", f"any:{pkg}:a\ufffeb.msi"], "the file name holds the noncharacter U+FFFE"),
+            (["--package", f"any:{pkg}:\uffff.msi"], "the file name holds the noncharacter U+FFFF"),
             (["--package", f"any:{pkg}:setup.msi."], "ends in a dot"),
             (["--package", f"any:{pkg}:setup.msi "], "ends in a blank"),
         ] + [

@@ -16,6 +16,9 @@ DEVICE_NAMES = frozenset(
 # Bidirectional embeddings, overrides and isolates: they make a name display as another one
 # ("setup\u202egpj.msi" shows as "setupism.jpg").
 BIDI_CONTROLS = frozenset(chr(c) for c in list(range(0x202A, 0x202F)) + list(range(0x2066, 0x206A)))
+# The noncharacters the installer's conversion of a name to UTF-16 refuses: it could not write
+# the file.
+NONCHARACTERS = frozenset("\ufffe\uffff")
 
 
 def name_problem(name):
@@ -29,6 +32,9 @@ def name_problem(name):
             return f"the file name '{name}' holds '{c}', which Windows does not allow in file names"
         if ord(c) < 0x20:
             return f"the file name holds the control character U+{ord(c):04X}, which Windows does not allow"
+        if c in NONCHARACTERS:
+            return (f"the file name holds the noncharacter U+{ord(c):04X}, which the installer cannot convert to "
+                    "a Windows file name")
         if c in BIDI_CONTROLS:
             return (f"the file name holds the bidirectional control character U+{ord(c):04X}, which makes it "
                     "display as another name")
