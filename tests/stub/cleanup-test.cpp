@@ -16,23 +16,6 @@
 
 namespace {
 
-std::string CapturedTexts()
-{
-    std::string Texts;
-    for (const CapturedMessage &Msg : MessagesCaptured())
-        Texts += Msg.Text + "\n";
-    return Texts;
-}
-
-std::vector<std::string> CapturedOf(CapturedKind Kind)
-{
-    std::vector<std::string> Texts;
-    for (const CapturedMessage &Msg : MessagesCaptured())
-        if (Msg.Kind == Kind)
-            Texts.push_back(Msg.Text);
-    return Texts;
-}
-
 bool Exists(const std::string &Path)
 {
     return GetFileAttributesA(Path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -133,7 +116,7 @@ TEST_F(CleanupTest, EverythingGoesInOneAttempt)
     ReleaseDir();
     EXPECT_FALSE(Exists(m_Package));
     EXPECT_FALSE(Exists(m_Dir));
-    EXPECT_EQ("", CapturedTexts());
+    EXPECT_EQ("", MessagesCapturedText());
     EXPECT_EQ(&g_CleanupHead, g_CleanupHead.pNext) << "every record is dropped";
 }
 
@@ -167,7 +150,7 @@ TEST_F(CleanupTest, WhatStaysOnPurposeIsNotWaitedFor)
         EXPECT_TRUE(Exists(m_Dir));
         EXPECT_EQ(Item.fLogInDir, Exists(m_Dir + "\\QarnInstallLog.txt"));
         EXPECT_EQ(Item.fCustomTree, Exists(m_Dir + "\\.custom\\file.txt"));
-        EXPECT_EQ("", CapturedTexts());
+        EXPECT_EQ("", MessagesCapturedText());
         EXPECT_EQ(&g_CleanupHead, g_CleanupHead.pNext);
     }
 }
@@ -188,7 +171,7 @@ TEST_F(CleanupTest, FileHeldForAMomentGoesOnALaterAttempt)
     EXPECT_LE(cAttempts, 5u);
     EXPECT_FALSE(Exists(m_Package));
     EXPECT_FALSE(Exists(m_Dir));
-    EXPECT_EQ("", CapturedTexts());
+    EXPECT_EQ("", MessagesCapturedText());
 }
 
 /* Held through every attempt: one error for the file, one note in the run log that the
@@ -201,10 +184,10 @@ TEST_F(CleanupTest, FileHeldThroughoutIsReportedOnceAndGivenUp)
     CloseHandle(hHeld);
     EXPECT_EQ(5u, cAttempts);
     EXPECT_EQ(std::vector<std::string>{ "Failed to delete temporary file '" + m_Package + "': RTERR_SHARING_VIOLATION" },
-              CapturedOf(CapturedKind::Error));
+              MessagesCapturedOf(CapturedKind::Error));
     EXPECT_EQ(std::vector<std::string>{ "Clean-up gave up on '" + m_Package + "' after 5 attempts: RTERR_SHARING_VIOLATION" },
-              CapturedOf(CapturedKind::Note));
-    EXPECT_EQ(2u, MessagesCaptured().size()) << CapturedTexts();
+              MessagesCapturedOf(CapturedKind::Note));
+    EXPECT_EQ(2u, MessagesCaptured().size()) << MessagesCapturedText();
     EXPECT_TRUE(Exists(m_Package));
     EXPECT_EQ(&g_CleanupHead, g_CleanupHead.pNext);
 }
@@ -219,8 +202,8 @@ TEST_F(CleanupTest, DirectoryThatStaysFullIsGivenUpWithANote)
     EXPECT_FALSE(Exists(m_Package));
     EXPECT_TRUE(Exists(m_Dir + "\\stray.txt"));
     EXPECT_EQ(std::vector<std::string>{ "Clean-up gave up on '" + m_Dir + "' after 5 attempts: RTERR_DIR_NOT_EMPTY" },
-              CapturedOf(CapturedKind::Note));
-    EXPECT_EQ(1u, MessagesCaptured().size()) << CapturedTexts();
+              MessagesCapturedOf(CapturedKind::Note));
+    EXPECT_EQ(1u, MessagesCaptured().size()) << MessagesCapturedText();
 }
 
 TEST_F(CleanupTest, EmptyListAndNoDirectoryReturnAtOnce)
@@ -230,7 +213,7 @@ TEST_F(CleanupTest, EmptyListAndNoDirectoryReturnAtOnce)
     InitCleanupList();
     m_hDir = nullptr;
     EXPECT_EQ(1u, CleanUp(nullptr));
-    EXPECT_EQ("", CapturedTexts());
+    EXPECT_EQ("", MessagesCapturedText());
 }
 
 } /* namespace */

@@ -20,15 +20,6 @@
 
 namespace {
 
-/* Every message the units showed, one a line, for a failure's report. */
-std::string CapturedTexts()
-{
-    std::string Texts;
-    for (const CapturedMessage &Msg : MessagesCaptured())
-        Texts += Msg.Text + "\n";
-    return Texts;
-}
-
 class ExtractionDirTest : public ::testing::Test
 {
 protected:
@@ -74,7 +65,7 @@ TEST_F(ExtractionDirTest, MadeDirectoryIsRegisteredHeldAndRemoved)
     {
         SCOPED_TRACE(fRecordLost ? "no record could be added when it was made" : "record added when it was made");
         InitSettings(&m_Settings);
-        ASSERT_EQ(0, ChooseExtractionDir(&m_Settings)) << CapturedTexts();
+        ASSERT_EQ(0, ChooseExtractionDir(&m_Settings)) << MessagesCapturedText();
         std::string const Dir = m_Settings.szExtractPath;
         ASSERT_EQ(m_TempDir, Dir.substr(0, m_TempDir.size()));
         ASSERT_TRUE(RTDirExists(Dir.c_str()));
@@ -91,7 +82,7 @@ TEST_F(ExtractionDirTest, MadeDirectoryIsRegisteredHeldAndRemoved)
             m_Settings.pDirRecord = nullptr;
         }
 
-        ASSERT_EQ(0, EnterExtractionDir(&m_Settings)) << CapturedTexts();
+        ASSERT_EQ(0, EnterExtractionDir(&m_Settings)) << MessagesCapturedText();
         CleanupRecord const *pRec = m_Settings.pDirRecord;
         ASSERT_NE(nullptr, pRec);
         EXPECT_EQ(pRec, g_CleanupHead.pNext);
@@ -102,7 +93,7 @@ TEST_F(ExtractionDirTest, MadeDirectoryIsRegisteredHeldAndRemoved)
         EXPECT_EQ(GetExtractionDir().hDir, pRec->hNtHeldDir);
         EXPECT_TRUE(pRec->fIsHeldDir);
         EXPECT_NE(NIL_RTDIR, pRec->u.hDir);
-        EXPECT_EQ("", CapturedTexts());
+        EXPECT_EQ("", MessagesCapturedText());
 
         LeaveAndRemoveExtractionDir(&m_Settings);
         EXPECT_FALSE(RTDirExists(Dir.c_str()));

@@ -427,11 +427,7 @@ TEST_F(InstallMsiTest, MessageHandlerTakesErrorsAndWarningsForTheRunLog)
     EXPECT_EQ(g_ExternalUi.cRegistrations, 1u);
     EXPECT_EQ(g_ExternalUi.fFilter, (DWORD)(INSTALLLOGMODE_FATALEXIT | INSTALLLOGMODE_ERROR | INSTALLLOGMODE_WARNING));
     EXPECT_EQ(g_Msi.HandlerAnswers, (std::vector<int>{ 0, 0, 0, 0 })) << "every message stays the Windows Installer's";
-    std::vector<std::string> Logged;
-    for (const auto &Message : MessagesCaptured())
-        if (Message.Kind == CapturedKind::RunLog)
-            Logged.push_back(Message.Text);
-    EXPECT_EQ(Logged, (std::vector<std::string>{
+    EXPECT_EQ(MessagesCapturedOf(CapturedKind::RunLog), (std::vector<std::string>{
         "Windows Installer error: This package needs SAMPLEALLOW.\nAsk your administrator.",
         "Windows Installer warning: Disk space is low",
         "Windows Installer fatal error: Installation ended prematurely \xC3\xA4" }));
@@ -472,9 +468,6 @@ TEST_F(InstallMsiTest, MessageHandlerPrintsInAVerboseSilentRun)
     }
     DeleteFileA(szPath);
     EXPECT_EQ(Printed, "Windows Installer error: first\nWindows Installer error: second\n");
-    std::vector<std::string> Logged;
-    for (const auto &Message : MessagesCaptured())
-        if (Message.Kind == CapturedKind::RunLog)
-            Logged.push_back(Message.Text);
-    EXPECT_EQ(Logged, (std::vector<std::string>{ "Windows Installer error: first\nsecond" }));
+    EXPECT_EQ(MessagesCapturedOf(CapturedKind::RunLog),
+              (std::vector<std::string>{ "Windows Installer error: first\nsecond" }));
 }

@@ -38,6 +38,23 @@ const std::vector<CapturedMessage> &MessagesCaptured()
     return g_Captured;
 }
 
+std::vector<std::string> MessagesCapturedOf(CapturedKind Kind)
+{
+    std::vector<std::string> Texts;
+    for (const CapturedMessage &Msg : g_Captured)
+        if (Msg.Kind == Kind)
+            Texts.push_back(Msg.Text);
+    return Texts;
+}
+
+std::string MessagesCapturedText()
+{
+    std::string Texts;
+    for (const CapturedMessage &Msg : g_Captured)
+        Texts += Msg.Text + "\n";
+    return Texts;
+}
+
 QarnExitCode ShowError(const char *pszFormat, ...)
 {
     va_list va;

@@ -20,5 +20,9 @@ struct CapturedMessage
 /* Clears the record and points RTGetOptReportError's writer at it (as GetOptError). */
 void MessagesCaptureReset();
 const std::vector<CapturedMessage> &MessagesCaptured();
+/* The texts recorded as KIND, in order. */
+std::vector<std::string> MessagesCapturedOf(CapturedKind Kind);
+/* Every text recorded, one a line, for a failure's report. */
+std::string MessagesCapturedText();
 
 #endif
