@@ -9,13 +9,13 @@ import shutil
 import subprocess
 import sys
 import tarfile
-import tempfile
 import time
 import unittest
 
 import pefile
 
 sys.path.insert(0, os.path.dirname(__file__))
+from builder_fixture import PackageDirTest  # noqa: E402
 from pecheck import check_installer  # noqa: E402
 from peresources import read_resources  # noqa: E402
 
@@ -46,27 +46,16 @@ def pefile_version(path):
             fixed.ProductVersionLS & 0xFFFF)
 
 
-class DistTest(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.dir = self.tmp.name
-        self.package = os.path.join(self.dir, "product.msi")
-        with open(self.package, "wb") as f:
-            f.write(os.urandom(30000))
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
+class DistTest(PackageDirTest):
     def check_built(self, exe, version="1.2.3.4"):
         check_installer(exe)
         self.assertEqual(pefile_version(exe), tuple(int(n) for n in version.split(".")))
-        with open(self.package, "rb") as f:
-            self.assertEqual(read_resources(exe)[(RT_RCDATA, "BIN_00", 1033)], f.read())
+        self.assertEqual(read_resources(exe)[(RT_RCDATA, "BIN_00", 1033)], self.data)
 
     def build_with(self, command, name):
         """An installer from COMMAND (the builder in some form) with its own default stub."""
         out = os.path.join(self.dir, name)
-        run(command + ["--output", out, "--cert", CERT, "--version", "1.2.3.4", "--package", "any:" + self.package])
+        run(command + ["--output", out, "--cert", CERT, "--version", "1.2.3.4", "--package", "any:" + self.pkg])
         self.check_built(out)
         return out
 
@@ -78,7 +67,7 @@ class DistTest(unittest.TestCase):
         os.rename(prefix, moved)
         build = os.path.join(self.dir, "consumer-build")
         run(["cmake", "-S", CONSUMER, "-B", build, "-DCMAKE_PREFIX_PATH=" + moved, "-DCONSUMER_CERT=" + CERT,
-             "-DCONSUMER_PACKAGE=" + self.package])
+             "-DCONSUMER_PACKAGE=" + self.pkg])
         run(["cmake", "--build", build])
         exe = os.path.join(build, "consumer-setup.exe")
         self.check_built(exe, "3.1.4.1")
@@ -88,7 +77,7 @@ class DistTest(unittest.TestCase):
         # A version the package does not satisfy is refused by find_package.
         refused = subprocess.run(["cmake", "-S", CONSUMER, "-B", os.path.join(self.dir, "refused"),
                                   "-DCMAKE_PREFIX_PATH=" + moved, "-DCONSUMER_CERT=" + CERT,
-                                  "-DCONSUMER_PACKAGE=" + self.package, "-DCONSUMER_QUARNELL_VERSION=99"],
+                                  "-DCONSUMER_PACKAGE=" + self.pkg, "-DCONSUMER_QUARNELL_VERSION=99"],
                                  capture_output=True, text=True)
         self.assertNotEqual(refused.returncode, 0)
         self.assertIn("compatible with requested version \"99\"", refused.stderr)
@@ -102,7 +91,7 @@ class DistTest(unittest.TestCase):
         shutil.copytree(CONSUMER, source)
         shutil.copyfile(CERT, os.path.join(source, "publisher.der"))
         os.mkdir(os.path.join(source, "out"))
-        shutil.copyfile(self.package, os.path.join(source, "out", "product.msi"))
+        shutil.copyfile(self.pkg, os.path.join(source, "out", "product.msi"))
         build = os.path.join(self.dir, "consumer-build")
         run(["cmake", "-S", source, "-B", build, "-DCMAKE_PREFIX_PATH=" + prefix, "-DCONSUMER_CERT=publisher.der",
              "-DCONSUMER_PACKAGE=out/product.msi"])

@@ -25,6 +25,7 @@ import xml.etree.ElementTree as ElementTree
 import pefile
 
 sys.path.insert(0, os.path.dirname(__file__))
+from builder_fixture import PackageDirTest  # noqa: E402
 from pecheck import check_installer  # noqa: E402
 from peresources import read_resources  # noqa: E402
 
@@ -137,18 +138,7 @@ def verify(path):
     return subprocess.run(["osslsigncode", "verify", "-CAfile", CERT_PEM, "-in", path], capture_output=True, text=True)
 
 
-class BuilderTest(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.dir = self.tmp.name
-        self.pkg = os.path.join(self.dir, "product.msi")
-        with open(self.pkg, "wb") as f:
-            f.write(os.urandom(70000))
-        self.out = os.path.join(self.dir, "setup.exe")
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
+class BuilderTest(PackageDirTest):
     def common(self):
         return ["--output", self.out, "--cert", CERT, "--version", "2.3.4.5"]
 
@@ -846,19 +836,7 @@ class ManifestTest(unittest.TestCase):
                 self.assertEqual(sorted(name.lower() for name in imports), ["kernel32.dll", "ntdll.dll"])
 
 
-class SigningTest(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.dir = self.tmp.name
-        self.data = os.urandom(70000)
-        self.pkg = os.path.join(self.dir, "product.msi")
-        with open(self.pkg, "wb") as f:
-            f.write(self.data)
-        self.out = os.path.join(self.dir, "setup.exe")
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
+class SigningTest(PackageDirTest):
     def build(self, *signing, env=None):
         return build("--output", self.out, "--version", "1.0.0.0", "--package", f"any:{self.pkg}", *signing, env=env)
 
