@@ -4,17 +4,16 @@ re-opening. Its own tests check that the pause exists only in the test build."""
 # winebed-lock: wine-msi
 import os
 import random
-import subprocess
 import sys
 import time
 import unittest
 from pathlib import Path
 from typing import Dict, List, Sequence
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "winebed"))
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tools"))
-import pecheck  # noqa: E402
-import winebed  # noqa: E402
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import test_e2e_support as e2e  # noqa: E402
+
+winebed = e2e.winebed
 
 # What the test build of the stub names its pause events (cmake/StubTestBuild.cmake).
 HOOK_EVENT_NAMES = ("QarnStubTest-Paused", "QarnStubTest-Resume")
@@ -41,7 +40,6 @@ class PayloadBed:
     def __init__(self):
         self.bed = winebed.WineBed.from_env()
         cfg = self.bed.cfg
-        self.builder = os.path.join(cfg.source_dir, "tools", "qarn-build", "qarn-build.py")
         self.stub = os.path.join(cfg.build_dir, "QarnStub.exe")
         self.hook_stub = os.path.join(cfg.build_dir, "QarnStub-testhooks.exe")
         self.cert = os.path.join(cfg.build_dir, "certs", "test-publisher.der")
@@ -55,21 +53,15 @@ class PayloadBed:
         """An installer carrying PACKAGES (raw architecture numbers allowed), with FAULTS; from
         STUB when given (an installer built before, say)."""
         work = self.scratch("build-" + tag)
-        args = [sys.executable, self.builder, "--stub", stub or (self.hook_stub if hooks else self.stub),
-                "--output", os.path.join(work, "setup.exe"), "--cert", self.cert, "--version", "1.2.3.4",
-                "--allow-raw-arch", "--skip-package-checks"]
+        arguments = []
         for i, package in enumerate(packages):
             source = os.path.join(work, "pkg%03d.bin" % i)
             with open(source, "wb") as f:
                 f.write(package.data)
-            args += ["--package", "%s:%s:%s" % (package.arch, source, package.name)]
-        for fault in faults:
-            args += ["--fault", fault]
-        done = subprocess.run(args, capture_output=True, text=True)
-        if done.returncode != 0:
-            raise AssertionError("qarn-build failed: %s\n%s" % (done.stdout, done.stderr))
-        pecheck.check_installer(os.path.join(work, "setup.exe"))
-        return os.path.join(work, "setup.exe")
+            arguments.append("%s:%s:%s" % (package.arch, source, package.name))
+        return e2e.build_installer(stub or (self.hook_stub if hooks else self.stub), os.path.join(work, "setup.exe"),
+                                   arguments, ["--cert", self.cert, "--allow-raw-arch", "--skip-package-checks"],
+                                   faults=faults)
 
     def temp_env(self, temp_dir: str) -> Dict[str, str]:
         """Every variable the temporary directory is taken from, pointing at TEMP_DIR."""
