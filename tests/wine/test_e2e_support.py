@@ -130,10 +130,6 @@ class E2EBed:
         p.msi = self.wixl("e2e-product.wxs", "e2e-%s.msi" % flavour, p.defines, arch)
         return p
 
-    def sample(self, wxs: str) -> str:
-        """One of the plain samples (reboot, refused), built afresh."""
-        return self.wixl(wxs, Path(wxs).stem + ".msi")
-
     def shared(self, name: str) -> str:
         """A shared installer (SHARED_INSTALLERS) or the package in it ("sample-reboot.msi"),
         which the fixture has built. Read only: other tests run the same file at the same time."""
