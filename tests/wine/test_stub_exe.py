@@ -3,7 +3,6 @@ KERNEL32.dll and ntdll.dll only: no C run-time library), and its full exit code 
 Wine: an installer made from it with the reboot sample package returns 3010 (Wine alone would
 hand on only 0xc2)."""
 # winebed-lock: installer-mutex
-import os
 import re
 import subprocess
 import sys
@@ -26,7 +25,8 @@ ERROR_SUCCESS_REBOOT_REQUIRED = 3010
 class StubExeTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.bed = winebed.WineBed.from_env()
+        cls.e2e = e2e.E2EBed("stub")
+        cls.bed = cls.e2e.bed
         cls.stub = cls.bed.exe("QarnStub.exe")
 
     def test_pe_image(self):
@@ -64,11 +64,8 @@ class StubExeTest(unittest.TestCase):
                                     "%%R%s is not a sized integer or the boolean" % name)
 
     def test_reboot_exit_code_is_read_in_full(self):
-        cert = os.path.join(self.bed.build_dir, "certs", "test-publisher.der")
-        package = self.bed.sample("QuarnellSampleReboot.msi")
-        setup = e2e.build_installer(self.stub, os.path.join(self.bed.scratch_dir("stub-exit"), "reboot-setup.exe"),
-                                    ["any:" + package], ["--cert", cert], version="1.0.0.1")
-        result = self.bed.run(setup, ["--silent", "--no-silent-cert"], timeout=120)
+        package = self.e2e.shared("sample-reboot.msi")
+        result = self.bed.run(self.e2e.shared("reboot-setup.exe"), ["--silent", "--no-silent-cert"], timeout=120)
         try:
             self.assertEqual(result.exit_code, ERROR_SUCCESS_REBOOT_REQUIRED, result.describe())
         finally:
