@@ -10,7 +10,7 @@ import subprocess
 import sys
 import threading
 import time
-from typing import Dict, List, Optional
+from typing import Dict, List, Optional, Tuple
 
 from winebed_core import KEEP_ENV, PREFIXES, Config, WineBedError, _base_env, _pid_alive, _read
 
@@ -56,7 +56,7 @@ def _prefix_log(cfg: Config, pair: int, prefix: str) -> str:
     return os.path.join(cfg.log_dir, "pair%d-prefix%s.log" % (pair, prefix))
 
 
-def _create_prefix(cfg: Config, pair: int, prefix: str, display: str, errors: Dict[str, str],
+def _create_prefix(cfg: Config, pair: int, prefix: str, display: str, errors: Dict[Tuple[int, str], str],
                    warnings: List[str]) -> None:
     name = _prefix_name(pair, prefix)
     try:
@@ -99,7 +99,7 @@ def _create_prefix(cfg: Config, pair: int, prefix: str, display: str, errors: Di
         if has_wow64 == bool(PREFIXES[prefix]["winearch"]):
             raise WineBedError("prefix %s has the wrong architecture" % name)
     except (OSError, subprocess.SubprocessError, WineBedError) as e:
-        errors[name] = str(e)
+        errors[(pair, prefix)] = str(e)
 
 
 def _processes_of_prefix(prefix_path: str) -> List[int]:
@@ -208,16 +208,16 @@ def setup(cfg: Config) -> int:
         json.dump(state, f, indent=1)
     _log("Xvfb on display %s (pid %d)" % (display, xvfb_pid))
 
-    errors: Dict[str, str] = {}
+    errors: Dict[Tuple[int, str], str] = {}
     warnings: List[str] = []
     for pair in cfg.all_pairs:
         os.makedirs(cfg.pair_dir(pair))
     _in_parallel(_create_prefix, [(cfg, pair, p, display, errors, warnings) for pair in cfg.all_pairs for p in PREFIXES])
     if errors:
         _stop_everything(cfg, state)
-        for name, message in sorted(errors.items()):
+        for (pair, prefix), message in sorted(errors.items()):
             print("winebed: FAILED to create prefix %s: %s (log: %s)"
-                  % (name, message, _prefix_log(cfg, int(name[4:name.index("/")]), name[-2:])), file=sys.stderr)
+                  % (_prefix_name(pair, prefix), message, _prefix_log(cfg, pair, prefix)), file=sys.stderr)
         return 1
     for warning in warnings:
         _log("warning: " + warning)
