@@ -87,10 +87,6 @@ class _Spawned:
             stdin_file.close()
 
     @property
-    def pid(self) -> int:
-        return self._popen.pid
-
-    @property
     def returncode(self) -> Optional[int]:
         return self._popen.returncode
 
