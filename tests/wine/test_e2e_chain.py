@@ -5,7 +5,6 @@ log tells what happened to each package (and a verbose run prints it)."""
 # winebed-lock: wine-msi
 # winebed-lock: installer-mutex
 import os
-import re
 import sys
 import unittest
 from pathlib import Path
@@ -15,7 +14,6 @@ import test_e2e_support as e2e  # noqa: E402
 
 winebed = e2e.winebed
 QUIET = ["--silent", "--no-silent-cert"]
-STAMPED = re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (.*)$")
 
 
 class ChainTest(unittest.TestCase):
@@ -50,8 +48,7 @@ class ChainTest(unittest.TestCase):
         temp = self.e2e.temp_dir()
         result = self.e2e.run(exe, list(args) + ["--log-file", winebed.windows_path(log)], temp)
         self.assertEqual(self.e2e.leftovers(temp), [], "the run removes what it extracted\n" + result.describe())
-        with open(log, "rb") as f:
-            lines = [STAMPED.match(line).group(1) for line in f.read().decode("utf-8").split("\r\n")[:-1]]
+        lines = e2e.read_run_log(log)
         self.assertTrue(lines[0].startswith("Quarnell Installer "), lines)
         return result, lines[1:]
 

@@ -16,7 +16,6 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import test_e2e_support as e2e  # noqa: E402
 
 winebed = e2e.winebed
-STAMP = r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z"
 QUIET = ["--silent", "--no-silent-cert"]
 
 
@@ -45,19 +44,6 @@ class DeploymentRunsTest(unittest.TestCase):
     def new_log(self, name="run.log"):
         path = os.path.join(self.e2e.temp_dir("logs"), name)
         return path, winebed.windows_path(path)
-
-    def read_run_log(self, path):
-        """The log's lines without their timestamps (every line must have one)."""
-        with open(path, "rb") as f:
-            data = f.read()
-        self.assertTrue(data.endswith(b"\r\n"), data)
-        lines = data.decode("utf-8").split("\r\n")[:-1]
-        texts = []
-        for line in lines:
-            match = re.match("^(%s) (.*)$" % STAMP, line, re.S)
-            self.assertIsNotNone(match, "a line without a timestamp: %r" % line)
-            texts.append(match.group(2))
-        return texts
 
     def assert_start_line(self, line, exe, args, version=r"1\.2\.3r4"):
         match = re.match(r"^Quarnell Installer %s, host: 64-bit Windows, command line: (.*)$" % version, line)
@@ -93,7 +79,7 @@ class DeploymentRunsTest(unittest.TestCase):
             self.bed.probe(holder, count=1, timeout=30).wait()
             holder.wait()
         self.assertFalse(self.e2e.is_installed(self.main))
-        lines = self.read_run_log(log)
+        lines = e2e.read_run_log(log)
         self.assertEqual(len(lines), 6, lines)
         self.assertEqual([lines[i] for i in (1, 2, 4, 5)],
                          ["deploy-setup.exe: error: Another installer is already running", "Exit code: 1",
@@ -106,7 +92,7 @@ class DeploymentRunsTest(unittest.TestCase):
                 args = QUIET + extra + ["--log-file", win_log]
                 result = self.run_setup(self.reboot_exe, args)
                 self.assertEqual(result.exit_code, expected, result.describe())
-                lines = self.read_run_log(log)
+                lines = e2e.read_run_log(log)
                 self.assertEqual(len(lines), 4, lines)
                 self.assert_start_line(lines[0], self.reboot_exe, args)
                 # The same info line as on standard output, with the package path.
@@ -127,7 +113,7 @@ class DeploymentRunsTest(unittest.TestCase):
         result = self.run_setup(self.exe, args, temp)
         self.assertEqual(result.exit_code, 0, result.describe())
         self.assertTrue(self.e2e.is_installed(self.main))
-        lines = self.read_run_log(log)
+        lines = e2e.read_run_log(log)
         self.assert_start_line(lines[0], self.exe, args)
         # Every line the run printed, in order, then the exit code.
         printed = e2e.text(result.stdout + result.stderr).split("\r\n")[:-1]
@@ -153,7 +139,7 @@ class DeploymentRunsTest(unittest.TestCase):
         log, win_log = self.new_log()
         for extra in ([], ["--msi-exit-codes"]):
             self.run_setup(self.refused_exe, QUIET + extra + ["--log-file", win_log])
-        lines = self.read_run_log(log)
+        lines = e2e.read_run_log(log)
         self.assertEqual(len(lines), 8, lines)
         for first, code in ((0, 1), (4, 1603)):
             self.assertTrue(lines[first].startswith("Quarnell Installer 1.2.3r4, host: 64-bit Windows, command line: "))
@@ -178,7 +164,7 @@ class DeploymentRunsTest(unittest.TestCase):
                               self.e2e.temp_dir())
         self.assertEqual(result.exit_code, 1, result.describe())
         self.assertEqual((result.stdout, result.stderr), (b"", b""), "the run had no standard handles")
-        lines = self.read_run_log(log)
+        lines = e2e.read_run_log(log)
         self.assertEqual(len(lines), 4, lines)
         self.assert_start_line(lines[0], self.reboot_exe, args)
         self.assertRegex(lines[1], r"^error: #0: Failed to create/replace '.+' for writing: RTERR_\w+$")
@@ -199,7 +185,7 @@ class DeploymentRunsTest(unittest.TestCase):
         self.assertIsNone(probe.error, probe)
         self.assertEqual(interactive.exit_code, 2, interactive.describe())
         self.assertEqual(interactive.stderr, b"", "an interactive run prints no error line")
-        lines = self.read_run_log(log)
+        lines = e2e.read_run_log(log)
         self.assertEqual(lines[1:3], ["QarnStub.exe: error: Unknown option: '--bogus'", "Exit code: 2"], lines)
         self.assert_start_line(lines[3], self.stub, ["--log-file", win_log, "-q"], version=r"\d+\.\d+\.\d+r\d+")
         # A box is one event: its line breaks are escaped in its one line.
@@ -219,7 +205,7 @@ class DeploymentRunsTest(unittest.TestCase):
         result = self.e2e.run(self.stub, ["--silent", "--log-file", win_log, "--bogus\nExit code: 0"],
                               self.e2e.temp_dir())
         self.assertEqual(result.exit_code, 2, result.describe())
-        lines = self.read_run_log(log)
+        lines = e2e.read_run_log(log)
         exit_lines = [i for i, line in enumerate(lines) if line.startswith("Exit code:")]
         self.assertEqual([lines[i] for i in exit_lines], ["Exit code: 1", "Exit code: 2"], lines)
         self.assertEqual(exit_lines[1], len(lines) - 1, lines)

@@ -4,7 +4,6 @@ hosts and installs the rest, and the run log names the skipped package and why."
 # winebed-lock: wine-msi
 # winebed-lock: installer-mutex
 import os
-import re
 import sys
 import unittest
 from pathlib import Path
@@ -56,8 +55,7 @@ class Host32Test(unittest.TestCase):
         self.assertFalse(self.e2e.is_installed(self.only64, prefix=PREFIX))
         self.assertEqual(self.e2e.leftovers(temp), [], "the skipped package is removed like the other")
         # The log tells what happened to each package, the skipped one first, in package order.
-        with open(log, "rb") as f:
-            lines = [re.sub(r"^\S+ ", "", line) for line in f.read().decode("utf-8").split("\r\n")[:-1]]
+        lines = e2e.read_run_log(log)
         self.assertTrue(lines[0].startswith("Quarnell Installer 1.2.3r4, host: 32-bit Windows, "), lines)
         self.assertEqual(lines[1:], ['package "e2e-Host32Only64.msi" (x64): skipped: it is for 64-bit hosts, '
                                      'this host is 32-bit',

@@ -240,6 +240,25 @@ def text(data: bytes) -> str:
     return data.decode("utf-8", "replace")
 
 
+# The timestamp that starts each line of the run log.
+RUN_LOG_STAMP = re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (.*)$", re.S)
+
+
+def read_run_log(path: str) -> List[str]:
+    """The run log's lines without their timestamps (every line must have one and end in CR LF)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if not data.endswith(b"\r\n"):
+        raise AssertionError("the run log does not end in a line break: %r" % data)
+    texts = []
+    for line in data.decode("utf-8").split("\r\n")[:-1]:
+        match = RUN_LOG_STAMP.match(line)
+        if match is None:
+            raise AssertionError("a line without a timestamp: %r" % line)
+        texts.append(match.group(1))
+    return texts
+
+
 def read_log(path: str) -> str:
     """A Windows Installer log (UTF-16 with a byte-order mark, or the ANSI code page)."""
     with open(path, "rb") as f:

@@ -10,6 +10,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+from test_e2e_support import read_run_log  # noqa: E402
 from test_payload_support import (Package, PayloadBed, listing, random_bytes, stderr_lines,  # noqa: E402
                                   touch, wait_for_file, winebed)
 
@@ -87,8 +88,7 @@ class PayloadCleanupTest(unittest.TestCase):
         self.assertEqual(stderr_lines(result), ["setup.exe: error: " + error])
         self.assertEqual(listing(temp), ["x", "x/data.cab"])
         # The run log says that the clean-up tried again and when it gave up, after the error.
-        with open(run_log, encoding="utf-8") as f:
-            texts = [line.rstrip("\r\n").split(" ", 1)[1] for line in f]
+        texts = read_run_log(run_log)
         gave_up = "Clean-up gave up on '%s' after 5 attempts: RTERR_SHARING_VIOLATION" % winebed.windows_path(target)
         self.assertIn(gave_up, texts)
         self.assertLess(texts.index("setup.exe: error: " + error), texts.index(gave_up), texts)

@@ -8,6 +8,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+from test_e2e_support import read_run_log  # noqa: E402
 from test_payload_support import (RC_NO_DATA, RC_NOT_FOUND, Package, PayloadBed, listing,  # noqa: E402
                                   random_bytes, stderr_lines, stdout_lines, winebed)
 
@@ -172,8 +173,7 @@ class PayloadResourcesTest(unittest.TestCase):
                 self.assertEqual(result.exit_code, 0, result.describe())
                 self.assertEqual((result.stdout, result.stderr), (b"", b""))
                 self.assertEqual(listing(temp), [])
-                with open(log, "rb") as f:
-                    texts = [entry.split(" ", 1)[1] for entry in f.read().decode("utf-8").split("\r\n")[:-1]]
+                texts = read_run_log(log)
                 self.assertEqual(texts[1:], [line, "Exit code: 0"])
 
     def test_missing_manifest_in_an_interactive_run_shows_one_error_box(self):
