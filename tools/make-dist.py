@@ -71,8 +71,7 @@ def wheel(stub_path, out_dir, work):
 def main(argv):
     win, out_dir = os.path.abspath(argv[1]), os.path.abspath(argv[2])
     stub_path = os.path.join(win, "QarnStub.exe")
-    with open(stub_path, "rb") as f:
-        version = stub.product_version(stub.read_stub(f.read())[2])
+    version = stub.file_product_version(stub_path)
     name = "quarnell-installer-" + version
     os.makedirs(out_dir, exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="qarn-dist-") as work:

@@ -20,14 +20,6 @@ from qarn_build import stub  # noqa: E402
 PACKAGED_STUB = os.path.join(HERE, "qarn_build", "QarnStub.exe")
 
 
-def stub_version(path):
-    with open(path, "rb") as f:
-        version = stub.product_version(stub.read_stub(f.read())[2])
-    if not version:
-        sys.exit(f"qarn-build: the stub {path} carries no version")
-    return version
-
-
 def find_stub():
     candidates = [PACKAGED_STUB, os.environ.get("QARN_STUB"),
                   os.path.join(HERE, "..", "..", "build", "win", "QarnStub.exe")]
@@ -37,19 +29,25 @@ def find_stub():
     sys.exit("qarn-build: no finished stub to package: build it first (make build), or name it in QARN_STUB")
 
 
+STUB = find_stub()
+VERSION = stub.file_product_version(STUB)
+if not VERSION:
+    sys.exit(f"qarn-build: the stub {STUB} carries no version")
+
+
 class BuildWithStub(build_py):
     """The package as it is, with the stub copied in."""
 
     def run(self):
         super().run()
         target = os.path.join(self.build_lib, "qarn_build", "QarnStub.exe")
-        if os.path.abspath(find_stub()) != os.path.abspath(target):
-            shutil.copyfile(find_stub(), target)
+        if STUB != os.path.abspath(target):
+            shutil.copyfile(STUB, target)
 
 
 setup(
     name="qarn-build",
-    version=stub_version(find_stub()),
+    version=VERSION,
     description="Builds Quarnell installers from the finished stub, packages, a certificate and a version",
     python_requires=">=3.8",
     packages=["qarn_build"],

@@ -15,6 +15,11 @@ FILE_TYPE_APP = 1
 LANGUAGE_ID = 0x0409
 CODE_PAGE_UNICODE = 1200
 BINARY, TEXT = 0, 1
+BLOCK_HEADER_SIZE = 6
+ROOT_KEY = "VS_VERSION_INFO"
+# VS_FIXEDFILEINFO: thirteen 32-bit fields, after the root block's header and key.
+FIXED_FORMAT = "<13I"
+FIXED_OFFSET = (BLOCK_HEADER_SIZE + 2 * (len(ROOT_KEY) + 1) + 3) // 4 * 4
 
 
 def _pad(data):
@@ -22,7 +27,7 @@ def _pad(data):
 
 
 def _block(key, value=b"", value_length=0, kind=TEXT, children=()):
-    data = bytearray(6) + (key + "\0").encode("utf-16-le")
+    data = bytearray(BLOCK_HEADER_SIZE) + (key + "\0").encode("utf-16-le")
     _pad(data)
     data += value
     for child in children:
@@ -41,10 +46,20 @@ def version_resource(version, strings):
     """VERSION: four numbers; STRINGS: [(key, text)] in the order they are written."""
     major, minor, build, revision = version
     ms, ls = (major << 16) | minor, (build << 16) | revision
-    fixed = struct.pack("<13I", FIXED_SIGNATURE, FIXED_STRUCTURE_VERSION, ms, ls, ms, ls, FILE_FLAGS_MASK, 0,
+    fixed = struct.pack(FIXED_FORMAT, FIXED_SIGNATURE, FIXED_STRUCTURE_VERSION, ms, ls, ms, ls, FILE_FLAGS_MASK, 0,
                         FILE_OS_NT_WINDOWS32, FILE_TYPE_APP, 0, 0, 0)
     table = _block("%04x%04x" % (LANGUAGE_ID, CODE_PAGE_UNICODE), children=[_string(k, v) for k, v in strings])
     string_info = _block("StringFileInfo", children=[table])
     translation = _block("Translation", struct.pack("<HH", LANGUAGE_ID, CODE_PAGE_UNICODE), 4, BINARY)
     var_info = _block("VarFileInfo", children=[translation])
-    return _block("VS_VERSION_INFO", fixed, len(fixed), BINARY, [string_info, var_info])
+    return _block(ROOT_KEY, fixed, len(fixed), BINARY, [string_info, var_info])
+
+
+def product_version(data):
+    """The product version a.b.c.d of the VERSIONINFO bytes DATA, from its fixed part, or None."""
+    if len(data) < FIXED_OFFSET + struct.calcsize(FIXED_FORMAT):
+        return None
+    signature, _, _, _, ms, ls = struct.unpack_from(FIXED_FORMAT, data, FIXED_OFFSET)[:6]
+    if signature != FIXED_SIGNATURE:
+        return None
+    return "%d.%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
