@@ -63,14 +63,14 @@ def wheel(stub_path, out_dir, work):
     source = os.path.join(work, "qarn-build")
     shutil.copytree(os.path.join(ROOT, "tools", "qarn-build"), source,
                     ignore=shutil.ignore_patterns("__pycache__", "*.pyc", "build", "*.egg-info"))
-    shutil.copyfile(stub_path, os.path.join(source, "qarn_build", "QarnStub.exe"))
+    shutil.copyfile(stub_path, os.path.join(source, "qarn_build", stub.FILE_NAME))
     subprocess.run([sys.executable, "-m", "pip", "wheel", "--quiet", "--no-deps", "--no-build-isolation",
                     "--no-index", "--wheel-dir", out_dir, source], check=True)
 
 
 def main(argv):
     win, out_dir = os.path.abspath(argv[1]), os.path.abspath(argv[2])
-    stub_path = os.path.join(win, "QarnStub.exe")
+    stub_path = os.path.join(win, stub.FILE_NAME)
     version = stub.file_product_version(stub_path)
     name = "quarnell-installer-" + version
     os.makedirs(out_dir, exist_ok=True)

@@ -17,12 +17,10 @@ sys.path.insert(0, HERE)
 
 from qarn_build import stub  # noqa: E402
 
-PACKAGED_STUB = os.path.join(HERE, "qarn_build", "QarnStub.exe")
-
 
 def find_stub():
-    candidates = [PACKAGED_STUB, os.environ.get("QARN_STUB"),
-                  os.path.join(HERE, "..", "..", "build", "win", "QarnStub.exe")]
+    candidates = [stub.PACKAGED_STUB, os.environ.get("QARN_STUB"),
+                  os.path.join(HERE, "..", "..", "build", "win", stub.FILE_NAME)]
     for candidate in candidates:
         if candidate and os.path.isfile(candidate):
             return os.path.abspath(candidate)
@@ -40,7 +38,7 @@ class BuildWithStub(build_py):
 
     def run(self):
         super().run()
-        target = os.path.join(self.build_lib, "qarn_build", "QarnStub.exe")
+        target = os.path.join(self.build_lib, "qarn_build", stub.FILE_NAME)
         if STUB != os.path.abspath(target):
             shutil.copyfile(STUB, target)
 
@@ -51,7 +49,7 @@ setup(
     description="Builds Quarnell installers from the finished stub, packages, a certificate and a version",
     python_requires=">=3.8",
     packages=["qarn_build"],
-    package_data={"qarn_build": ["QarnStub.exe"]},
+    package_data={"qarn_build": [stub.FILE_NAME]},
     entry_points={"console_scripts": ["qarn-build = qarn_build.cli:main"]},
     cmdclass={"build_py": BuildWithStub},
 )

@@ -25,7 +25,6 @@ MAX_PACKAGES = 255
 # into one free range of a 32-bit process's 2 GiB address space: under Wine 1984 MiB still start,
 # 2000 MiB no longer; the margin is for what Windows maps beside the image.
 MAX_PAYLOAD = 1792 * 1024 * 1024
-DEFAULT_STUB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "QarnStub.exe")
 INTERNAL_NAME = "QarnStub"
 
 
@@ -196,7 +195,7 @@ def read_certificate(args, signer, faults):
 
 def read_stub(path):
     if not is_file(path, "stub"):
-        raise BuildError(f"stub not found: {path}" + ("" if path != DEFAULT_STUB else
+        raise BuildError(f"stub not found: {path}" + ("" if path != stub.PACKAGED_STUB else
                                                        " (give --stub, or install the builder with its stub)"))
     data = read_file(path, "stub")
     try:
@@ -303,7 +302,7 @@ def build(args, environ, outcome):
 
 def argument_parser():
     parser = argparse.ArgumentParser(prog="qarn-build", description="Build a Quarnell installer from packages.")
-    parser.add_argument("--stub", default=DEFAULT_STUB, help="the finished stub QarnStub.exe (default: the one "
+    parser.add_argument("--stub", default=stub.PACKAGED_STUB, help="the finished stub QarnStub.exe (default: the one "
                                                              "shipped beside the builder)")
     parser.add_argument("--output", "-o", required=True, help="installer executable to write")
     parser.add_argument("--cert", help="publisher certificate, DER (default: the signing certificate)")

@@ -1,7 +1,14 @@
 """The finished stub as the builder reads it: its image, the layout of the new image, and the
 resources it carries."""
 
+import os
+
 from . import pe_image, resource_tree, version_info
+
+# The stub shipped beside the builder (package data of qarn_build), which --stub defaults to.
+FILE_NAME = "QarnStub.exe"
+PACKAGED_STUB = os.path.join(os.path.dirname(os.path.abspath(__file__)), FILE_NAME)
+
 
 def read_stub(data):
     """(image, layout, [Resource]) of the stub's bytes DATA; raises ImageError or TreeError."""
