@@ -7,6 +7,9 @@ chunks, so the builder's memory does not grow with the payload."""
 
 import struct
 
+from .package_checks import fold_case
+from .pe_image import align_up
+
 RT_ICON = 3
 RT_RCDATA = 10
 RT_GROUP_ICON = 14
@@ -110,10 +113,8 @@ def merge(kept, added):
 
 
 def _folded(identifier):
-    """A name as the loader compares it, each character upper-cased on its own; an ID as it is."""
-    if isinstance(identifier, str):
-        return "".join(c.upper() if len(c.upper()) == 1 else c for c in identifier)
-    return identifier
+    """A name as the loader compares it (as Windows compares file names); an ID as it is."""
+    return fold_case(identifier) if isinstance(identifier, str) else identifier
 
 
 def _order(identifier):
@@ -159,7 +160,7 @@ class SectionPlan:
             if isinstance(identifier, str) and identifier not in strings:
                 strings[identifier] = offset
                 offset += 2 + len(identifier.encode("utf-16-le"))
-        offset = _align(offset, 4)
+        offset = align_up(offset, 4)
         entries = {}
         for leaf in leaves:
             entries[leaf.key()] = offset
@@ -168,7 +169,7 @@ class SectionPlan:
                            + [r for r in leaves if isinstance(r.data, FileData)])
         self.data_offsets = {}
         for leaf in self.data_order:
-            offset = _align(offset, DATA_ALIGNMENT)
+            offset = align_up(offset, DATA_ALIGNMENT)
             self.data_offsets[leaf.key()] = offset
             offset += leaf.size()
         self.size = offset
@@ -200,10 +201,6 @@ class SectionPlan:
         self.head = bytes(head)
 
 
-def _align(value, alignment):
-    return (value + alignment - 1) // alignment * alignment
-
-
 def write_section(plan, out, file_alignment):
     """Writes the section of PLAN to OUT (a writer with write() and a position), zero-padded to
     FILE_ALIGNMENT. Streamed data is read in chunks of COPY_CHUNK bytes; a file that is no longer
@@ -222,7 +219,7 @@ def write_section(plan, out, file_alignment):
         else:
             out.write(leaf.data)
         written += leaf.size()
-    padded = _align(written, file_alignment)
+    padded = align_up(written, file_alignment)
     out.write(bytes(padded - written))
 
 
