@@ -32,6 +32,9 @@ class Signer:
         self.password = password
         self.timestamp_urls = list(timestamp_urls)
         self.command = command
+        # PEM text that starts with the signing certificate, kept by check_key: the certificate
+        # file, or what openssl gave of the PKCS#12 file.
+        self.certificate_pem = None
 
     def can_name_certificate(self):
         """Does the builder know the signing certificate (to carry it for "TrustedPublisher")?"""
@@ -123,36 +126,34 @@ def wrong_password(what, path, password):
     return SigningError(f"wrong password for the {what} {path}")
 
 
-def run_pkcs12(signer, options):
-    """(exit code, output) of openssl pkcs12 with OPTIONS on the signer's file. A file in the
-    older encryption (RC2, as Windows and older tools export) needs OpenSSL 3's legacy provider;
-    osslsigncode loads that itself."""
-    cmd = [find_tool("openssl"), "pkcs12", "-in", signer.pkcs12] + options + ["-passin", "stdin"]
-    # openssl reads the password as one line.
-    line = (signer.password or "") + "\n"
-    status, output = run_tool(cmd, line)
-    if status != 0 and "unsupported" in output:
-        status, output = run_tool(cmd + ["-legacy"], line)
-    return status, output
+def run_openssl(signer, args):
+    """(exit code, output) of openssl ARGS, the signer's password on its standard input as the
+    one line openssl reads."""
+    return run_tool([find_tool("openssl")] + args + ["-passin", "stdin"], (signer.password or "") + "\n")
 
 
 def check_key(signer):
     """Refuses, each with one message, a key or PKCS#12 file that cannot be read and a wrong
     password, before anything is written."""
-    openssl = find_tool("openssl")
-    # openssl reads the password as one line.
-    line = (signer.password or "") + "\n"
     if signer.pkcs12:
         read_text(signer.pkcs12, "PKCS#12 file")
-        status, output = run_pkcs12(signer, ["-noout"])
+        # The certificate that belongs to the key. A file in the older encryption (RC2, as
+        # Windows and older tools export) needs OpenSSL 3's legacy provider; osslsigncode
+        # loads that itself.
+        args = ["pkcs12", "-in", signer.pkcs12, "-nokeys", "-clcerts"]
+        status, output = run_openssl(signer, args)
+        if status != 0 and "unsupported" in output:
+            status, output = run_openssl(signer, args + ["-legacy"])
         if status != 0:
             if "invalid password" in output.lower() or "mac verify" in output.lower():
                 raise wrong_password("PKCS#12 file", signer.pkcs12, signer.password)
             raise SigningError(f"cannot read the PKCS#12 file {signer.pkcs12}: it is not a PKCS#12 file")
+        signer.certificate_pem = output
         return
-    first_certificate_der(read_text(signer.cert, "signing certificate"), signer.cert)
+    signer.certificate_pem = read_text(signer.cert, "signing certificate")
+    first_certificate_der(signer.certificate_pem, signer.cert)
     text = read_text(signer.key, "signing key")
-    status, _ = run_tool([openssl, "pkey", "-in", signer.key, "-noout", "-passin", "stdin"], line)
+    status, _ = run_openssl(signer, ["pkey", "-in", signer.key, "-noout"])
     if status != 0:
         if "ENCRYPTED" in text:
             raise wrong_password("signing key", signer.key, signer.password)
@@ -169,13 +170,8 @@ def first_certificate_der(pem_text, source):
 
 def signing_certificate_der(signer):
     """The certificate that signs, DER-encoded: the first one of the PEM file, or the one that
-    belongs to the key of the PKCS#12 file."""
-    if signer.cert:
-        return first_certificate_der(read_text(signer.cert, "signing certificate"), signer.cert)
-    status, pem = run_pkcs12(signer, ["-nokeys", "-clcerts"])
-    if status != 0:
-        raise SigningError(f"cannot read the certificate of the PKCS#12 file {signer.pkcs12}")
-    return first_certificate_der(pem, signer.pkcs12)
+    belongs to the key of the PKCS#12 file (as check_key read them)."""
+    return first_certificate_der(signer.certificate_pem, signer.cert or signer.pkcs12)
 
 
 def keep_mode(source, target):
