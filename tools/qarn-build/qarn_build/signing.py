@@ -11,6 +11,7 @@ import os
 import shlex
 import shutil
 import ssl
+import stat
 import subprocess
 
 PASSWORD_VARIABLE = "QARN_SIGN_PASSWORD"
@@ -174,9 +175,10 @@ def signing_certificate_der(signer):
     return first_certificate_der(signer.certificate_pem, signer.cert or signer.pkcs12)
 
 
-def keep_mode(source, target):
-    """TARGET gets SOURCE's permissions (the execute bit): the signer writes a new file."""
-    os.chmod(target, os.stat(source).st_mode & 0o7777)
+def keep_mode(mode, target):
+    """TARGET gets the permissions of MODE, the unsigned installer's (the execute bit): a
+    signer writes a new file."""
+    os.chmod(target, stat.S_IMODE(mode))
 
 
 def command_line(template, path):
@@ -204,7 +206,7 @@ def run_command(signer, path):
         raise SigningError(f"the signing command failed with exit code {status}: {signer.command}")
     if not os.path.isfile(path):
         raise SigningError(f"the signing command left no installer at {path}: {signer.command}")
-    os.chmod(path, mode & 0o7777)
+    keep_mode(mode, path)
     return path
 
 
@@ -214,6 +216,7 @@ def sign(signer, unsigned, partials, description, signing_time):
     if signer.command is not None:
         return run_command(signer, unsigned)
     osslsigncode = find_tool("osslsigncode")
+    mode = os.stat(unsigned).st_mode
     signed = partials.name()
     cmd = [osslsigncode, "sign"]
     cmd += ["-pkcs12", signer.pkcs12] if signer.pkcs12 else ["-certs", signer.cert, "-key", signer.key]
@@ -226,14 +229,14 @@ def sign(signer, unsigned, partials, description, signing_time):
     if status != 0:
         last = [line for line in output.splitlines() if line.strip()][-1:] or ["no reason given"]
         raise SigningError(f"osslsigncode could not sign the installer: {last[0]}")
-    keep_mode(unsigned, signed)
+    keep_mode(mode, signed)
     if not signer.timestamp_urls:
         return signed
     for url in signer.timestamp_urls:
         stamped = partials.name()
         status, _ = run_tool([osslsigncode, "add", "-ts", url, "-h", "sha256", "-in", signed, "-out", stamped])
         if status == 0:
-            keep_mode(unsigned, stamped)
+            keep_mode(mode, stamped)
             return stamped
         partials.remove(stamped)
     raise SigningError("no time-stamp service answered (tried %s); the installer was not written"
