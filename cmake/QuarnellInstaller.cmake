@@ -17,9 +17,10 @@
 # certificate for "TrustedPublisher" unless CERT is given. Without SIGN_PASSWORD_FILE the
 # password comes from QARN_SIGN_PASSWORD in the environment of the build.
 function(quarnell_add_installer target)
-  set(values OUTPUT VERSION PRODUCT COMPANY COPYRIGHT DESCRIPTION ICON CERT STUB
-    SIGN_CERT SIGN_KEY SIGN_PKCS12 SIGN_PASSWORD_FILE SIGN_COMMAND)
-  cmake_parse_arguments(PARSE_ARGV 1 QI "" "${values}" "PACKAGES;TIMESTAMP_URLS")
+  # The options that name an input file, and those that pass on as the builder's option.
+  set(files ICON CERT SIGN_CERT SIGN_KEY SIGN_PKCS12 SIGN_PASSWORD_FILE)
+  set(flags VERSION PRODUCT COMPANY COPYRIGHT DESCRIPTION SIGN_COMMAND ${files})
+  cmake_parse_arguments(PARSE_ARGV 1 QI "" "OUTPUT;STUB;${flags}" "PACKAGES;TIMESTAMP_URLS")
   if(NOT QI_OUTPUT OR NOT QI_VERSION OR NOT QI_PACKAGES)
     message(FATAL_ERROR "quarnell_add_installer(${target}): OUTPUT, VERSION and PACKAGES are needed")
   endif()
@@ -28,7 +29,7 @@ function(quarnell_add_installer target)
   endif()
   # The builder runs in the binary directory; a relative input names a file of the calling
   # source directory, as in CMake's own commands (a generator expression is left to CMake).
-  foreach(option STUB ICON CERT SIGN_CERT SIGN_KEY SIGN_PKCS12 SIGN_PASSWORD_FILE)
+  foreach(option STUB ${files})
     if(DEFINED QI_${option} AND NOT QI_${option} MATCHES "^\\$<")
       get_filename_component(QI_${option} "${QI_${option}}" ABSOLUTE)
     endif()
@@ -40,13 +41,14 @@ function(quarnell_add_installer target)
   endif()
   # Every value option becomes --<lower-case name with dashes>; the files among them are
   # dependencies of the installer.
-  foreach(option VERSION PRODUCT COMPANY COPYRIGHT DESCRIPTION ICON CERT SIGN_CERT SIGN_KEY SIGN_PKCS12
-                 SIGN_PASSWORD_FILE SIGN_COMMAND)
+  foreach(option IN LISTS flags)
     if(DEFINED QI_${option})
       string(TOLOWER ${option} flag)
       string(REPLACE "_" "-" flag ${flag})
       list(APPEND cmd --${flag} ${QI_${option}})
-      if(option MATCHES "^(ICON|CERT|SIGN_CERT|SIGN_KEY|SIGN_PKCS12|SIGN_PASSWORD_FILE)$")
+      # list(FIND), not IN_LIST: the caller's policies may predate it.
+      list(FIND files ${option} file_index)
+      if(file_index GREATER -1)
         list(APPEND deps ${QI_${option}})
       endif()
     endif()
