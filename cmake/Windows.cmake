@@ -90,11 +90,11 @@ add_custom_command(OUTPUT ${QARN_STUB_RES_OBJECT}
   DEPENDS ${QARN_STUB_RES_DIR}/QarnStub.rc ${QARN_STUB_RES_DIR}/QarnStub.manifest
   COMMENT "Compiling the stub's resources" VERBATIM)
 
-# qarn_add_finished_stub(<target> <stub library> [link options]): a finished stub, the stub
-# library's code with the run-time pieces and the runtime (which call each other, hence the
-# group) and the stub's resources, optimised as one unit.
+# qarn_add_finished_stub(<target> <stub library>): a finished stub, the stub library's code
+# with the run-time pieces and the runtime (which call each other, hence the group) and the
+# stub's resources, optimised as one unit.
 function(qarn_add_finished_stub target library)
-  add_executable(${target} ${ARGN} ${QARN_STUB_RES_OBJECT})
+  add_executable(${target} ${QARN_STUB_RES_OBJECT})
   set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX LINK_DEPENDS "${QARN_STUB_LINKER_FILES}"
     QARN_LTO_LINK ON)
   target_link_options(${target} PRIVATE ${QARN_STUB_LINK_OPTIONS} -Wl,-Map,${CMAKE_BINARY_DIR}/${target}.map)
