@@ -14,14 +14,13 @@ import sys
 import tempfile
 import time
 
-from payload_bench import NSIS_SCRIPT
+from payload_bench import MIB, NSIS_SCRIPT, generate, print_overhead
 
-MIB = 1024 * 1024
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
 PEAK_GOAL_MIB = 64
 TIME_GOAL = 1.2
 OVERHEAD_PACKAGE = 1 * MIB
-OVERHEAD_GOAL = 69632
+
 
 def run_measured(cmd):
     """(exit status, seconds, peak resident MiB of the command and everything it waited for)."""
@@ -57,13 +56,6 @@ class Cases:
         return [self.makensis, "-V1", script]
 
 
-def generate(path, size):
-    with open(path, "wb") as f:
-        for _ in range(size // MIB):
-            f.write(os.urandom(MIB))
-        f.write(os.urandom(size % MIB))
-
-
 def measure(cases, package):
     """{label: (median seconds, median peak MiB)} of the builder, signed and not, and makensis."""
     runs = [("qarn-build", cases.ours(package, os.path.join(cases.work, "setup.exe"))),
@@ -92,14 +84,10 @@ def report_overhead(cases):
     ours = os.path.join(cases.work, "overhead-setup.exe")
     if run_measured(cases.ours(package, ours))[0] != 0:
         raise SystemExit("bench: the builder failed on the overhead package")
-    overhead = os.path.getsize(ours) - OVERHEAD_PACKAGE
-    print("\n== overhead for a %d-byte package: installer size minus the package ==" % OVERHEAD_PACKAGE)
-    print("  %-28s %8d bytes   goal at most %d: %s" % ("qarn-build", overhead, OVERHEAD_GOAL,
-                                                        "met" if overhead <= OVERHEAD_GOAL else "NOT met"))
-    if cases.makensis:
-        nsis = os.path.join(cases.work, "overhead-nsis.exe")
-        if run_measured(cases.nsis(package, nsis))[0] == 0:
-            print("  %-28s %8d bytes" % ("makensis SetCompress off", os.path.getsize(nsis) - OVERHEAD_PACKAGE))
+    nsis = os.path.join(cases.work, "overhead-nsis.exe") if cases.makensis else None
+    if nsis and run_measured(cases.nsis(package, nsis))[0] != 0:
+        nsis = None
+    print_overhead(OVERHEAD_PACKAGE, ours, nsis)
 
 
 def main(argv):

@@ -21,6 +21,7 @@ import time
 MIB = 1024 * 1024
 PACKAGE_SIZE = 118 * MIB
 RUNS = int(os.environ.get("BENCH_RUNS", "5"))
+# The installer's overhead (its size minus the package bytes) at most (builder_bench.py too).
 OVERHEAD_LIMIT = 68 * 1024
 
 # An uncompressed NSIS installer of one file (builder_bench.py writes the same one).
@@ -35,6 +36,14 @@ Section
   File "{package}"
 SectionEnd
 """
+
+
+def generate(path, size):
+    """A package of SIZE random bytes (builder_bench.py writes its packages with it too)."""
+    with open(path, "wb") as f:
+        for _ in range(size // MIB):
+            f.write(os.urandom(MIB))
+        f.write(os.urandom(size % MIB))
 
 
 def windows_path(path):
@@ -70,9 +79,7 @@ class Bench:
     def prepare(self):
         shutil.rmtree(self.work, ignore_errors=True)
         os.makedirs(os.path.join(self.work, "home"))
-        with open(self.package, "wb") as f:
-            for _ in range(PACKAGE_SIZE // MIB):
-                f.write(os.urandom(MIB))
+        generate(self.package, PACKAGE_SIZE)
         self.installer = self.build_installer("setup.exe")
         self.nsis_installer = None
         if shutil.which("makensis"):
@@ -380,18 +387,22 @@ def report_stub(win):
         print("  %6d  %s" % (n, readable[:100]))
 
 
-def report_overhead(bench):
-    """Installer size minus the package bytes, ours beside NSIS's, and where ours lies."""
-    print("\n== overhead: installer size minus the %d package bytes ==" % PACKAGE_SIZE)
-    rows = [("ours (only .rsrc page-aligned)", bench.installer)]
-    if bench.nsis_installer:
-        rows.append(("NSIS (SetCompress off)", bench.nsis_installer))
+def print_overhead(package_bytes, ours, nsis):
+    """The overhead of our installer OURS and of the NSIS installer NSIS (None: not built), each
+    of one package of PACKAGE_BYTES bytes, and ours against OVERHEAD_LIMIT."""
+    print("\n== overhead: installer size minus the %d package bytes ==" % package_bytes)
+    rows = [("ours (only .rsrc page-aligned)", ours)] + ([("NSIS (SetCompress off)", nsis)] if nsis else [])
     for label, exe in rows:
-        overhead = os.path.getsize(exe) - PACKAGE_SIZE
+        overhead = os.path.getsize(exe) - package_bytes
         print("  %-44s %8d bytes (%5.1f KiB)" % (label, overhead, overhead / 1024))
-    overhead = os.path.getsize(bench.installer) - PACKAGE_SIZE
+    overhead = os.path.getsize(ours) - package_bytes
     print("  target: at most %d bytes: %s" % (OVERHEAD_LIMIT, "met (%d to spare)" % (OVERHEAD_LIMIT - overhead)
                                               if overhead <= OVERHEAD_LIMIT else "NOT met (%+d)" % (overhead - OVERHEAD_LIMIT)))
+
+
+def report_overhead(bench):
+    """Installer size minus the package bytes, ours beside NSIS's, and where ours lies."""
+    print_overhead(PACKAGE_SIZE, bench.installer, bench.nsis_installer)
     size, alignment, headers, sections = pe_sections(bench.installer)
     print("\nours by section (file alignment 0x%x): headers %d" % (alignment, headers))
     print("  %-10s %10s %10s" % ("section", "in memory", "in file"))
