@@ -140,14 +140,13 @@ class Bench:
         found = []
         found.append(("empty Wine process (stub --silent --version)", lambda: None,
                       self.wine_case(stub, ["--silent", "--version"]), None))
-        # Loading alone: the same installers, asked for their version only.
-        for label, exe in (("installer --version (only .rsrc page-aligned)", self.installer),):
-            found.append((label, lambda: None, self.wine_case(exe, ["--silent", "--version"]), None))
-        for label, exe, tag in (("installer --extract (only .rsrc page-aligned)", self.installer, "qarn"),):
-            out = os.path.join(self.work, "out-" + tag)
-            found.append((label, lambda tag=tag: self.out_dir(tag),
-                          self.wine_case(exe, ["--silent", "--extract", "--path", windows_path(out)]),
-                          os.path.join(out, "bench.cab")))
+        # Loading alone: the installer, asked for its version only.
+        found.append(("installer --version (only .rsrc page-aligned)", lambda: None,
+                      self.wine_case(self.installer, ["--silent", "--version"]), None))
+        out = os.path.join(self.work, "out-qarn")
+        found.append(("installer --extract (only .rsrc page-aligned)", lambda: self.out_dir("qarn"),
+                      self.wine_case(self.installer, ["--silent", "--extract", "--path", windows_path(out)]),
+                      os.path.join(out, "bench.cab")))
         if self.nsis_installer:
             out = os.path.join(self.work, "out-nsis")
             found.append(("NSIS installer /S (SetCompress off)", lambda: self.out_dir("nsis"),
@@ -416,19 +415,19 @@ def report_overhead(bench):
 
 def report_image_layout(bench):
     print("\n== how the installer image lies in the file (Wine maps a section only when its file offset is page-aligned) ==")
-    for exe in (bench.installer,):
-        size, alignment, _, _ = pe_sections(exe)
-        with open(exe, "rb") as f:
-            data = f.read(4096)
-        pe = struct.unpack_from("<I", data, 0x3C)[0]
-        count = struct.unpack_from("<H", data, pe + 6)[0]
-        table = pe + 24 + struct.unpack_from("<H", data, pe + 20)[0]
-        for i in range(count):
-            name, vsize, vaddr, raw_size, raw_ptr = struct.unpack_from("<8sIIII", data, table + 40 * i)
-            if name.rstrip(b"\0") == b".rsrc":
-                print("  %-18s file alignment 0x%-5x .rsrc at file offset 0x%08x (%s), RVA 0x%08x, %d bytes" % (
-                    os.path.basename(exe), alignment, raw_ptr, "page-aligned" if raw_ptr % 4096 == 0 else "not page-aligned",
-                    vaddr, raw_size))
+    exe = bench.installer
+    size, alignment, _, _ = pe_sections(exe)
+    with open(exe, "rb") as f:
+        data = f.read(4096)
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    count = struct.unpack_from("<H", data, pe + 6)[0]
+    table = pe + 24 + struct.unpack_from("<H", data, pe + 20)[0]
+    for i in range(count):
+        name, vsize, vaddr, raw_size, raw_ptr = struct.unpack_from("<8sIIII", data, table + 40 * i)
+        if name.rstrip(b"\0") == b".rsrc":
+            print("  %-18s file alignment 0x%-5x .rsrc at file offset 0x%08x (%s), RVA 0x%08x, %d bytes" % (
+                os.path.basename(exe), alignment, raw_ptr, "page-aligned" if raw_ptr % 4096 == 0 else "not page-aligned",
+                vaddr, raw_size))
 
 
 def main(argv):
