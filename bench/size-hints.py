@@ -16,10 +16,11 @@ import os
 import re
 import shlex
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
+
+from payload_bench import find_windows_build, pe_sections
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 HINT = re.compile(r"\bRT_SIZE_HINT_NOINLINE\((\w+)\)")
@@ -27,13 +28,6 @@ PACKAGE_SIZE = 64 * 1024
 SOURCE_TOPS = ("Runtime", "Installer")
 # The archives of the product and the object folders their members come from.
 ARCHIVES = {"qarnrt.dir": "libqarnrt.a", "qarnnocrt.dir": "libqarnnocrt.a", "qarnstub.dir": "libqarnstub.a"}
-
-
-def find_windows_build(build):
-    for candidate in (os.path.join(build, "win"), build):
-        if os.path.isfile(os.path.join(candidate, "QarnStub.exe")):
-            return os.path.abspath(candidate)
-    sys.exit("size-hints: no Windows build with QarnStub.exe in %s or %s/win; build first" % (build, build))
 
 
 def sources():
@@ -46,17 +40,7 @@ def sources():
 
 def image_size(exe):
     """Bytes of the image's sections other than the resources and the zero-filled data."""
-    with open(exe, "rb") as f:
-        data = f.read(4096)
-    pe = struct.unpack_from("<I", data, 0x3C)[0]
-    count = struct.unpack_from("<H", data, pe + 6)[0]
-    table = pe + 24 + struct.unpack_from("<H", data, pe + 20)[0]
-    total = 0
-    for i in range(count):
-        name, vsize = struct.unpack_from("<8sI", data, table + 40 * i)
-        if name.rstrip(b"\0") not in (b".rsrc", b".bss"):
-            total += vsize
-    return total
+    return sum(vsize for name, vsize, _, _ in pe_sections(exe)[3] if name not in (".rsrc", ".bss"))
 
 
 class Bench:
