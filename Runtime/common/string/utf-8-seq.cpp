@@ -61,15 +61,9 @@ int rtUtf8Walk(const char *psz, size_t cch, RTUTF8WALK enmWalk, size_t *pcUnits,
     size_t cUnits = 0;
     while (off < cch && pb[off] != 0)
     {
-        if (pb[off] < 0x80)
-        {
-            off++;
-            cUnits++;
-            continue;
-        }
         RTUNICP uCp;
         size_t cbSeq;
-        int rc = rtUtf8DecodeSeq(&pb[off], cch - off, &uCp, &cbSeq);
+        int rc = rtUtf8ReadCp(pb, off, cch, &uCp, &cbSeq);
         if (RT_FAILURE(rc))
             return rc;
         if (enmWalk == RTUTF8WALK_UTF16)
