@@ -28,7 +28,7 @@ int rtUtf16Walk(const RTUTF16 *pwsz, size_t cwc, size_t *pcch, size_t *pcwcText)
         int rc = rtUtf16ReadCp(pwsz, i, cwc, &uCp, &cwcCp);
         if (RT_FAILURE(rc))
             return rc;
-        cch += uCp < 0x80 ? 1 : rtUtf8EncodedLength(uCp);
+        cch += rtUtf8CpLength(uCp);
         i += cwcCp;
     }
     *pcch = cch;
@@ -51,7 +51,7 @@ int rtUtf16EncodeToUtf8(const RTUTF16 *pwsz, size_t cwcText, char *psz, size_t c
         rc = rtUtf16ReadCp(pwsz, i, cwcText, &uCp, &cwcCp);
         if (RT_FAILURE(rc))
             break;
-        size_t const cchCp = uCp < 0x80 ? 1 : rtUtf8EncodedLength(uCp);
+        size_t const cchCp = rtUtf8CpLength(uCp);
         if (cchCapacity - iOut <= cchCp)
         {
             rc = RTERR_BUFFER_OVERFLOW;

@@ -49,6 +49,13 @@ static_assert(rtUtf8EncodedLength(0x80) == 2 && rtUtf8EncodedLength(0x7FF) == 2 
               && rtUtf8EncodedLength(0x3FFFFFF) == 5 && rtUtf8EncodedLength(0x4000000) == 6
               && rtUtf8EncodedLength(0x7FFFFFFF) == 6, "sequence lengths");
 
+/* Bytes of the UTF-8 form of any code point up to 0x7FFFFFFF: one for ASCII, else the
+   sequence's length. */
+inline constexpr unsigned rtUtf8CpLength(RTUNICP uCp)
+{
+    return uCp < 0x80 ? 1 : rtUtf8EncodedLength(uCp);
+}
+
 /* True for a high (leading) surrogate, the only unit whose meaning depends on the next one. */
 inline bool rtUtf16IsHighSurrogate(RTUNICP wc)
 {
