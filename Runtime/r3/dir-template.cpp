@@ -5,6 +5,7 @@
 #include <rt/dir.h>
 #include <rt/err.h>
 #include <rt/file.h>
+#include <rt/path.h>
 #include <rt/rand.h>
 
 namespace {
@@ -15,9 +16,8 @@ namespace {
 bool rtDirFindTemplateRun(const char *pszTemplate, size_t *poffRun, size_t *pcchRun)
 {
     const size_t cch = __builtin_strlen(pszTemplate);
-    size_t offName = cch;
-    while (offName > 0 && pszTemplate[offName - 1] != '/' && pszTemplate[offName - 1] != '\\' && pszTemplate[offName - 1] != ':')
-        offName--;
+    const char *pszName = RTPathFindFilename(pszTemplate);
+    const size_t offName = pszName ? (size_t)(pszName - pszTemplate) : cch;
     const bool fLongName = cch - offName > 3;
 
     size_t offEnd = cch;
