@@ -137,9 +137,10 @@ uint64_t rtFmtReadTypeValue(va_list *pArgs, const RTFMTTYPE *pType)
     if (pType->fFlags & RTFMT_F_SIGNED)
         return (uint64_t)(int64_t)(int32_t)u32;
     /* An unsigned value keeps the bits of its size (1, 2 or 4 bytes; the tables are checked
-       for that above); the shift stays below 32 whatever the size. */
-    unsigned const cBits = pType->cbArg < 4 ? 8U * pType->cbArg : 32U;
-    return cBits < 32 ? u32 & ((UINT32_C(1) << cBits) - 1) : u32;
+       for that above); a mask is shifted only for sizes below 4, so by less than 32. */
+    if (pType->cbArg >= 4)
+        return u32;
+    return u32 & ((UINT32_C(1) << (8U * pType->cbArg)) - 1);
 }
 
 size_t rtFmtOutMasked(const RTFMTCONV *pConv, unsigned fFlags)
