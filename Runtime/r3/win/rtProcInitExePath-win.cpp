@@ -64,7 +64,7 @@ size_t rtPathSplitSimple(const char *pszPath, size_t *pcchDir, ptrdiff_t *poffNa
 int rtProcInitExePath(char *pszPath, size_t cbPath)
 {
     WCHAR wszPath[RTPATH_MAX];
-    DWORD cwc = GetModuleFileNameW(GetModuleHandleA(nullptr), wszPath, RTPATH_MAX);
+    DWORD cwc = GetModuleFileNameW(nullptr /*the executable*/, wszPath, RTPATH_MAX);
     if (!cwc)
         return RTErrConvertFromWin32(GetLastError());
     wszPath[cwc < RTPATH_MAX ? cwc : RTPATH_MAX - 1] = 0;
