@@ -161,8 +161,7 @@ int rtDirOpenRecord(RTDIR *phDir, RTDIRINTERNAL *pDir, int rc, int (*pfnNativeOp
     return RTINF_SUCCESS;
 }
 
-/* Inlined: the installer links only RTDirOpenPath, where a call would cost about what the
-   test itself does. */
+/* Whether the path's last character is a separator. */
 inline bool rtDirEndsInSep(const char *pszPath)
 {
     const size_t cchPath = __builtin_strlen(pszPath);
