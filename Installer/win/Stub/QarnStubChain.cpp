@@ -35,6 +35,7 @@ struct ChainState
     unsigned cInstalled;
     struct
     {
+        const PackageHeader *pHeader;   /* valid for the whole run, as the resources are */
         uint8_t iPackage;
         RollbackChoice enmChoice;
     } aInstalled[256];
@@ -134,6 +135,7 @@ QarnExitCode installMsiPackage(ChainState *pChain, unsigned iPackage, const Pack
     reportPackage(pHeader, fDone ? PackageDecision::Installed : PackageDecision::Failed, uMsiResult);
     if (fDone && pChain->cInstalled < RT_ELEMENTS(pChain->aInstalled))
     {
+        pChain->aInstalled[pChain->cInstalled].pHeader = pHeader;
         pChain->aInstalled[pChain->cInstalled].iPackage = (uint8_t)iPackage;
         pChain->aInstalled[pChain->cInstalled].enmChoice = enmChoice;
         pChain->cInstalled++;
@@ -209,9 +211,7 @@ void rollBack(const ChainState *pChain)
     for (unsigned i = pChain->cInstalled; i-- > 0;)
     {
         unsigned const iPackage = pChain->aInstalled[i].iPackage;
-        const PackageHeader *pHeader = FindPackageHeader(iPackage);
-        if (!pHeader)
-            continue;
+        const PackageHeader *pHeader = pChain->aInstalled[i].pHeader;
         if (pChain->aInstalled[i].enmChoice != RollbackChoice::Fresh)
         {
             reportPackage(pHeader, pChain->aInstalled[i].enmChoice == RollbackChoice::WasPresent
