@@ -241,8 +241,8 @@ void OpenRunLog(const char *pszLogFile)
 
 namespace {
 
-/* One line: the parts, then the text without its last line feed; a line feed inside is text
-   of the line (the line cutter escapes it), as only the one that ends a print ends a line. */
+/* One line: the parts, then the text as one print that ends the line; a line feed inside is
+   text of the line (the line cutter escapes it), as only the one that ends a print ends a line. */
 void logEvent(const char *pszName, const char *pszPrefix, const char *pszText)
 {
     if (g_RunLog.enmState == RunLogState::Off)
@@ -255,12 +255,7 @@ void logEvent(const char *pszName, const char *pszPrefix, const char *pszText)
         RunLogLinesAdd(pLines, ": ", 2);
     }
     RunLogLinesAdd(pLines, pszPrefix, __builtin_strlen(pszPrefix));
-    size_t cchText = __builtin_strlen(pszText);
-    if (cchText && pszText[cchText - 1] == '\n')
-        cchText--;
-    RunLogLinesAdd(pLines, pszText, cchText);
-    RunLogLinesAdd(pLines, "\n", 1);
-    RunLogLinesEndPrint(pLines);
+    RunLogLinesAddLine(pLines, pszText);
 }
 
 } /* namespace */
