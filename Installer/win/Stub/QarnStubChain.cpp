@@ -121,13 +121,9 @@ QarnExitCode installMsiPackage(ChainState *pChain, unsigned iPackage, const Pack
     const QarnStubSettings *pSettings = pChain->pSettings;
     /* Whether the product was there is asked before the Windows Installer changes it. */
     RollbackChoice enmChoice = RollbackChoice::Unreadable;
-    if (pSettings->fRollback)
-    {
-        char szCode[QARN_PRODUCT_CODE_SIZE];
-        if (RT_SUCCESS(ReadPackageProductCode(pszPath, szCode)))
-            enmChoice = IsProductKnown(szCode) || IsRelatedProductKnown(pszPath) ? RollbackChoice::WasPresent
-                                                                                 : RollbackChoice::Fresh;
-    }
+    bool fKnown;
+    if (pSettings->fRollback && RT_SUCCESS(IsPackageProductKnown(pszPath, &fKnown)))
+        enmChoice = fKnown ? RollbackChoice::WasPresent : RollbackChoice::Fresh;
 
     uint32_t uMsiResult = QARN_MSI_NO_RESULT;
     QarnExitCode rcExit = InstallMsi(pszPath, pSettings->szMsiParams, msiLogFile(pSettings), &uMsiResult);

@@ -63,53 +63,21 @@ INSTALLSTATE queryState(const char *pszCode)
     return enmState;
 }
 
-/* The code the query reads from the package at pszPackage (UTF-8) into pszCode. */
-int readPackageCode(const char *pszPackage, const WCHAR *pwszQuery, char pszCode[QARN_PRODUCT_CODE_SIZE])
-{
-    pszCode[0] = '\0';
-    RTUTF16 *pwszPackage = nullptr;
-    int rc = RTStrToUtf16(pszPackage, &pwszPackage);
-    if (RT_FAILURE(rc))
-        return rc;
-    MSIHANDLE hDatabase = 0;
-    rc = statusOf(MsiOpenDatabaseW((LPCWSTR)pwszPackage, MSIDBOPEN_READONLY, &hDatabase));
-    RTStrRelease(pwszPackage);
-    if (RT_SUCCESS(rc))
-        rc = fetchCode(hDatabase, pwszQuery, pszCode);
-    /* Closed before the package goes to the Windows Installer, which opens the file itself. */
-    if (hDatabase)
-        MsiCloseHandle(hDatabase);
-    if (RT_FAILURE(rc))
-        pszCode[0] = '\0';
-    return rc;
-}
-
-} /* namespace */
-
-int ReadPackageProductCode(const char *pszPackage, char pszCode[QARN_PRODUCT_CODE_SIZE])
-{
-    return readPackageCode(pszPackage, g_wszProductCodeQuery, pszCode);
-}
-
-bool IsProductKnown(const char *pszCode)
+bool isProductKnown(const char *pszCode)
 {
     /* A state that cannot be told counts as known: a product is never removed on a guess. */
     INSTALLSTATE const enmState = queryState(pszCode);
     return enmState != INSTALLSTATE_UNKNOWN;
 }
 
-bool IsProductInstalled(const char *pszCode)
-{
-    INSTALLSTATE const enmState = queryState(pszCode);
-    return enmState == INSTALLSTATE_DEFAULT || enmState == INSTALLSTATE_ADVERTISED;
-}
-
-bool IsRelatedProductKnown(const char *pszPackage)
+/* Whether a product of the package's upgrade code (another version of its product, which
+   installing the package may replace) is on the machine. */
+bool isRelatedProductKnown(MSIHANDLE hDatabase)
 {
     /* A package without an upgrade code has no other versions; one that cannot be read, or
        a search that fails, counts as found: a product is never removed on a guess. */
     char szUpgradeCode[QARN_PRODUCT_CODE_SIZE];
-    int rc = readPackageCode(pszPackage, g_wszUpgradeCodeQuery, szUpgradeCode);
+    int rc = fetchCode(hDatabase, g_wszUpgradeCodeQuery, szUpgradeCode);
     if (rc == RTERR_NOT_FOUND)
         return false;
     RTUTF16 *pwszUpgradeCode = nullptr;
@@ -119,4 +87,49 @@ bool IsRelatedProductKnown(const char *pszPackage)
     UINT const uResult = MsiEnumRelatedProductsW((LPCWSTR)pwszUpgradeCode, 0, 0, wszProduct);
     RTStrRelease(pwszUpgradeCode);
     return uResult != ERROR_NO_MORE_ITEMS;
+}
+
+/* Reads the product code of the package at pszPackage (UTF-8) into pszCode (empty on
+   failure); with pfKnown, also whether its product or a related one is on the machine (true
+   when that cannot be told), from the same open of the package. */
+int readProductCode(const char *pszPackage, char pszCode[QARN_PRODUCT_CODE_SIZE], bool *pfKnown)
+{
+    pszCode[0] = '\0';
+    RTUTF16 *pwszPackage = nullptr;
+    int rc = RTStrToUtf16(pszPackage, &pwszPackage);
+    MSIHANDLE hDatabase = 0;
+    if (RT_SUCCESS(rc))
+    {
+        rc = statusOf(MsiOpenDatabaseW((LPCWSTR)pwszPackage, MSIDBOPEN_READONLY, &hDatabase));
+        RTStrRelease(pwszPackage);
+    }
+    if (RT_SUCCESS(rc))
+        rc = fetchCode(hDatabase, g_wszProductCodeQuery, pszCode);
+    if (RT_FAILURE(rc))
+        pszCode[0] = '\0';
+    if (pfKnown)
+        *pfKnown = RT_FAILURE(rc) || isProductKnown(pszCode) || isRelatedProductKnown(hDatabase);
+    /* Closed before the package goes to the Windows Installer, which opens the file itself. */
+    if (hDatabase)
+        MsiCloseHandle(hDatabase);
+    return rc;
+}
+
+} /* namespace */
+
+int ReadPackageProductCode(const char *pszPackage, char pszCode[QARN_PRODUCT_CODE_SIZE])
+{
+    return readProductCode(pszPackage, pszCode, nullptr);
+}
+
+int IsPackageProductKnown(const char *pszPackage, bool *pfKnown)
+{
+    char szCode[QARN_PRODUCT_CODE_SIZE];
+    return readProductCode(pszPackage, szCode, pfKnown);
+}
+
+bool IsProductInstalled(const char *pszCode)
+{
+    INSTALLSTATE const enmState = queryState(pszCode);
+    return enmState == INSTALLSTATE_DEFAULT || enmState == INSTALLSTATE_ADVERTISED;
 }
